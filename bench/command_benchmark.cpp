@@ -1,0 +1,105 @@
+// Times the real binary on generated systems of 100, 1,000 and 10,000 entries
+// and processes, beside the time to read and parse the system file once.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+using nlohmann::json;
+
+// A system with `n` processes, each owning one window-list entry.
+std::string generated_system(int n) {
+    static std::map<int, std::string> paths;
+    auto found = paths.find(n);
+    if (found != paths.end()) return found->second;
+    json system = {{"self", {{"pid", 2}, {"ppid", 1}, {"type", 2}}}};
+    json processes = json::array();
+    json entries = json::array();
+    processes.push_back({{"pid", 1}, {"ppid", 0}, {"type", 2}, {"module", "C:\\OS2\\CMD.EXE"}});
+    for (int i = 0; i < n; ++i) {
+        int pid = 100 + i;
+        processes.push_back({{"pid", pid}, {"ppid", 1}, {"type", 3}, {"threads", 2},
+                             {"module", "D:\\APPS\\PROGRAM" + std::to_string(i) + ".EXE"}});
+        entries.push_back({{"pid", pid}, {"title", "Program number " + std::to_string(i)}});
+    }
+    system["processes"] = processes;
+    system["switchList"] = entries;
+    char dir[] = "/tmp/taskherd-bench-XXXXXX";
+    std::string path = std::string(mkdtemp(dir)) + "/system.json";
+    std::ofstream(path) << system.dump(1);
+    paths[n] = path;
+    return path;
+}
+
+int run_tool(const std::string& system, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {TASKHERD_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argvp;
+    for (std::string& a : argv) argvp.push_back(a.data());
+    argvp.push_back(nullptr);
+    setenv("TASKHERD_SYSTEM", system.c_str(), 1);
+    setenv("TASKHERD_LANGUAGE", "eng", 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    posix_spawn(&pid, TASKHERD_BINARY, &actions, nullptr, argvp.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WEXITSTATUS(status);
+}
+
+void ReadAndParseOnce(benchmark::State& state) {
+    std::string path = generated_system(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        benchmark::DoNotOptimize(json::parse(text.str()));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void RunCommand(benchmark::State& state, std::vector<std::string> args) {
+    int n = static_cast<int>(state.range(0));
+    std::string path = generated_system(n);
+    for (std::string& a : args) {
+        auto at = a.find("LAST");
+        if (at != std::string::npos) a.replace(at, 4, std::to_string(n - 1));
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(run_tool(path, args));
+    state.SetComplexityN(n);
+}
+
+void List(benchmark::State& s) { RunCommand(s, {"/L"}); }
+void Verbose(benchmark::State& s) { RunCommand(s, {"/V"}); }
+void QueryLastEntry(benchmark::State& s) { RunCommand(s, {"/Q", "Program number LAST"}); }
+void QueryLastProcess(benchmark::State& s) { RunCommand(s, {"/Q", "/E:PROGRAMLAST.EXE"}); }
+
+#define SIZES ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity()
+BENCHMARK(ReadAndParseOnce) SIZES;
+BENCHMARK(List) SIZES;
+BENCHMARK(Verbose) SIZES;
+BENCHMARK(QueryLastEntry) SIZES;
+BENCHMARK(QueryLastProcess) SIZES;
+
+}  // namespace
+
+BENCHMARK_MAIN();

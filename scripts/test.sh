@@ -1,0 +1,21 @@
+#!/bin/sh
+# Builds and runs every test: the normal build, the build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzz run.
+set -eu
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+jobs="$(nproc)"
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTASKHERD_SANITIZE=ON \
+    -DTASKHERD_BENCHMARKS=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+if [ -x fuzz/run-short.sh ]; then
+    fuzz/run-short.sh
+fi

@@ -1,0 +1,248 @@
+// The command-line parser: abbreviated keywords in a fixed order, their values.
+#include "main/command_line.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "main/number_text.h"
+#include "msg/messages.h"
+
+namespace {
+
+enum class Keyword {
+    List, Query, Close, Minimize, Maximize, Restore, Hide, Tasklist, Kill, Foreground,
+    Background, Activate, Exename, X, Pid, Pos, Thissession, HWnd, Verbose, All, Wait,
+    HelpActions, HelpIds, Debug,
+};
+
+struct KeywordEntry {
+    char text[12];
+    Keyword keyword;
+};
+
+// The order settles which keyword a short form means.
+std::array<KeywordEntry, 24> keyword_table() {
+    return {{{"List", Keyword::List},
+             {"Query", Keyword::Query},
+             {"Close", Keyword::Close},
+             {"Minimize", Keyword::Minimize},
+             {"Maximize", Keyword::Maximize},
+             {"Restore", Keyword::Restore},
+             {"Hide", Keyword::Hide},
+             {"Tasklist", Keyword::Tasklist},
+             {"Kill", Keyword::Kill},
+             {"F", Keyword::Foreground},
+             {"B", Keyword::Background},
+             {"ACtivate", Keyword::Activate},
+             {"Exename", Keyword::Exename},
+             {"X", Keyword::X},
+             {"Pid", Keyword::Pid},
+             {"Pos", Keyword::Pos},
+             {"Thissession", Keyword::Thissession},
+             {"HWnd", Keyword::HWnd},
+             {"Verbose", Keyword::Verbose},
+             {"All", Keyword::All},
+             {"Wait", Keyword::Wait},
+             {"?", Keyword::HelpActions},
+             {"??", Keyword::HelpIds},
+             {"Debug", Keyword::Debug}}};
+}
+
+bool is_action(Keyword k) { return k <= Keyword::Activate || k == Keyword::Pos; }
+
+bool is_open(Keyword k, const CommandOptions& o, std::size_t wordLength) {
+    if (k == Keyword::Activate) return !o.actionGiven && wordLength >= 2;
+    if (is_action(k)) return !o.actionGiven;
+    switch (k) {
+        case Keyword::Exename:
+        case Keyword::Thissession: return !o.idGiven;
+        case Keyword::X: return !o.idGiven && o.title == nullptr;
+        default: return true;
+    }
+}
+
+const KeywordEntry* match_keyword(const std::array<KeywordEntry, 24>& table, const char* word,
+                                  const CommandOptions& o) {
+    std::size_t length = std::strlen(word);
+    for (const KeywordEntry& e : table) {
+        if (is_open(e.keyword, o, length) && std::strncmp(e.text, word, length) == 0 &&
+            length <= std::strlen(e.text)) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+constexpr ActionCode action_of(Keyword k) {
+    switch (k) {
+        case Keyword::Query: return Query;
+        case Keyword::Close: return Close;
+        case Keyword::Minimize: return Minimize;
+        case Keyword::Maximize: return Maximize;
+        case Keyword::Restore: return Restore;
+        case Keyword::Hide: return Hide;
+        case Keyword::Tasklist: return Tasklist;
+        case Keyword::Kill: return Kill;
+        case Keyword::Foreground: return Foreground;
+        case Keyword::Background: return Background;
+        case Keyword::Activate: return Activate;
+        case Keyword::Pos: return Pos;
+        default: return List;
+    }
+}
+
+APIRET set_task_list_mode(char* value, const char* keyword, CommandOptions& o) {
+    if (*value == '\0') {
+        o.taskListMode = 0;
+        return NO_ERROR;
+    }
+    upcase_in_place(value);
+    if (std::strcmp(value, "ON") == 0) {
+        o.taskListMode = 1;
+    } else if (std::strcmp(value, "OFF") == 0) {
+        o.taskListMode = 2;
+    } else {
+        return msg_print(20, ERROR_INVALID_PARAMETER, keyword);
+    }
+    return NO_ERROR;
+}
+
+// A size piece: values not below the screen dimension, compared as unsigned
+// (negative ones included), become that dimension.
+ULONG limit_to_screen(const char* piece, LONG sysValue) {
+    if (piece == nullptr) return 0;
+    auto screen = static_cast<ULONG>(WinQuerySysValue(HWND_DESKTOP, sysValue));
+    auto value = static_cast<ULONG>(decimal_piece(piece));
+    return value < screen ? value : screen;
+}
+
+APIRET set_position(char* value, const char* keyword, CommandOptions& o) {
+    char* x = next_token(value, ",");
+    char* y = next_token(nullptr, ",");
+    if (x == nullptr || y == nullptr) return msg_print(20, ERROR_INVALID_PARAMETER, keyword);
+    char* cx = next_token(nullptr, ",");
+    char* cy = next_token(nullptr, ",");
+    o.x = decimal_piece(x);
+    o.y = decimal_piece(y);
+    o.cx = limit_to_screen(cx, SV_CXSCREEN);
+    o.cy = limit_to_screen(cy, SV_CYSCREEN);
+    return NO_ERROR;
+}
+
+APIRET set_pid(const char* value, CommandOptions& o) {
+    if (!convert_signed(value, &o.pid)) return msg_print(21, ERROR_INVALID_PARAMETER, value);
+    o.idKind = ProgramIdKind::Pid;
+    o.pidGiven = true;
+    o.idGiven = true;
+    return NO_ERROR;
+}
+
+APIRET set_hwnd(const char* value, CommandOptions& o) {
+    if (!convert_unsigned(value, &o.hwnd)) return msg_print(21, ERROR_INVALID_PARAMETER, value);
+    o.idKind = ProgramIdKind::HWnd;
+    o.idGiven = true;
+    return NO_ERROR;
+}
+
+// Applies an accepted keyword with its value.
+APIRET apply_keyword(const KeywordEntry& e, char* value, CommandOptions& o) {
+    if (is_action(e.keyword)) {
+        o.action = action_of(e.keyword);
+        o.actionGiven = true;
+        if (e.keyword == Keyword::Tasklist) return set_task_list_mode(value, e.text, o);
+        if (e.keyword == Keyword::Pos) return set_position(value, e.text, o);
+        return NO_ERROR;
+    }
+    switch (e.keyword) {
+        case Keyword::Exename:
+            o.idKind = ProgramIdKind::ExeName;
+            o.exeNameGiven = true;
+            o.exeName = upcase_in_place(value);
+            o.idGiven = true;
+            break;
+        case Keyword::X:
+            o.title = value;
+            o.titleIsPattern = true;
+            break;
+        case Keyword::Pid: return set_pid(value, o);
+        case Keyword::HWnd: return set_hwnd(value, o);
+        case Keyword::Thissession:
+            o.idKind = ProgramIdKind::ThisSession;
+            o.thisSessionGiven = true;
+            o.idGiven = true;
+            break;
+        case Keyword::Verbose: o.verbose = true; break;
+        case Keyword::All: o.all = true; break;
+        case Keyword::Wait:
+            o.wait = true;
+            if (*value != '\0') o.waitMs = wait_seconds_to_ms(decimal_piece(value));
+            break;
+        case Keyword::HelpActions: o.helpActions = true; break;
+        case Keyword::HelpIds: o.helpIds = true; break;
+        case Keyword::Debug: o.debug = true; break;
+        default: break;
+    }
+    return NO_ERROR;
+}
+
+APIRET parse_option(const std::array<KeywordEntry, 24>& table, char* arg, CommandOptions& o) {
+    char* word = arg + 1;
+    char* colon = std::strchr(word, ':');
+    char* value = colon == nullptr ? word + std::strlen(word) : colon + 1;
+    if (colon != nullptr) *colon = '\0';
+    upcase_in_place(word);
+    const KeywordEntry* e = match_keyword(table, word, o);
+    if (e == nullptr) {
+        // The insert is the prefix character and the word, as upper-cased.
+        return msg_print(19, ERROR_INVALID_PARAMETER, arg);
+    }
+    return apply_keyword(*e, value, o);
+}
+
+}  // namespace
+
+char* upcase_in_place(char* text) {
+    COUNTRYCODE cc{0, 0};
+    DosMapCase(static_cast<ULONG>(std::strlen(text)), &cc, text);
+    return text;
+}
+
+char* next_token(char* text, const char* separators) {
+    static char* saved = nullptr;
+    if (text != nullptr) saved = text;
+    if (separators == nullptr || *separators == '\0' || saved == nullptr) return nullptr;
+    char* start = saved;
+    saved = nullptr;
+    for (const char* s = separators; *s != '\0'; ++s) {
+        char* hit = std::strchr(start, *s);
+        if (hit != nullptr) {
+            *hit = '\0';
+            saved = hit + 1;
+            break;
+        }
+    }
+    return start;
+}
+
+APIRET parse_command_line(int argc, char** argv, CommandOptions* options) {
+    if (options == nullptr) return ERROR_INVALID_PARAMETER;
+    std::array<KeywordEntry, 24> table = keyword_table();
+    for (KeywordEntry& e : table) upcase_in_place(e.text);
+    CommandOptions& o = *options;
+    for (int i = 1; i < argc; ++i) {
+        char* arg = argv[i];
+        APIRET rc = NO_ERROR;
+        if (arg[0] == '/' || arg[0] == '-') {
+            rc = parse_option(table, arg, o);
+        } else if (o.title == nullptr) {
+            // Any other argument, the empty one included, is the title.
+            o.title = arg;
+        } else {
+            rc = msg_print(19, ERROR_INVALID_PARAMETER, arg);
+        }
+        if (rc != NO_ERROR) return rc;
+    }
+    return NO_ERROR;
+}

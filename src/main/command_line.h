@@ -1,0 +1,60 @@
+// The parsed command: action, program identifier, flags and values.
+#pragma once
+
+#include "platform/os2.h"
+
+enum ActionCode : ULONG {
+    List = 0,
+    Query = 1,
+    Close = 2,
+    Minimize = 3,
+    Maximize = 4,
+    Restore = 5,
+    Hide = 6,
+    Kill = 7,
+    Pos = 8,
+    Foreground = 9,
+    Background = 10,
+    Activate = 11,
+    Tasklist = 12,
+};
+
+enum class ProgramIdKind : ULONG { None = 0, ExeName = 1, Pid = 2, HWnd = 3, ThisSession = 4 };
+
+struct CommandOptions {
+    ActionCode action = List;
+    bool actionGiven = false;
+    ProgramIdKind idKind = ProgramIdKind::None;
+    bool idGiven = false;
+    bool exeNameGiven = false;
+    const char* exeName = nullptr;  // upper-cased, points into the arguments
+    bool pidGiven = false;
+    LONG pid = 0;
+    bool thisSessionGiven = false;
+    HWND hwnd = 0;                  // 0: no window filter
+    const char* title = nullptr;    // the first plain argument, or the X value
+    bool titleIsPattern = false;
+    ULONG taskListMode = 0;         // 0 toggle, 1 ON, 2 OFF
+    bool verbose = false;
+    bool all = false;
+    bool debug = false;
+    bool wait = false;
+    ULONG waitMs = 5000;
+    bool helpActions = false;
+    bool helpIds = false;
+    LONG x = 0;
+    LONG y = 0;
+    ULONG cx = 0;
+    ULONG cy = 0;
+};
+
+// Fills `options` from the arguments, which it changes in place (values are
+// cut at their colon, some upper-cased); 0, or 87 after printing the error.
+APIRET parse_command_line(int argc, char** argv, CommandOptions* options);
+
+// Upper-cases `text` in place for the default country and code page.
+char* upcase_in_place(char* text);
+
+// Splits at the first separator of `separators` that occurs in what is left;
+// a null `text` goes on where the previous call stopped.
+char* next_token(char* text, const char* separators);

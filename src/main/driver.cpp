@@ -1,0 +1,248 @@
+// The program driver: start-up, defaults, identifier, passes over the window
+// list, dispatch of the selected entries, exit code.
+#include "main/driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "main/command_line.h"
+#include "main/help_and_listing.h"
+#include "main/window_actions.h"
+#include "main/window_list.h"
+#include "msg/messages.h"
+#include "proc/process_kill.h"
+#include "proc/program_lookup.h"
+#include "proc/session_discovery.h"
+#include "urgx/title_search.h"
+
+namespace {
+
+constexpr ULONG kNotFound = 255;
+constexpr ULONG kPassStepMs = 200;
+constexpr ULONG kKillLookMs = 100;
+// How long the kill loop waits for a killed process to disappear before it
+// asks again (once), and then gives up with ERROR_SIGNAL_PENDING.
+constexpr ULONG kKillLooks = 50;
+
+struct Driver {
+    CommandOptions o;
+    ProcessSnapshot* snapshot = nullptr;
+    HAB hab = 0;
+    HMQ hmq = 0;
+    SwitchListBuffer list;
+    ULONG entryCount = 0;
+    ULONG targetPid = 0;
+    ULONG targetParentPid = 0;
+    BYTE targetType = 0;
+    bool found = false;
+    bool stop = false;
+    ULONG instance = 1;
+    ULONG waitedMs = 0;
+    PositionChange change{};
+};
+
+// Releases what the command obtained, each only when it was obtained.
+APIRET clean_up(Driver& d, APIRET rc) {
+    if (d.snapshot != nullptr) proc_snapshot_free(d.snapshot);
+    d.list.reset();
+    if (d.hmq != 0) WinDestroyMsgQueue(d.hmq);
+    if (d.hab != 0) WinTerminate(d.hab);
+    return rc;
+}
+
+void complete_defaults(CommandOptions& o) {
+    if (o.action != List && o.idKind == ProgramIdKind::None && o.title == nullptr) {
+        o.idKind = ProgramIdKind::ThisSession;
+        o.thisSessionGiven = true;
+    }
+}
+
+APIRET resolve_identifier(Driver& d) {
+    switch (d.o.idKind) {
+        case ProgramIdKind::ThisSession: {
+            PTIB tib = nullptr;
+            PPIB pib = nullptr;
+            APIRET rc = DosGetInfoBlocks(&tib, &pib);
+            if (rc == NO_ERROR) d.targetPid = d.targetParentPid = pib->pib_ulppid;
+            return rc;
+        }
+        case ProgramIdKind::Pid:
+            d.targetPid = d.targetParentPid = static_cast<ULONG>(d.o.pid);
+            return NO_ERROR;
+        case ProgramIdKind::ExeName: {
+            APIRET rc = find_program_by_exename(d.snapshot, d.o.exeName, 0, &d.targetPid,
+                                                &d.targetParentPid, &d.targetType);
+            return rc == ERROR_FILE_NOT_FOUND && d.o.action == Query ? kNotFound : rc;
+        }
+        default: return NO_ERROR;
+    }
+}
+
+// Kill by executable or own session: every instance in turn under /All, each
+// waited for until it has left the process list.
+APIRET kill_without_window_list(Driver& d) {
+    APIRET rc = kill_program(d.targetPid);
+    ULONG looks = 0;
+    bool askedAgain = false;
+    while (rc == NO_ERROR && d.o.all) {
+        ULONG remembered = d.targetPid;
+        APIRET refreshed = proc_snapshot_refresh(d.snapshot);
+        if (refreshed != NO_ERROR) return msg_print(13, refreshed);
+        if (find_program_by_exename(d.snapshot, d.o.exeName, 0, &d.targetPid,
+                                    &d.targetParentPid, &d.targetType) != NO_ERROR) {
+            return NO_ERROR;
+        }
+        if (d.targetPid != remembered) {
+            rc = kill_program(d.targetPid);
+            looks = 0;
+            askedAgain = false;
+        } else if (++looks < kKillLooks) {
+            DosSleep(kKillLookMs);
+        } else if (!askedAgain) {
+            rc = kill_program(d.targetPid);
+            looks = 0;
+            askedAgain = true;
+        } else {
+            rc = ERROR_SIGNAL_PENDING;
+        }
+    }
+    return rc;
+}
+
+bool passes_visibility(const Driver& d, const SWCNTRL& c) {
+    if (c.uchVisibility != SWL_INVISIBLE) return true;
+    const CommandOptions& o = d.o;
+    return o.exeNameGiven || o.pidGiven || o.all || o.idKind == ProgramIdKind::ThisSession ||
+           o.action == Tasklist;
+}
+
+bool matches_identifier(const Driver& d, const SWCNTRL& c) {
+    const CommandOptions& o = d.o;
+    switch (o.idKind) {
+        case ProgramIdKind::None:
+            if (o.title == nullptr) return o.action == List;
+            if (o.titleIsPattern) return regex_search(o.title, c.szSwtitle) == NO_ERROR;
+            return std::strcmp(c.szSwtitle, o.title) == 0;
+        case ProgramIdKind::HWnd: return true;
+        default:
+            if (d.targetPid == 0) return false;
+            return c.idProcess == d.targetPid ||
+                   (d.targetType == PROG_WINDOWABLEVIO && c.idProcess == d.targetParentPid);
+    }
+}
+
+bool is_selected(const Driver& d, const SWCNTRL& c) {
+    if (!passes_visibility(d, c) || !matches_identifier(d, c)) return false;
+    return d.o.hwnd == 0 || c.hwnd == d.o.hwnd;
+}
+
+void dispatch(Driver& d, const SWENTRY& entry) {
+    switch (d.o.action) {
+        case List: print_list_row(d.o, entry); break;
+        case Query: break;
+        case Kill: kill_program(entry.swctl.idProcess); break;
+        default: act_on_window(entry, d.o, d.change, d.targetPid); break;
+    }
+}
+
+void walk_entries(Driver& d) {
+    const SWENTRY* entries = switch_entries(d.list.get());
+    for (ULONG i = 0; i < d.entryCount && !d.stop; ++i) {
+        if (!is_selected(d, entries[i].swctl)) continue;
+        d.found = true;
+        dispatch(d, entries[i]);
+        if (!d.o.all && d.o.action != List) d.stop = true;
+    }
+}
+
+// One pass: read the window list, find the own session, walk the entries (for
+// every further instance of the executable under /All). False when a failure
+// ends the passes, with its code in *rc.
+bool run_pass(Driver& d, APIRET* rc) {
+    *rc = read_window_list(d.hab, d.list, &d.entryCount);
+    if (*rc != NO_ERROR) return false;
+    if (d.o.idKind == ProgramIdKind::ThisSession) {
+        d.targetPid = find_session_pid(d.snapshot, d.targetPid, switch_entries(d.list.get()),
+                                       d.entryCount);
+        if (d.targetPid == 0) {
+            *rc = msg_print(17, kNotFound);
+            return false;
+        }
+        d.targetParentPid = d.targetPid;
+    }
+    d.instance = 1;
+    *rc = kNotFound;
+    walk_entries(d);
+    if (d.o.idKind == ProgramIdKind::ExeName && d.found && d.o.all) {
+        while (find_program_by_exename(d.snapshot, d.o.exeName, d.instance, &d.targetPid,
+                                       &d.targetParentPid, &d.targetType) == NO_ERROR) {
+            ++d.instance;
+            walk_entries(d);
+        }
+        *rc = NO_ERROR;
+    }
+    return true;
+}
+
+bool waits_again(const Driver& d) {
+    return d.o.wait && !d.found && d.o.action != List && d.waitedMs <= d.o.waitMs &&
+           d.waitedMs <= UINT32_MAX - kPassStepMs;
+}
+
+APIRET run_passes(Driver& d) {
+    APIRET rc = NO_ERROR;
+    while (run_pass(d, &rc) && waits_again(d)) {
+        if (d.waitedMs == 0) msg_print(9, NO_ERROR, std::to_string(d.o.waitMs / 1000).c_str());
+        d.waitedMs += kPassStepMs;
+        DosSleep(kPassStepMs);
+    }
+    return rc;
+}
+
+APIRET run_with_window_list(Driver& d) {
+    d.hab = WinInitialize(0);
+    if (d.hab == 0) return msg_print(15, 1);
+    d.hmq = WinCreateMsgQueue(d.hab, 0);
+    if (d.o.action == List) print_list_header(d.o);
+    APIRET rc = run_passes(d);
+    if (d.found) return NO_ERROR;
+    if (d.o.action != List) msg_print(18, ERROR_FILE_NOT_FOUND);
+    return rc;
+}
+
+APIRET run_after_snapshot(Driver& d) {
+    CommandOptions& o = d.o;
+    complete_defaults(o);
+    if (o.titleIsPattern && !regex_validate(o.title)) {
+        return msg_print(14, ERROR_INVALID_PARAMETER, o.title);
+    }
+    d.change = prepare_position_change(o.action);
+    APIRET rc = resolve_identifier(d);
+    if (rc != NO_ERROR) return rc;
+    bool noListNeeded =
+        o.idKind == ProgramIdKind::ExeName || o.idKind == ProgramIdKind::ThisSession;
+    if (o.action == List && o.idKind == ProgramIdKind::ExeName) o.all = true;
+    if (o.action == Query && o.idKind == ProgramIdKind::ThisSession) return NO_ERROR;
+    if (o.action == Kill && noListNeeded) return kill_without_window_list(d);
+    return run_with_window_list(d);
+}
+
+}  // namespace
+
+APIRET run_command(int argc, char** argv) {
+    MessageSetup setup{"taskh", "TASKHERD_LANGUAGE"};
+    APIRET rc = msg_init(&setup);
+    if (rc != NO_ERROR) {
+        std::printf("internal error: cannot initialize error message system.\n");
+        return rc;
+    }
+    Driver d;
+    rc = parse_command_line(argc, argv, &d.o);
+    if (rc != NO_ERROR) return rc;
+    if (d.o.helpActions) return show_help(1);
+    if (d.o.helpIds) return show_help(2);
+    rc = proc_snapshot_create(&d.snapshot);
+    if (rc != NO_ERROR) return clean_up(d, msg_print(13, rc));
+    return clean_up(d, run_after_snapshot(d));
+}

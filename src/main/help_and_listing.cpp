@@ -1,0 +1,77 @@
+// Help screens, the List heading and rows, and the session-type names.
+#include "main/help_and_listing.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "msg/language.h"
+#include "msg/messages.h"
+
+namespace {
+
+constexpr const char* kTitleLine = "TASKHERD V1.07 - (C) 2026 the taskherd developers";
+
+struct SessionTypeNames {
+    char buffer[256];
+    ULONG count;
+    bool loaded;
+};
+
+// Filled once per process from message 1 (or 2 on eComStation).
+SessionTypeNames names;
+
+bool load_session_type_names() {
+    constexpr ULONG kLimit = 254;
+    if (msg_get(is_ecs_system() ? 2 : 1, names.buffer, kLimit) != NO_ERROR) return false;
+    names.buffer[kLimit] = '\0';
+    std::size_t length = std::strlen(names.buffer);
+    if (length == 0 || names.buffer[length - 1] != ';') names.buffer[length++] = ';';
+    names.buffer[length] = '\0';
+    names.count = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (names.buffer[i] == ';') {
+            names.buffer[i] = '\0';
+            ++names.count;
+        }
+    }
+    names.loaded = true;
+    return true;
+}
+
+}  // namespace
+
+APIRET show_help(int screen) {
+    msg_print(3, NO_ERROR, kTitleLine, kProgramName);
+    msg_print(screen == 1 ? 4 : 5, NO_ERROR, kProgramName);
+    return NO_ERROR;
+}
+
+void print_list_header(const CommandOptions& options) {
+    msg_print(6, NO_ERROR);
+    if (options.verbose) {
+        msg_print(options.debug ? 8 : 7, NO_ERROR);
+    } else {
+        std::printf("\n");
+    }
+}
+
+void print_list_row(const CommandOptions& options, const SWENTRY& entry) {
+    const SWCNTRL& c = entry.swctl;
+    if (!options.verbose) {
+        std::printf("%s\n", c.szSwtitle);
+    } else if (options.debug) {
+        std::printf("%010u 0x%04x %-8s %s\n", entry.hswitch, c.idProcess,
+                    session_type_name(c.bProgType & 0xFF), c.szSwtitle);
+    } else {
+        std::printf("0x%08x 0x%04x %-8s %s\n", c.hwnd, c.idProcess,
+                    session_type_name(c.bProgType & 0xFF), c.szSwtitle);
+    }
+}
+
+const char* session_type_name(ULONG type) {
+    if (!names.loaded && !load_session_type_names()) return "???";
+    if (type + 1 > names.count) return "???";
+    const char* name = names.buffer;
+    for (ULONG i = 0; i < type; ++i) name += std::strlen(name) + 1;
+    return name;
+}

@@ -1,0 +1,90 @@
+// The window actions: Close, Tasklist, and the position, state and focus
+// changes that only a PM process carries out.
+#include "main/window_actions.h"
+
+#include "main/pm_relaunch.h"
+
+namespace {
+
+bool is_windowed(const SWCNTRL& c) {
+    return c.bProgType == PROG_WINDOWABLEVIO || c.bProgType == PROG_WINDOWEDVDM;
+}
+
+void close_program(const SWCNTRL& c) {
+    WinPostMsg(c.hwnd, WM_QUIT, 0, 0);
+    WinPostMsg(c.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+ULONG new_visibility(ULONG current, ULONG mode) {
+    if (mode == 1) return SWL_VISIBLE;
+    if (mode == 2) return SWL_INVISIBLE;
+    if (current & SWL_VISIBLE) return SWL_INVISIBLE;
+    if (current & SWL_INVISIBLE) return SWL_VISIBLE;
+    return current;
+}
+
+void change_task_list(const SWENTRY& entry, ULONG mode) {
+    SWCNTRL changed = entry.swctl;
+    changed.uchVisibility = new_visibility(changed.uchVisibility, mode);
+    WinChangeSwitchEntry(entry.hswitch, &changed);
+}
+
+// Applies the change to the frame window as a PM process.
+void change_position(const SWCNTRL& c, const CommandOptions& o, const PositionChange& change,
+                     ActionCode action) {
+    ULONG flags = change.flags;
+    LONG cx = static_cast<LONG>(o.cx);
+    LONG cy = static_cast<LONG>(o.cy);
+    SWP current{};
+    WinQueryWindowPos(c.hwnd, &current);
+    if (change.adjust) {
+        if (current.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) flags |= SWP_RESTORE | SWP_SHOW;
+        if (current.fl & SWP_HIDE) flags |= SWP_SHOW;
+    }
+    // Pos without a size moves the window and keeps its size.
+    if ((flags & SWP_SIZE) && cx == 0 && cy == 0) flags &= ~SWP_SIZE;
+    if ((flags & SWP_MOVE) && !(flags & SWP_SIZE)) {
+        cx = current.cx;
+        cy = current.cy;
+        flags |= SWP_SIZE;
+    }
+    WinSetWindowPos(c.hwnd, change.behind, o.x, o.y, cx, cy, flags);
+    HWND client = WinWindowFromID(c.hwnd, FID_CLIENT);
+    if (is_windowed(c) && client != 0) WinPostMsg(client, WM_PAINT, 0, 0);
+    if (action == Activate) WinFocusChange(HWND_DESKTOP, client, 0);
+}
+
+}  // namespace
+
+PositionChange prepare_position_change(ActionCode action) {
+    switch (action) {
+        case Minimize: return {SWP_MINIMIZE, 0, false};
+        case Maximize: return {SWP_MAXIMIZE | SWP_SHOW, 0, false};
+        case Restore: return {SWP_RESTORE | SWP_SHOW, 0, false};
+        case Hide: return {SWP_HIDE, 0, false};
+        case Foreground: return {SWP_ZORDER, HWND_TOP, true};
+        case Background: return {SWP_ZORDER, HWND_BOTTOM, false};
+        case Pos: return {SWP_SIZE | SWP_MOVE, 0, true};
+        case Activate: return {0, 0, true};
+        default: return {0, 0, false};
+    }
+}
+
+void act_on_window(const SWENTRY& entry, const CommandOptions& options,
+                   const PositionChange& change, ULONG targetPid) {
+    const SWCNTRL& c = entry.swctl;
+    if (options.action == Close) {
+        close_program(c);
+        return;
+    }
+    if (options.action == Tasklist) {
+        change_task_list(entry, options.taskListMode);
+        return;
+    }
+    if (options.action == Restore && is_windowed(c)) {
+        WinPostMsg(c.hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+    bool isPm = false;
+    run_as_pm_process(&isPm, targetPid, options.idKind);
+    if (isPm) change_position(c, options, change, options.action);
+}

@@ -1,0 +1,34 @@
+// Reading the window list: count, allocate one entry more, read.
+#include "main/window_list.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "msg/messages.h"
+
+APIRET read_window_list(HAB hab, SwitchListBuffer& buffer, ULONG* count) {
+    *count = 0;
+    std::uint64_t counted = WinQuerySwitchList(hab, nullptr, 0);
+    std::uint64_t size = counted * sizeof(SWENTRY) + sizeof(SWBLOCK);
+    buffer.reset();
+    if (size <= UINT32_MAX) buffer.reset(static_cast<SWBLOCK*>(std::calloc(1, size)));
+    if (buffer == nullptr) return msg_print(16, ERROR_NOT_ENOUGH_MEMORY);
+    auto bytes = static_cast<ULONG>(size);
+    ULONG stored = WinQuerySwitchList(hab, buffer.get(), bytes);
+    if (stored == 0) {
+        // A list that holds no entries reads as 0 too; only an error code
+        // makes it a failure.
+        ERRORID error = WinGetLastError(hab) & 0xFFFF;
+        return error == 0 ? NO_ERROR : msg_print(22, error);
+    }
+    ULONG capacity = (bytes - sizeof(ULONG)) / sizeof(SWENTRY);
+    *count = stored < capacity ? stored : capacity;
+    SWENTRY* entries = switch_entries(buffer.get());
+    for (ULONG i = 0; i < *count; ++i) entries[i].swctl.szSwtitle[MAXNAMEL + 3] = '\0';
+    return NO_ERROR;
+}
+
+SWENTRY* switch_entries(SWBLOCK* block) {
+    // The entries run on behind the block's one declared element.
+    return reinterpret_cast<SWENTRY*>(reinterpret_cast<BYTE*>(block) + offsetof(SWBLOCK, aswentry));
+}

@@ -1,0 +1,20 @@
+// Reading the window list into a buffer of the caller's.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/os2.h"
+
+struct FreeBlock {
+    void operator()(SWBLOCK* p) const { std::free(p); }
+};
+using SwitchListBuffer = std::unique_ptr<SWBLOCK, FreeBlock>;
+
+// Reads the window list into a new buffer (replacing `buffer`) and sets
+// `count`. 0; 8 after message 16; or the low 16 bits of WinGetLastError after
+// message 22.
+APIRET read_window_list(HAB hab, SwitchListBuffer& buffer, ULONG* count);
+
+// The entries of a window-list buffer, as many as read_window_list counted.
+SWENTRY* switch_entries(SWBLOCK* block);

@@ -1,0 +1,100 @@
+// detect_language: the installed system's language, from the national-version
+// letter of its system level file and the answer letters of its message 0.
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "msg/language.h"
+#include "platform/os2.h"
+
+namespace {
+
+struct LanguageRule {
+    std::string_view letters;  // national-version letters the rule accepts
+    const char* code;
+    std::string_view answers;  // the answer letters without blanks, or "*" for any
+};
+
+// The first rule that matches wins: where a letter stands for two languages,
+// the rule with answers comes before the one that takes any.
+constexpr std::array<LanguageRule, 18> language_rules = {{
+    {"0_", "eng", "YNARI"},
+    {"D", "dan", "*"},
+    {"F", "fra", "ONARI"},
+    {"F", "fin", "*"},
+    {"G", "deu", "*"},
+    {"H", "ndl", "JNAHN"},
+    {"H", "kor", "*"},
+    {"I", "ita", "*"},
+    {"N", "nor", "*"},
+    {"S", "esp", "*"},
+    {"W", "swe", "*"},
+    {"J", "jpn", "*"},
+    {"P", "ptg", "*"},
+    {"B", "ptb", "*"},
+    {"C", "frc", "*"},
+    {"T", "twn", "*"},
+    {"O", "pol", "*"},
+    {"0", "pol", "TNAPI"},
+}};
+
+// Closes the system level file on every way out.
+struct OpenFile {
+    HFILE handle = 0;
+    bool open = false;
+    ~OpenFile() {
+        if (open) DosClose(handle);
+    }
+};
+
+// The byte at offset 46 of the system level file.
+bool version_letter(HFILE file, char* letter) {
+    ULONG position = 0;
+    ULONG got = 0;
+    if (DosSetFilePtr(file, 46, FILE_BEGIN, &position) != NO_ERROR) return false;
+    return DosRead(file, letter, 1, &got) == NO_ERROR && got == 1;
+}
+
+// Message 0 of the system's message file without any byte of 32 and below;
+// false when it cannot be read or does not fit 19 characters.
+bool system_answers(std::string* answers) {
+    char text[20] = {};
+    ULONG length = 0;
+    if (DosGetMessage(nullptr, 0, text, sizeof text, 0, "OSO001.MSG", &length) != NO_ERROR) {
+        return false;
+    }
+    if (length >= sizeof text) return false;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (static_cast<unsigned char>(*p) > 32) *answers += *p;
+    }
+    return true;
+}
+
+const char* language_for(char letter, std::string_view answers) {
+    for (const LanguageRule& rule : language_rules) {
+        if (rule.letters.find(letter) == std::string_view::npos) continue;
+        if (rule.answers == "*" || rule.answers == answers) return rule.code;
+    }
+    return "eng";
+}
+
+}  // namespace
+
+const char* detect_language() {
+    char path[32];
+    std::snprintf(path, sizeof path, "%c:\\os2\\install\\syslevel.os2", query_boot_drive());
+    OpenFile file;
+    ULONG action = 0;
+    if (DosOpen(path, &file.handle, &action, 0, FILE_NORMAL,
+                OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+                OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
+        return "eng";
+    }
+    file.open = true;
+    char letter = '\0';
+    if (!version_letter(file.handle, &letter)) return "eng";
+    std::string answers;
+    if (!system_answers(&answers)) return "eng";
+    return language_for(letter, answers);
+}

@@ -1,0 +1,84 @@
+// The simulated system as loaded: the JSON document, kept whole so unknown
+// fields and number spellings survive, and the indexes beside it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/os2.h"
+#include "platform/sim/sim_json.h"
+
+struct SimModel {
+    Json doc;
+    // Positions in `processes` and `switchList`; rebuilt by model_index.
+    std::unordered_map<PID, std::size_t> processByPid;
+    std::unordered_map<HWND, std::size_t> entryByHwnd;
+    std::unordered_map<HWND, std::size_t> entryByClient;
+    std::unordered_map<HSWITCH, std::size_t> entryByHswitch;
+    // Module path -> number of processes that run it.
+    std::unordered_map<std::string, ULONG> moduleUses;
+    // Module handle of each process, by position; 0 for "module": null.
+    std::vector<HMODULE> processModule;
+    // Processes with an accepted kill whose exit is still to come.
+    std::vector<PID> pendingExits;
+};
+
+constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+
+// ---- model_check.cpp: the whole document against the file format ----------
+// true when valid; else `fault` holds "field.path: what it should be".
+bool model_check(const Json& doc, std::string* fault);
+// Checks one process or switch-list object (timeline additions too); the
+// fault then starts with the field's name or ": " for the object itself.
+bool model_check_process(const Json& item, std::string* fault);
+bool model_check_entry(const Json& item, std::string* fault);
+// "HH:MM:SS.hh" -> hundredths of a second since midnight; -1 when malformed.
+long long model_parse_time(const std::string& text);
+
+// ---- model_index.cpp: indexes and the defaults that depend on them ---------
+// Rebuilds every index; false with `fault` when two items share a key.
+bool model_index(SimModel& m, std::string* fault);
+// A top-level section, or an empty object when absent.
+const Json& model_section(const SimModel& m, const char* name);
+// A top-level list, or an empty array when absent.
+const Json& model_list(const SimModel& m, const char* name);
+Json& model_list_mut(SimModel& m, const char* name);
+Json& model_section_mut(SimModel& m, const char* name);
+
+std::size_t model_process_index(const SimModel& m, PID pid);
+std::size_t model_entry_by_hwnd(const SimModel& m, HWND hwnd);
+std::size_t model_entry_by_client(const SimModel& m, HWND hwnd);
+std::size_t model_entry_by_hswitch(const SimModel& m, HSWITCH hswitch);
+
+// Fields of switch-list entry number `index` with their index-based defaults.
+HSWITCH entry_hswitch(const Json& entry, std::size_t index);
+HWND entry_hwnd(const Json& entry, std::size_t index);
+HWND entry_client(const Json& entry, std::size_t index);
+
+// ---- model_change.cpp: the changes calls make ------------------------------
+// Removes the process, its switch-list entries and their z-order and focus
+// references; its children stay. Also for a pid that is not in the file.
+void model_end_process(SimModel& m, PID pid);
+bool model_add_process(SimModel& m, const Json& process, std::string* fault);
+bool model_add_entry(SimModel& m, const Json& entry, std::string* fault);
+// An accepted kill: ends at once, or marks the process to end after its delay.
+void model_kill(SimModel& m, PID pid);
+// Applies WinSetWindowPos flags to a frame; false when unknown or refusing.
+bool model_window_pos(SimModel& m, HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy,
+                      ULONG fl);
+// A posted SC_RESTORE: the frame's state becomes "normal".
+bool model_restore(SimModel& m, HWND hwnd);
+bool model_focus(SimModel& m, HWND hwnd);
+bool model_visibility(SimModel& m, HSWITCH hswitch, ULONG visibility);
+void model_append_event(SimModel& m, const Json& event);
+// The names of open queues, kept in the file so tool processes see each other's.
+bool model_queue_open(const SimModel& m, const std::string& name);
+void model_set_queue(SimModel& m, const std::string& name, bool open);
+
+// ---- model_clock.cpp: the clock and what it brings -------------------------
+std::int64_t model_elapsed_ms(const SimModel& m);
+// Advances the clock, then applies the timeline items and delayed kills it
+// has reached. false with `fault` when an addition breaks the file.
+bool model_advance_clock(SimModel& m, ULONG ms, std::string* fault);

@@ -1,0 +1,133 @@
+// The indexes beside the document, and the switch-list defaults that depend
+// on an entry's position.
+#include "platform/sim/model.h"
+#include "platform/sim/module_registry.h"
+
+namespace {
+
+const Json& empty_object() {
+    static const Json value = Json::object();
+    return value;
+}
+
+const Json& empty_array() {
+    static const Json value = Json::array();
+    return value;
+}
+
+// Adds key -> index; on a clash names both places.
+bool index_key(std::unordered_map<ULONG, std::size_t>& index, ULONG key, std::size_t i,
+               const char* list, const char* field, std::string* fault) {
+    auto [it, added] = index.emplace(key, i);
+    if (added) return true;
+    *fault = std::string(list) + "[" + std::to_string(i) + "]." + field + ": duplicate of " +
+             list + "[" + std::to_string(it->second) + "]." + field;
+    return false;
+}
+
+bool index_processes(SimModel& m, std::string* fault) {
+    const Json& processes = model_list(m, "processes");
+    m.processByPid.reserve(processes.size());
+    m.processModule.reserve(processes.size());
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        const Json& p = processes[i];
+        if (!index_key(m.processByPid, static_cast<PID>(json_field(p, "pid", 0)), i, "processes",
+                       "pid", fault))
+            return false;
+        auto module = p.find("module");
+        HMODULE h = 0;
+        if (module != p.end() && module->is_string()) {
+            const std::string& path = module->get_ref<const std::string&>();
+            ++m.moduleUses[path];
+            h = module_registry_handle(path);
+        }
+        m.processModule.push_back(h);
+        if (p.contains("exitAtMs"))
+            m.pendingExits.push_back(static_cast<PID>(json_field(p, "pid", 0)));
+    }
+    return true;
+}
+
+bool index_entries(SimModel& m, std::string* fault) {
+    const Json& entries = model_list(m, "switchList");
+    m.entryByHwnd.reserve(entries.size());
+    m.entryByHswitch.reserve(entries.size());
+    m.entryByClient.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Json& e = entries[i];
+        if (!index_key(m.entryByHwnd, entry_hwnd(e, i), i, "switchList", "hwnd", fault) ||
+            !index_key(m.entryByHswitch, entry_hswitch(e, i), i, "switchList", "hswitch", fault))
+            return false;
+        HWND client = entry_client(e, i);
+        if (client != 0 && !index_key(m.entryByClient, client, i, "switchList", "client", fault))
+            return false;
+    }
+    return true;
+}
+
+std::size_t find_index(const std::unordered_map<ULONG, std::size_t>& index, ULONG key) {
+    auto it = index.find(key);
+    return it == index.end() ? kNoIndex : it->second;
+}
+
+}  // namespace
+
+bool model_index(SimModel& m, std::string* fault) {
+    m.processByPid.clear();
+    m.entryByHwnd.clear();
+    m.entryByClient.clear();
+    m.entryByHswitch.clear();
+    m.moduleUses.clear();
+    m.processModule.clear();
+    m.pendingExits.clear();
+    return index_processes(m, fault) && index_entries(m, fault);
+}
+
+const Json& model_section(const SimModel& m, const char* name) {
+    auto it = m.doc.find(name);
+    return it != m.doc.end() && it->is_object() ? *it : empty_object();
+}
+
+const Json& model_list(const SimModel& m, const char* name) {
+    auto it = m.doc.find(name);
+    return it != m.doc.end() && it->is_array() ? *it : empty_array();
+}
+
+Json& model_list_mut(SimModel& m, const char* name) {
+    Json& list = m.doc[name];
+    if (!list.is_array()) list = Json::array();
+    return list;
+}
+
+Json& model_section_mut(SimModel& m, const char* name) {
+    Json& section = m.doc[name];
+    if (!section.is_object()) section = Json::object();
+    return section;
+}
+
+std::size_t model_process_index(const SimModel& m, PID pid) {
+    return find_index(m.processByPid, pid);
+}
+std::size_t model_entry_by_hwnd(const SimModel& m, HWND hwnd) {
+    return find_index(m.entryByHwnd, hwnd);
+}
+std::size_t model_entry_by_client(const SimModel& m, HWND hwnd) {
+    return hwnd == 0 ? kNoIndex : find_index(m.entryByClient, hwnd);
+}
+std::size_t model_entry_by_hswitch(const SimModel& m, HSWITCH hswitch) {
+    return find_index(m.entryByHswitch, hswitch);
+}
+
+HSWITCH entry_hswitch(const Json& entry, std::size_t index) {
+    return static_cast<HSWITCH>(json_field(entry, "hswitch", static_cast<std::int64_t>(index) + 1));
+}
+
+HWND entry_hwnd(const Json& entry, std::size_t index) {
+    std::int64_t fallback = 0x80000000LL + 0x100LL * (static_cast<std::int64_t>(index) + 1);
+    return static_cast<HWND>(json_field(entry, "hwnd", fallback));
+}
+
+HWND entry_client(const Json& entry, std::size_t index) {
+    return static_cast<HWND>(
+        json_field(entry, "client", static_cast<std::int64_t>(entry_hwnd(entry, index)) + 1));
+}

@@ -1,0 +1,175 @@
+// Files and devices: the system level files of `system.sysLevel` and the
+// "/dev/fastio$" driver with its forced-kill request.
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "platform/sim/sim.h"
+#include "platform/sim/sim_text.h"
+
+namespace {
+
+constexpr ULONG kFastIoCategory = 0x76;
+constexpr ULONG kFastIoForceKill = 0x65;
+constexpr ULONG kFileExisted = 1;
+constexpr std::size_t kSysLevelSize = 64;
+constexpr std::size_t kLetterOffset = 46;
+constexpr std::size_t kShortSysLevelSize = 10;
+
+struct SimFile {
+    std::string name;
+    bool device = false;
+    std::string bytes;
+    std::int64_t pos = 0;
+};
+
+std::map<HFILE, SimFile> files;
+HFILE nextHandle = 3;  // 0, 1 and 2 are the standard handles
+
+// "X:\os2\install\syslevel.os2": the drive letter in upper case, or 0.
+char sys_level_drive(std::string_view name) {
+    constexpr std::string_view kTail = ":\\os2\\install\\syslevel.os2";
+    if (name.size() != kTail.size() + 1 || !ascii_iequal(name.substr(1), kTail)) return 0;
+    char d = ascii_upper(name[0]);
+    return d >= 'A' && d <= 'Z' ? d : 0;
+}
+
+// The system level file of a drive: the national-version letter at byte 46,
+// or a file too short to hold one.
+bool sys_level_file(const SimModel& m, char drive, std::string* bytes) {
+    const Json& system = model_section(m, "system");
+    auto levels = system.find("sysLevel");
+    if (levels == system.end()) {
+        if (drive != 'C') return false;
+        *bytes = std::string(kSysLevelSize, '\0');
+        (*bytes)[kLetterOffset] = '0';
+        return true;
+    }
+    for (const auto& [key, letter] : levels->items()) {
+        if (ascii_upper(key[0]) != drive) continue;
+        const std::string& text = letter.get_ref<const std::string&>();
+        if (text.empty()) {
+            *bytes = std::string(kShortSysLevelSize, '\0');
+        } else {
+            *bytes = std::string(kSysLevelSize, '\0');
+            (*bytes)[kLetterOffset] = text[0];
+        }
+        return true;
+    }
+    return false;
+}
+
+SimFile* find_file(HFILE h) {
+    auto it = files.find(h);
+    return it == files.end() ? nullptr : &it->second;
+}
+
+// The forced-kill request: the first process whose pid has these low 16 bits.
+APIRET force_kill(USHORT pid16) {
+    const SimModel& m = store_model();
+    for (const Json& p : model_list(m, "processes")) {
+        PID pid = static_cast<PID>(json_field(p, "pid", 0));
+        if ((pid & 0xFFFF) != pid16) continue;
+        APIRET rc = static_cast<APIRET>(json_field(p, "forceKillRc", 0));
+        if (rc == NO_ERROR) store_change(OpEndProcess{pid});
+        return rc;
+    }
+    return ERROR_INVALID_PROCID;
+}
+
+}  // namespace
+
+APIRET sim_open(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, ULONG, ULONG,
+                PEAOP2) {
+    if (pszFileName == nullptr || phf == nullptr) return ERROR_INVALID_PARAMETER;
+    const SimModel& m = store_model();
+    SimFile file;
+    file.name = pszFileName;
+    APIRET rc = ERROR_OPEN_FAILED;
+    if (char drive = sys_level_drive(file.name); drive != 0) {
+        if (sys_level_file(m, drive, &file.bytes)) rc = NO_ERROR;
+    } else if (ascii_iequal(file.name, "/dev/fastio$") &&
+               json_flag(model_section(m, "system"), "fastio", false)) {
+        file.device = true;
+        rc = NO_ERROR;
+    }
+    Json e = sim_event("DosOpen");
+    e["name"] = file.name;
+    e["rc"] = rc;
+    sim_record(std::move(e));
+    if (rc != NO_ERROR) return rc;
+    *phf = nextHandle++;
+    if (pulAction != nullptr) *pulAction = kFileExisted;
+    files.emplace(*phf, std::move(file));
+    return NO_ERROR;
+}
+
+APIRET sim_read(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
+    SimFile* f = find_file(hFile);
+    if (f == nullptr) return ERROR_INVALID_HANDLE;
+    if (pcbActual == nullptr || (pBuffer == nullptr && cbRead > 0)) return ERROR_INVALID_PARAMETER;
+    std::int64_t size = static_cast<std::int64_t>(f->bytes.size());
+    std::int64_t n = std::min<std::int64_t>(cbRead, std::max<std::int64_t>(size - f->pos, 0));
+    if (n > 0) std::memcpy(pBuffer, f->bytes.data() + f->pos, static_cast<std::size_t>(n));
+    f->pos += n;
+    *pcbActual = static_cast<ULONG>(n);
+    return NO_ERROR;
+}
+
+APIRET sim_set_file_ptr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
+    SimFile* f = find_file(hFile);
+    if (f == nullptr) return ERROR_INVALID_HANDLE;
+    std::int64_t base = 0;
+    if (method == FILE_CURRENT) {
+        base = f->pos;
+    } else if (method == FILE_END) {
+        base = static_cast<std::int64_t>(f->bytes.size());
+    } else if (method != FILE_BEGIN) {
+        return ERROR_INVALID_FUNCTION;
+    }
+    std::int64_t pos = base + ib;
+    if (pos < 0) return ERROR_NEGATIVE_SEEK;
+    if (pos > 0xFFFFFFFFLL) return ERROR_INVALID_PARAMETER;
+    f->pos = pos;
+    if (ibActual != nullptr) *ibActual = static_cast<ULONG>(pos);
+    return NO_ERROR;
+}
+
+APIRET sim_close(HFILE hFile) {
+    SimFile* f = find_file(hFile);
+    if (f == nullptr) return ERROR_INVALID_HANDLE;
+    Json e = sim_event("DosClose");
+    e["name"] = f->name;
+    sim_record(std::move(e));
+    files.erase(hFile);
+    return NO_ERROR;
+}
+
+APIRET sim_dev_ioctl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
+                     ULONG cbParmLenMax, PULONG pcbParmLen, PVOID, ULONG, PULONG) {
+    SimFile* f = find_file(hDevice);
+    USHORT pid16 = 0;
+    bool hasPid = pParams != nullptr && cbParmLenMax >= sizeof pid16;
+    if (hasPid) std::memcpy(&pid16, pParams, sizeof pid16);
+    APIRET rc = ERROR_INVALID_HANDLE;
+    if (f != nullptr && (!f->device || category != kFastIoCategory || function != kFastIoForceKill)) {
+        rc = ERROR_INVALID_FUNCTION;
+    } else if (f != nullptr && !hasPid) {
+        rc = ERROR_INVALID_PARAMETER;
+    } else if (f != nullptr) {
+        if (pcbParmLen != nullptr) *pcbParmLen = sizeof pid16;
+        rc = force_kill(pid16);
+    }
+    Json e = sim_event("DosDevIOCtl");
+    e["category"] = category;
+    e["function"] = function;
+    e["pid"] = pid16;
+    e["rc"] = rc;
+    sim_record(std::move(e));
+    return rc;
+}
+
+void sim_files_reset() {
+    files.clear();
+    nextHandle = 3;
+}

@@ -1,0 +1,213 @@
+// Persistence of the simulated system: parse once per version of the file,
+// reload and re-apply pending changes when it changed underneath, and write
+// atomically (temporary file renamed over PATH) under PATH.lock.
+#include "platform/sim/store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// What identifies one version of the file without reading it.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    long long mtimeSec = 0;
+    long mtimeNsec = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct Store {
+    std::string path;
+    FileStamp stamp;
+    mode_t mode = 0644;
+    SimModel model;
+    std::vector<SimOp> pending;
+};
+
+Store store;
+
+FileStamp stamp_of(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, static_cast<long long>(st.st_mtim.tv_sec),
+            st.st_mtim.tv_nsec};
+}
+
+std::string os_error() { return std::strerror(errno); }
+
+bool read_file(const std::string& path, std::string* text, struct stat* st, std::string* fault) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, st) != 0) {
+        *fault = os_error();
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    text->clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *fault = os_error();
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text->append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return true;
+}
+
+// "line L, column C: what" for the character at which parsing stopped.
+std::string syntax_fault(const std::string& text, const Json::parse_error& e) {
+    std::size_t p = e.byte > 0 ? e.byte - 1 : 0;
+    if (p > text.size()) p = text.size();
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < p; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    std::string what = e.what();
+    std::size_t col = what.find("column ");
+    std::size_t colon = col == std::string::npos ? col : what.find(": ", col);
+    if (colon != std::string::npos) what = what.substr(colon + 2);
+    return "line " + std::to_string(line) + ", column " + std::to_string(p - lineStart + 1) +
+           ": " + what;
+}
+
+bool parse_model(const std::string& text, SimModel* m, std::string* fault) {
+    try {
+        m->doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        *fault = syntax_fault(text, e);
+        return false;
+    }
+    return model_check(m->doc, fault) && model_index(*m, fault);
+}
+
+// Reads the file as it is now and applies the pending changes to it.
+void reload() {
+    std::string text, fault;
+    struct stat st;
+    if (!read_file(store.path, &text, &st, &fault)) store_fatal(store.path, fault);
+    SimModel fresh;
+    if (!parse_model(text, &fresh, &fault)) store_fatal(store.path, fault);
+    for (const SimOp& op : store.pending) {
+        if (!op_apply(fresh, op, &fault)) store_fatal(store.path, fault);
+    }
+    store.model = std::move(fresh);
+    store.stamp = stamp_of(st);
+    store.mode = st.st_mode & 07777;
+}
+
+void sync_with_file() {
+    struct stat st;
+    if (stat(store.path.c_str(), &st) != 0) store_fatal(store.path, os_error());
+    if (stamp_of(st) != store.stamp) reload();
+    store.mode = st.st_mode & 07777;  // a chmod leaves the stamp as it was
+}
+
+bool write_all(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the model to a temporary file beside PATH and renames it over PATH.
+void write_back() {
+    // Bytes that are not UTF-8 (CP850 arguments, say) become U+FFFD rather
+    // than making the whole file unwritable.
+    std::string text = store.model.doc.dump(2, ' ', false, Json::error_handler_t::replace);
+    text += '\n';
+    std::string tmp = store.path + ".XXXXXX";
+    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) store_fatal(tmp, os_error());
+    struct stat st;
+    bool ok = write_all(fd, text) && fchmod(fd, store.mode) == 0 && fstat(fd, &st) == 0;
+    std::string fault = os_error();
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(tmp.c_str(), store.path.c_str()) != 0) {
+        if (ok) fault = os_error();
+        unlink(tmp.c_str());
+        store_fatal(store.path, fault);
+    }
+    store.stamp = stamp_of(st);
+    store.pending.clear();
+}
+
+}  // namespace
+
+bool store_open(const std::string& path, std::string* fault) {
+    std::string text;
+    struct stat st;
+    if (!read_file(path, &text, &st, fault)) return false;
+    SimModel m;
+    if (!parse_model(text, &m, fault)) return false;
+    store.path = path;
+    store.model = std::move(m);
+    store.stamp = stamp_of(st);
+    store.mode = st.st_mode & 07777;
+    store.pending.clear();
+    return true;
+}
+
+const std::string& store_path() { return store.path; }
+
+SimModel& store_model() {
+    sync_with_file();
+    return store.model;
+}
+
+void store_change(SimOp op) {
+    sync_with_file();
+    std::string fault;
+    if (!op_apply(store.model, op, &fault)) store_fatal(store.path, fault);
+    store.pending.push_back(std::move(op));
+}
+
+void store_flush() {
+    if (store.pending.empty()) return;
+    StoreLock lock;
+    lock.commit();
+}
+
+void store_fatal(const std::string& name, const std::string& fault) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "taskherd: %s: %s\n", name.c_str(), fault.c_str());
+    std::_Exit(1);
+}
+
+StoreLock::StoreLock() {
+    std::string lockPath = store.path + ".lock";
+    fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) store_fatal(lockPath, os_error());
+    while (flock(fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) store_fatal(lockPath, os_error());
+    }
+    sync_with_file();
+}
+
+StoreLock::~StoreLock() { close(fd_); }
+
+void StoreLock::commit() {
+    sync_with_file();
+    if (!store.pending.empty()) write_back();
+}
+
+void store_reset() { store = Store{}; }

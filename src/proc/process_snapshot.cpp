@@ -1,0 +1,123 @@
+// The process status snapshot: taking, growing and walking the status buffer.
+#include "proc/process_snapshot.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct StatusService {
+    bool found = false;
+    PFN_DOSQUERYSYSSTATE sysState = nullptr;
+    PFN_DOSQPROCSTATUS16 procStatus16 = nullptr;
+};
+
+// Found once per process, on the first successful search.
+StatusService service;
+
+APIRET find_service() {
+    HMODULE doscalls = 0;
+    APIRET rc = DosQueryModuleHandle("DOSCALLS", &doscalls);
+    if (rc != NO_ERROR) return rc;
+    PFN pfn = nullptr;
+    if (DosQueryProcAddr(doscalls, ORD_DOSQUERYSYSSTATE, nullptr, &pfn) == NO_ERROR) {
+        service.sysState = reinterpret_cast<PFN_DOSQUERYSYSSTATE>(pfn);
+    } else {
+        rc = DosQueryProcAddr(doscalls, ORD_DOSQPROCSTATUS16, nullptr, &pfn);
+        if (rc != NO_ERROR) return rc;
+        service.procStatus16 = reinterpret_cast<PFN_DOSQPROCSTATUS16>(pfn);
+    }
+    service.found = true;
+    return NO_ERROR;
+}
+
+struct FreeDeleter {
+    void operator()(BYTE* p) const { std::free(p); }
+};
+
+// Fits the record into the buffer with room for its fields to be read.
+bool within(const ProcessSnapshot* s, const void* p, std::size_t size) {
+    auto begin = reinterpret_cast<std::uintptr_t>(s->buffer);
+    auto at = reinterpret_cast<std::uintptr_t>(p);
+    return at >= begin && at - begin <= s->bufferSize && s->bufferSize - (at - begin) >= size;
+}
+
+const QSPREC* checked_record(const ProcessSnapshot* s, const QSPREC* record) {
+    if (record == nullptr || !within(s, record, sizeof(QSPREC))) return nullptr;
+    return record->RecType == QS_RECTYPE_END ? nullptr : record;
+}
+
+}  // namespace
+
+APIRET query_process_status(PVOID buffer, ULONG size) {
+    if (!service.found) {
+        APIRET rc = find_service();
+        if (rc != NO_ERROR) return rc;
+    }
+    if (service.sysState != nullptr) {
+        return service.sysState(QS_PROCESS | QS_SEMAPHORE | QS_MTE | QS_FILESYS, 0, 0, 0, buffer,
+                                size);
+    }
+    // The 16-bit service cannot be told of a buffer of 64 KiB or more.
+    if (size > 0xFFFF) return ERROR_NOT_ENOUGH_MEMORY;
+    return service.procStatus16(buffer, static_cast<USHORT>(size));
+}
+
+APIRET proc_snapshot_refresh(ProcessSnapshot* snapshot) {
+    if (snapshot == nullptr) return ERROR_INVALID_PARAMETER;
+    for (;;) {
+        std::unique_ptr<BYTE, FreeDeleter> buffer(
+            static_cast<BYTE*>(std::calloc(snapshot->bufferSize, 1)));
+        if (buffer == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+        APIRET rc = query_process_status(buffer.get(), snapshot->bufferSize);
+        if (rc == ERROR_BUFFER_OVERFLOW) {
+            if (snapshot->bufferSize > UINT32_MAX - kSnapshotSizeStep) {
+                return ERROR_NOT_ENOUGH_MEMORY;
+            }
+            snapshot->bufferSize += kSnapshotSizeStep;
+            continue;
+        }
+        if (rc != NO_ERROR) return rc;
+        std::free(snapshot->buffer);
+        snapshot->buffer = buffer.release();
+        return NO_ERROR;
+    }
+}
+
+APIRET proc_snapshot_create(ProcessSnapshot** snapshot) {
+    if (snapshot == nullptr) return ERROR_INVALID_PARAMETER;
+    auto* s = static_cast<ProcessSnapshot*>(std::calloc(1, sizeof(ProcessSnapshot)));
+    if (s == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+    s->bufferSize = kSnapshotSizeStep;
+    *snapshot = s;
+    return proc_snapshot_refresh(s);
+}
+
+APIRET proc_snapshot_free(ProcessSnapshot* snapshot) {
+    if (snapshot == nullptr) return ERROR_INVALID_PARAMETER;
+    std::free(snapshot->buffer);
+    std::free(snapshot);
+    return NO_ERROR;
+}
+
+void proc_entry_fill(const QSPREC* record, ProcessEntry* entry) {
+    *entry = ProcessEntry{};
+    entry->pid = record->pid;
+    entry->parentPid = record->ppid;
+    entry->type = record->type;
+}
+
+const QSPREC* snapshot_first(const ProcessSnapshot* snapshot) {
+    if (snapshot == nullptr || snapshot->buffer == nullptr) return nullptr;
+    if (!within(snapshot, snapshot->buffer, sizeof(QSPTRREC))) return nullptr;
+    auto* head = reinterpret_cast<const QSPTRREC*>(snapshot->buffer);
+    return checked_record(snapshot, head->pProcRec);
+}
+
+const QSPREC* snapshot_next(const ProcessSnapshot* snapshot, const QSPREC* record) {
+    auto* threads = reinterpret_cast<const BYTE*>(record->pThrdRec);
+    std::size_t span = std::size_t{record->cTCB} * sizeof(QSTREC);
+    if (!within(snapshot, threads, span)) return nullptr;
+    return checked_record(snapshot, reinterpret_cast<const QSPREC*>(threads + span));
+}

@@ -1,0 +1,19 @@
+// Lookups in the snapshot: the processes that run an executable, and a
+// process by its id.
+#pragma once
+
+#include "proc/process_snapshot.h"
+
+// 0 when the shorter string is the tail of the longer; else the difference of
+// the first differing bytes from the ends (name byte minus module byte).
+int tail_compare(const char* modulePath, const char* name);
+
+// The `occurrence`-th process (from 0, in snapshot order) whose module path
+// ends in `name`. 0 with the outputs written; 2 when there are fewer matches;
+// 87 for a null snapshot or a null or empty name.
+APIRET find_program_by_exename(const ProcessSnapshot* snapshot, const char* name,
+                               ULONG occurrence, ULONG* pid, ULONG* parentPid, BYTE* type);
+
+// 0 with `entry` filled when given; 2 when no record has the id; 87 for a
+// null snapshot or the id 0.
+APIRET find_process_by_pid(const ProcessSnapshot* snapshot, ULONG pid, ProcessEntry* entry);

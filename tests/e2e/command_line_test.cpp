@@ -1,0 +1,113 @@
+// End to end: what the command line accepts and how it refuses bad arguments.
+#include <gtest/gtest.h>
+
+#include "tool_run.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+class Refused : public testing::TestWithParam<RefusedCase> {};
+
+// Every bad argument ends the command with its message and 87, prints nothing
+// else and leaves the system untouched.
+TEST_P(Refused, PrintsOneMessageAndChangesNothing) {
+    const RefusedCase& c = GetParam();
+    json system = base_system();
+    ToolRun run = run_tool(system, c.args);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exitCode, 87);
+    EXPECT_EQ(run.state, system);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadArguments, Refused,
+    testing::Values(
+        RefusedCase{"UnknownWord", {"/foo:1"}, "error: Invalid parameter /FOO\r\n"},
+        RefusedCase{"DashPrefixKept", {"-bar"}, "error: Invalid parameter -BAR\r\n"},
+        RefusedCase{"LongerThanKeyword", {"/FO"}, "error: Invalid parameter /FO\r\n"},
+        RefusedCase{"SecondPlainArgument", {"Editor", "Other one"},
+                    "error: Invalid parameter Other one\r\n"},
+        RefusedCase{"SecondAction", {"/Close", "/Kill"}, "error: Invalid parameter /KILL\r\n"},
+        RefusedCase{"ThissessionAfterExename", {"/E:x.exe", "/TH"},
+                    "error: Invalid parameter /TH\r\n"},
+        RefusedCase{"PatternAfterTitle", {"Editor", "/X:p"}, "error: Invalid parameter /X\r\n"},
+        RefusedCase{"SecondPattern", {"/X:a", "/X:b"}, "error: Invalid parameter /X\r\n"},
+        RefusedCase{"TasklistValue", {"/Tasklist:o"},
+                    "error: Invalid value for parameter /TASKLIST\r\n"},
+        RefusedCase{"PosWithoutY", {"/POs:10"}, "error: Invalid value for parameter /POS\r\n"},
+        RefusedCase{"PosEmpty", {"/POs"}, "error: Invalid value for parameter /POS\r\n"},
+        RefusedCase{"PidTrailingText", {"/Pid:12x"}, "error: Value 12x not numeric\r\n"},
+        RefusedCase{"PidTrailingBlank", {"/Pid:12 "}, "error: Value 12  not numeric\r\n"},
+        RefusedCase{"HwndLetters", {"/HWnd:zz"}, "error: Value zz not numeric\r\n"},
+        RefusedCase{"HAfterActionIsHwnd", {"/Q", "/H:x"}, "error: Value x not numeric\r\n"},
+        RefusedCase{"BadPattern", {"/X:[ab"}, "error: regular expression not valid: [ab\r\n"},
+        RefusedCase{"PatternFollowsNothing", {"/Q", "/X:*abc"},
+                    "error: regular expression not valid: *abc\r\n"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+TEST(CommandLine, BadArgumentNeedsNoSnapshotOrWindowList) {
+    json system = base_system();
+    system["system"]["sysStateError"] = 5;
+    system["pm"]["available"] = false;
+    ToolRun run = run_tool(system, {"/Q", "/Pid:0x"});
+    EXPECT_EQ(run.err, "error: Value 0x not numeric\r\n");
+    EXPECT_EQ(run.exitCode, 87);
+}
+
+TEST(CommandLine, EmptyWordTakesTheFirstOpenKeyword) {
+    json system = base_system();
+    ToolRun run = run_tool(system, {"/", "OS/2 Window"});
+    EXPECT_EQ(run.out, "\r\nActive programs: (Help with /? and /??)\r\n\nOS/2 Window\n");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+struct AcceptedCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+};
+
+class Accepted : public testing::TestWithParam<AcceptedCase> {};
+
+// Accepted forms, seen through Query: 0 when the named program is selected.
+TEST_P(Accepted, QueriesTheNamedProgram) {
+    const AcceptedCase& c = GetParam();
+    json system = base_system();
+    system["processes"].push_back({{"pid", 31}, {"ppid", 1}, {"type", 3},
+                                   {"module", "C:\\APPS\\EDIT.EXE"}});
+    system["switchList"].push_back({{"hwnd", "0x80000200"}, {"pid", 31}, {"title", "Editor"}});
+    system["switchList"].push_back(
+        {{"hwnd", "0x80000300"}, {"pid", 8}, {"title", "Octal eight"}, {"visibility", 1}});
+    ToolRun run = run_tool(system, c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, Accepted,
+    testing::Values(AcceptedCase{"ShortQuery", {"/q", "Editor"}, 0},
+                    AcceptedCase{"PidHex", {"/Q", "/P:0x1F"}, 0},
+                    AcceptedCase{"PidOctalIncludesInvisible", {"/Q", "/P:010"}, 0},
+                    AcceptedCase{"PidDecimal", {"/Q", "/P:31"}, 0},
+                    AcceptedCase{"PidEmptyIsZero", {"/Q", "/P"}, 255},
+                    AcceptedCase{"HwndDecimal", {"/Q", "/HW:2147484160"}, 0},
+                    AcceptedCase{"HwndAfterActionByH", {"/Q", "/H:0x80000200"}, 0},
+                    AcceptedCase{"LastIdentifierWins", {"/Q", "/E:edit.exe", "/P:99"}, 255},
+                    AcceptedCase{"PidAfterExename", {"/Q", "/E:nothere.exe", "/P:31"}, 0},
+                    AcceptedCase{"ExenameUpperCased", {"/Q", "/E:edit.exe"}, 0},
+                    AcceptedCase{"ThissessionAfterAction", {"/Q", "/T"}, 0},
+                    AcceptedCase{"ValueWithColons", {"/Q", "/X:a:b"}, 255},
+                    AcceptedCase{"PatternKeepsCase", {"/Q", "/X:^Ed"}, 0},
+                    AcceptedCase{"PatternCaseCounts", {"/Q", "/X:^ed"}, 255},
+                    AcceptedCase{"EmptyArgumentIsAnEmptyTitle", {"/Q", ""}, 255}),
+    [](const testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });
+
+}  // namespace

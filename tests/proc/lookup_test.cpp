@@ -1,0 +1,125 @@
+// Lookups by executable and pid, and the climb to the own session's owner.
+#include <gtest/gtest.h>
+
+#include "fake_processes.h"
+#include "proc/program_lookup.h"
+#include "proc/session_discovery.h"
+
+namespace {
+
+struct TailCase {
+    const char* module;
+    const char* name;
+    bool matches;
+};
+
+class Tail : public testing::TestWithParam<TailCase> {};
+
+TEST_P(Tail, ShorterIsTheTailOfTheLonger) {
+    const TailCase& c = GetParam();
+    EXPECT_EQ(tail_compare(c.module, c.name) == 0, c.matches) << c.module << " / " << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Tail,
+    testing::Values(TailCase{"E:\\OS2\\CMD.EXE", "CMD.EXE", true},
+                    TailCase{"D:\\TOOLS\\XCMD.EXE", "CMD.EXE", true},
+                    TailCase{"D:\\TOOLS\\XCMD.EXE", "\\OS2\\CMD.EXE", false},
+                    TailCase{"E:\\OS2\\CMD.EXE", "XE:\\OS2\\CMD.EXE", true},
+                    TailCase{"E:\\OS2\\CMD.EXE", "CMD", false},
+                    TailCase{"E:\\os2\\cmd.exe", "CMD.EXE", false},
+                    TailCase{"E:\\OS2\\CMD.EX\xC9", "CMD.EX\xC9", true}));
+
+TEST(Tail, DifferenceIsNameByteMinusModuleByte) {
+    EXPECT_EQ(tail_compare("A:\\B", "C"), 'C' - 'B');
+    EXPECT_EQ(tail_compare("A:\\\xF0", "\x10"), 0x10 - 0xF0);
+}
+
+class Lookup : public testing::Test {
+protected:
+    void SetUp() override {
+        install_fake_processes();
+        fakeTable.processes = {
+            {18, 1, 2, "C:\\OS2\\CMD.EXE", 1},   {40, 18, 3, "D:\\VIEW.EXE", 2},
+            {41, 18, 3, nullptr, 0},             {42, 1, 0x102, "D:\\VIEW.EXE", 0},
+            {43, 1, 3, "E:\\XVIEW.EXE", 1},      {70000, 1, 3, "F:\\BIG.EXE", 0},
+        };
+        ASSERT_EQ(proc_snapshot_create(&snapshot_), 0u);
+    }
+    void TearDown() override {
+        proc_snapshot_free(snapshot_);
+        platform_set_backend(nullptr);
+    }
+    ProcessSnapshot* snapshot_ = nullptr;
+};
+
+TEST_F(Lookup, OccurrencesInSnapshotOrder) {
+    ULONG pids[] = {40, 42, 43};
+    for (ULONG n = 0; n < 3; ++n) {
+        ULONG pid = 0;
+        ASSERT_EQ(find_program_by_exename(snapshot_, "VIEW.EXE", n, &pid, nullptr, nullptr), 0u);
+        EXPECT_EQ(pid, pids[n]);
+    }
+    ULONG untouched = 77;
+    EXPECT_EQ(find_program_by_exename(snapshot_, "VIEW.EXE", 3, &untouched, nullptr, nullptr),
+              2u);
+    EXPECT_EQ(untouched, 77u);
+}
+
+TEST_F(Lookup, ReportsParentAndLow8BitsOfTheType) {
+    ULONG pid = 0;
+    ULONG parent = 0;
+    BYTE type = 0;
+    ASSERT_EQ(find_program_by_exename(snapshot_, "VIEW.EXE", 1, &pid, &parent, &type), 0u);
+    EXPECT_EQ(parent, 1u);
+    EXPECT_EQ(type, 2);
+}
+
+TEST_F(Lookup, RefusesEmptyNameAndNullSnapshot) {
+    EXPECT_EQ(find_program_by_exename(snapshot_, "", 0, nullptr, nullptr, nullptr), 87u);
+    EXPECT_EQ(find_program_by_exename(snapshot_, nullptr, 0, nullptr, nullptr, nullptr), 87u);
+    EXPECT_EQ(find_program_by_exename(nullptr, "X", 0, nullptr, nullptr, nullptr), 87u);
+    EXPECT_EQ(find_process_by_pid(snapshot_, 0, nullptr), 87u);
+    EXPECT_EQ(find_process_by_pid(nullptr, 18, nullptr), 87u);
+}
+
+TEST_F(Lookup, ByPidHoldsSixteenBitIds) {
+    ProcessEntry entry{};
+    ASSERT_EQ(find_process_by_pid(snapshot_, 40, &entry), 0u);
+    EXPECT_EQ(entry.parentPid, 18u);
+    EXPECT_EQ(find_process_by_pid(snapshot_, 70000, nullptr), 2u);
+    EXPECT_EQ(find_process_by_pid(snapshot_, 70000 & 0xFFFF, nullptr), 0u);
+    EXPECT_EQ(find_process_by_pid(snapshot_, 99, nullptr), 2u);
+}
+
+SWENTRY entry_of(ULONG pid) {
+    SWENTRY e{};
+    e.swctl.idProcess = pid;
+    return e;
+}
+
+TEST_F(Lookup, SessionOwnerUpTheChain) {
+    std::vector<SWENTRY> list = {entry_of(5), entry_of(18), entry_of(18)};
+    // The start owns an entry: no snapshot needed, even for an unknown id.
+    EXPECT_EQ(find_session_pid(snapshot_, 5, list.data(), 3), 5u);
+    // The parent of 40 owns one.
+    EXPECT_EQ(find_session_pid(snapshot_, 40, list.data(), 3), 18u);
+    // 42's parent is 1, which owns none, and 1 is not in the snapshot.
+    EXPECT_EQ(find_session_pid(snapshot_, 42, list.data(), 3), 0u);
+    // An unknown start that owns nothing.
+    EXPECT_EQ(find_session_pid(snapshot_, 99, list.data(), 3), 0u);
+    EXPECT_EQ(find_session_pid(snapshot_, 40, nullptr, 0), 0u);
+}
+
+TEST(SessionCycle, ParentsThatLoopEndTheWalk) {
+    install_fake_processes();
+    fakeTable.processes = {{10, 11, 2, "A", 0}, {11, 12, 2, "B", 0}, {12, 10, 2, "C", 0}};
+    ProcessSnapshot* snapshot = nullptr;
+    ASSERT_EQ(proc_snapshot_create(&snapshot), 0u);
+    std::vector<SWENTRY> list = {entry_of(99)};
+    EXPECT_EQ(find_session_pid(snapshot, 10, list.data(), 1), 0u);
+    proc_snapshot_free(snapshot);
+    platform_set_backend(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// msgbind: binds catalogue sources into one C++ source for the program.
+// Usage: msgbind OUTPUT.cpp SOURCE.txt...
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <strings.h>
+
+#include "catalogue_source.h"
+#include "emit_source.h"
+
+namespace {
+
+bool read_file(const char* path, std::string* content) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    content->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool write_file(const char* path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    return !out.fail();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fputs("usage: msgbind OUTPUT.cpp SOURCE.txt...\n", stderr);
+        return 2;
+    }
+    std::vector<SourceCatalogue> catalogues;
+    for (int i = 2; i < argc; ++i) {
+        std::string content;
+        if (!read_file(argv[i], &content)) {
+            std::fprintf(stderr, "msgbind: %s: cannot be read\n", argv[i]);
+            return 1;
+        }
+        SourceCatalogue catalogue;
+        std::string error;
+        if (!parse_catalogue_source(argv[i], content, &catalogue, &error)) {
+            std::fprintf(stderr, "msgbind: %s\n", error.c_str());
+            return 1;
+        }
+        for (const SourceCatalogue& bound : catalogues) {
+            if (strcasecmp(bound.fileName.c_str(), catalogue.fileName.c_str()) == 0) {
+                std::fprintf(stderr, "msgbind: %s: catalogue %s is bound twice\n", argv[i],
+                             catalogue.fileName.c_str());
+                return 1;
+            }
+        }
+        catalogues.push_back(std::move(catalogue));
+    }
+    if (!write_file(argv[1], emit_catalogue_source(catalogues))) {
+        std::fprintf(stderr, "msgbind: %s: cannot be written\n", argv[1]);
+        std::remove(argv[1]);
+        return 1;
+    }
+    return 0;
+}
