@@ -5,7 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTASKHERD_SANITIZE=OFF >/dev/null
 cmake --build build --target taskherd
 
 demo="$(mktemp -d)/desktop.json"

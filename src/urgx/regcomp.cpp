@@ -85,10 +85,15 @@ static regexp* regcompile(regbuildctx* ctx, const char* pattern, void* (*take)(s
     return prog;
 }
 
+static void* regtake(std::size_t bytes)
+{
+    return std::malloc(bytes);
+}
+
 regexp* regcomp_report(const char* pattern, const char** errtext, void* (*take)(std::size_t))
 {
     regbuildctx ctx{};
-    regexp* prog = regcompile(&ctx, pattern, take != nullptr ? take : std::malloc);
+    regexp* prog = regcompile(&ctx, pattern, take != nullptr ? take : regtake);
     if (errtext != nullptr) {
         *errtext = ctx.errtext;
     }

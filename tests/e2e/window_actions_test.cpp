@@ -222,6 +222,22 @@ TEST(Relaunch, QueueNameInUseStartsNoCopy) {
     EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "normal");
 }
 
+TEST(Relaunch, CopyThatCannotStartLeavesTheWindow) {
+    json system = desk();
+    system["system"]["startSessionError"] = 457;
+    ToolRun run = run_tool(system, {"/MA", "Editor"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    json tool = events_by(run, kTool);
+    ASSERT_EQ(tool.size(), 3u);
+    EXPECT_EQ(tool[2]["call"], "DosStartSession");
+    EXPECT_EQ(tool[2]["rc"], 457);
+    EXPECT_EQ(events_by(run, kCopy), json::array());
+    EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "normal");
+    EXPECT_EQ(run.state.value("queues", json::array()), json::array());
+}
+
 TEST(Relaunch, QueueNameFollowsTheClock) {
     json system = desk();
     system["clock"] = {{"start", "14:05:09.37"}};

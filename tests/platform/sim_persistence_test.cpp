@@ -83,3 +83,25 @@ TEST_F(SimPersistenceTest, WriteBackKeepsTheFilePermissions) {
     platform_finish();
     EXPECT_EQ(std::filesystem::status(path_).permissions(), std::filesystem::perms(0640));
 }
+
+TEST_F(SimPersistenceTest, BytesThatAreNotUtf8DoNotBreakTheWrite) {
+    start("{}");
+    HFILE h = 0;
+    ULONG action = 0;
+    EXPECT_EQ(DosOpen("C:\\\x81" "ber.txt", &h, &action, 0, 0, 1, 0x40, nullptr),
+              ERROR_OPEN_FAILED);
+    Json events = finish_events();
+    EXPECT_EQ(events[0]["name"], "C:\\\xEF\xBF\xBD" "ber.txt");
+}
+
+TEST_F(SimPersistenceTest, RealSleepShowsPendingChangesBeforeItWaits) {
+    start(R"({"clock": {"virtual": false}, "switchList": [{}]})");
+    ASSERT_TRUE(WinSetWindowPos(0x80000100, 0, 0, 0, 0, 0, SWP_HIDE));
+    ASSERT_EQ(DosSleep(20), NO_ERROR);
+    Json doc = file();  // written before the wait, without finishing
+    EXPECT_EQ(doc["switchList"][0]["hidden"], true);
+    ASSERT_EQ(doc["events"].size(), 2u);
+    EXPECT_EQ(doc["events"][1], Json::parse(R"({"call": "DosSleep", "by": 64, "ms": 20})"));
+    platform_finish();
+    EXPECT_EQ(file()["clock"]["elapsedMs"], 20);
+}

@@ -149,9 +149,9 @@ TEST(Regcomp, DerivesHints)
         EXPECT_STREQ(prog->mustlit, c.mustlit) << c.pattern;
         EXPECT_EQ(prog->mustlen, static_cast<std::int32_t>(std::strlen(c.mustlit))) << c.pattern;
         // The literal is the text of an EXACTLY node of this very record.
-        const char* prog0 = reinterpret_cast<const char*>(regprogbytes(prog.get()));
+        const char* program = reinterpret_cast<const char*>(regprogbytes(prog.get()));
+        EXPECT_GT(prog->mustlit, program);
         EXPECT_EQ(prog->mustlit[-REGNODE], static_cast<char>(EXACTLY));
-        EXPECT_GT(prog->mustlit, prog0);
     }
 }
 

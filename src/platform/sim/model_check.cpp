@@ -30,7 +30,8 @@ constexpr Rule kSystemRules[] = {{"bootDrive", Kind::U32OrNull},
                                  {"answers", Kind::TextOrNull},
                                  {"sysStateService", Kind::SysState},
                                  {"sysStateError", Kind::U32},
-                                 {"fastio", Kind::Flag}};
+                                 {"fastio", Kind::Flag},
+                                 {"startSessionError", Kind::U32}};
 constexpr Rule kClockRules[] = {
     {"virtual", Kind::Flag}, {"start", Kind::Time}, {"elapsedMs", Kind::Ms}};
 constexpr Rule kProcessRules[] = {
@@ -107,7 +108,8 @@ bool check_value(const Json& v, Kind kind, std::string* fault) {
         case Kind::State:
             return check_choice(v, kStates, "expected \"normal\", \"minimized\" or \"maximized\"",
                                 fault);
-        case Kind::OnClose: return check_choice(v, kOnClose, "expected \"exit\" or \"ignore\"", fault);
+        case Kind::OnClose:
+            return check_choice(v, kOnClose, "expected \"exit\" or \"ignore\"", fault);
         case Kind::SysState:
             return check_choice(v, kServices, "expected \"32\", \"16\" or \"none\"", fault);
         case Kind::Time:

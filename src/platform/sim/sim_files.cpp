@@ -77,6 +77,16 @@ APIRET force_kill(USHORT pid16) {
     return ERROR_INVALID_PROCID;
 }
 
+APIRET ioctl_result(const SimFile* f, ULONG category, ULONG function, bool hasPid,
+                    USHORT pid16, PULONG pcbParmLen) {
+    if (f == nullptr) return ERROR_INVALID_HANDLE;
+    if (!f->device || category != kFastIoCategory || function != kFastIoForceKill)
+        return ERROR_INVALID_FUNCTION;
+    if (!hasPid) return ERROR_INVALID_PARAMETER;
+    if (pcbParmLen != nullptr) *pcbParmLen = sizeof pid16;
+    return force_kill(pid16);
+}
+
 }  // namespace
 
 APIRET sim_open(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, ULONG, ULONG,
@@ -147,19 +157,10 @@ APIRET sim_close(HFILE hFile) {
 
 APIRET sim_dev_ioctl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
                      ULONG cbParmLenMax, PULONG pcbParmLen, PVOID, ULONG, PULONG) {
-    SimFile* f = find_file(hDevice);
     USHORT pid16 = 0;
     bool hasPid = pParams != nullptr && cbParmLenMax >= sizeof pid16;
     if (hasPid) std::memcpy(&pid16, pParams, sizeof pid16);
-    APIRET rc = ERROR_INVALID_HANDLE;
-    if (f != nullptr && (!f->device || category != kFastIoCategory || function != kFastIoForceKill)) {
-        rc = ERROR_INVALID_FUNCTION;
-    } else if (f != nullptr && !hasPid) {
-        rc = ERROR_INVALID_PARAMETER;
-    } else if (f != nullptr) {
-        if (pcbParmLen != nullptr) *pcbParmLen = sizeof pid16;
-        rc = force_kill(pid16);
-    }
+    APIRET rc = ioctl_result(find_file(hDevice), category, function, hasPid, pid16, pcbParmLen);
     Json e = sim_event("DosDevIOCtl");
     e["category"] = category;
     e["function"] = function;

@@ -58,7 +58,8 @@ const std::string* module_name(HMODULE hmod) {
 APIRET sim_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch) {
     const std::string* name = module_name(hmod);
     if (name == nullptr) return ERROR_INVALID_HANDLE;
-    if (pch == nullptr || name->size() >= cbName) return ERROR_BAD_LENGTH;
+    if (pch == nullptr) return ERROR_INVALID_PARAMETER;
+    if (name->size() >= cbName) return ERROR_BAD_LENGTH;
     std::memcpy(pch, name->c_str(), name->size() + 1);
     return NO_ERROR;
 }
@@ -74,7 +75,8 @@ APIRET sim_query_proc_addr(HMODULE hmod, ULONG ordinal, PCSZ, PFN* ppfn) {
     if (ppfn == nullptr) return ERROR_INVALID_PARAMETER;
     if (hmod != kDosCallsModule) return module_name(hmod) ? ERROR_INVALID_ORDINAL
                                                           : ERROR_INVALID_HANDLE;
-    std::string service = json_text(model_section(store_model(), "system"), "sysStateService", "32");
+    const Json& system = model_section(store_model(), "system");
+    std::string service = json_text(system, "sysStateService", "32");
     if (ordinal == ORD_DOSQUERYSYSSTATE && service == "32") {
         *ppfn = reinterpret_cast<PFN>(&sim_query_sys_state);
         return NO_ERROR;

@@ -128,8 +128,12 @@ APIRET sim_start_session(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
     lock.commit();
     PID copyPid = fresh_pid(store_model());
     pid_t child = 0;
-    APIRET rc = ERROR_QUE_NAME_NOT_EXIST;
-    if (q != nullptr) rc = spawn_copy(*psd, copyPid, &child) == 0 ? NO_ERROR : ERROR_SMG_START_FAILED;
+    // A system that cannot start sessions fails every start with its code.
+    auto refused = static_cast<APIRET>(
+        json_field(model_section(store_model(), "system"), "startSessionError", 0));
+    APIRET rc = q == nullptr ? ERROR_QUE_NAME_NOT_EXIST : refused;
+    if (rc == NO_ERROR)
+        rc = spawn_copy(*psd, copyPid, &child) == 0 ? NO_ERROR : ERROR_SMG_START_FAILED;
     record_start(*psd, rc);
     lock.commit();
     if (rc != NO_ERROR) return rc;

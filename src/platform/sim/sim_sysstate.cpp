@@ -55,8 +55,8 @@ void write_status(const SimModel& m, BYTE* buf) {
 
 APIRET status_into(PVOID buf, ULONG cbBuf) {
     const SimModel& m = store_model();
-    if (ULONG error = static_cast<ULONG>(json_field(model_section(m, "system"), "sysStateError", 0)))
-        return error;
+    const Json& system = model_section(m, "system");
+    if (ULONG error = static_cast<ULONG>(json_field(system, "sysStateError", 0))) return error;
     if (buf == nullptr) return ERROR_INVALID_PARAMETER;
     if (status_size(m) > cbBuf) return ERROR_BUFFER_OVERFLOW;
     write_status(m, static_cast<BYTE*>(buf));

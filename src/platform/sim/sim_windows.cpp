@@ -54,7 +54,8 @@ ULONG sim_win_query_switch_list(HAB, PSWBLOCK pswblk, ULONG usDataLength) {
     const SimModel& m = store_model();
     const Json& list = model_list(m, "switchList");
     if (pswblk == nullptr) return static_cast<ULONG>(list.size());
-    if (ERRORID e = static_cast<ERRORID>(json_field(model_section(m, "pm"), "switchListError", 0))) {
+    const Json& pm = model_section(m, "pm");
+    if (ERRORID e = static_cast<ERRORID>(json_field(pm, "switchListError", 0))) {
         lastError = e;
         return 0;
     }
