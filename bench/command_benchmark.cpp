@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,8 +45,9 @@ std::string generated_system(int n) {
     return path;
 }
 
-int run_tool(const std::string& system, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {TASKHERD_BINARY};
+int run_program(const char* program, const std::string& system,
+                const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argvp;
     for (std::string& a : argv) argvp.push_back(a.data());
@@ -59,21 +59,17 @@ int run_tool(const std::string& system, const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    posix_spawn(&pid, TASKHERD_BINARY, &actions, nullptr, argvp.data(), environ);
+    posix_spawn(&pid, program, &actions, nullptr, argvp.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     waitpid(pid, &status, 0);
     return WEXITSTATUS(status);
 }
 
+// The yardstick: a process that reads and parses the file once, and ends.
 void ReadAndParseOnce(benchmark::State& state) {
     std::string path = generated_system(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        benchmark::DoNotOptimize(json::parse(text.str()));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(run_program(PARSE_ONCE_BINARY, path, {path}));
     state.SetComplexityN(state.range(0));
 }
 
@@ -84,7 +80,7 @@ void RunCommand(benchmark::State& state, std::vector<std::string> args) {
         auto at = a.find("LAST");
         if (at != std::string::npos) a.replace(at, 4, std::to_string(n - 1));
     }
-    for (auto _ : state) benchmark::DoNotOptimize(run_tool(path, args));
+    for (auto _ : state) benchmark::DoNotOptimize(run_program(TASKHERD_BINARY, path, args));
     state.SetComplexityN(n);
 }
 
@@ -93,7 +89,7 @@ void Verbose(benchmark::State& s) { RunCommand(s, {"/V"}); }
 void QueryLastEntry(benchmark::State& s) { RunCommand(s, {"/Q", "Program number LAST"}); }
 void QueryLastProcess(benchmark::State& s) { RunCommand(s, {"/Q", "/E:PROGRAMLAST.EXE"}); }
 
-#define SIZES ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity()
+#define SIZES ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN)
 BENCHMARK(ReadAndParseOnce) SIZES;
 BENCHMARK(List) SIZES;
 BENCHMARK(Verbose) SIZES;

@@ -2,7 +2,9 @@
 // fields and number spellings survive, and the indexes beside it.
 #pragma once
 
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +25,9 @@ struct SimModel {
     std::vector<HMODULE> processModule;
     // Processes with an accepted kill whose exit is still to come.
     std::vector<PID> pendingExits;
+    // Bytes the process-status service needs for all records; 64-bit, since a
+    // file may ask for more thread records than a ULONG can count.
+    std::uint64_t statusSize = 0;
 };
 
 constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);

@@ -29,8 +29,11 @@ bool index_processes(SimModel& m, std::string* fault) {
     const Json& processes = model_list(m, "processes");
     m.processByPid.reserve(processes.size());
     m.processModule.reserve(processes.size());
+    m.statusSize = sizeof(QSPTRREC) + sizeof(QSPREC);
     for (std::size_t i = 0; i < processes.size(); ++i) {
         const Json& p = processes[i];
+        m.statusSize += sizeof(QSPREC) + sizeof(QSTREC) * static_cast<std::uint64_t>(
+                                                           json_field(p, "threads", 1));
         if (!index_key(m.processByPid, static_cast<PID>(json_field(p, "pid", 0)), i, "processes",
                        "pid", fault))
             return false;

@@ -27,6 +27,7 @@ APIRET sim_sleep(ULONG msec) {
         // Others watch the file while this process waits: show them first.
         store_flush();
         sleep_really(msec);
+        store_look_again();
         store_model();
     }
     store_change(OpClock{msec});

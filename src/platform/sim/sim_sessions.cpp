@@ -159,6 +159,8 @@ APIRET sim_read_queue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID p
         r = waitpid(c.pid, &status, wait == DCWW_NOWAIT ? WNOHANG : 0);
     } while (r < 0 && errno == EINTR);
     if (r == 0) return ERROR_QUE_EMPTY;
+    // The copy has changed the file meanwhile.
+    store_look_again();
     q->children.pop_front();
     if (r < 0) return ERROR_QUE_EMPTY;
     q->notices.push_back(TERMNOTICE{static_cast<USHORT>(c.sessionId), 0, exit_code(status)});

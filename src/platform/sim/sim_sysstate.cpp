@@ -10,16 +10,6 @@ namespace {
 constexpr ULONG kThreadRecType = 0x100;
 constexpr ULONG kThreadPriority = 0x200;
 
-// 64-bit: a file may ask for more thread records than a ULONG can count.
-std::uint64_t status_size(const SimModel& m) {
-    std::uint64_t size = sizeof(QSPTRREC) + sizeof(QSPREC);
-    for (const Json& p : model_list(m, "processes")) {
-        size += sizeof(QSPREC) + sizeof(QSTREC) * static_cast<std::uint64_t>(
-                                                      json_field(p, "threads", 1));
-    }
-    return size;
-}
-
 BYTE* put_threads(BYTE* at, USHORT count) {
     for (USHORT t = 0; t < count; ++t) {
         QSTREC rec{kThreadRecType, static_cast<ULONG>(t) + 1, kThreadPriority, 0, 0, 0, 0};
@@ -58,7 +48,7 @@ APIRET status_into(PVOID buf, ULONG cbBuf) {
     const Json& system = model_section(m, "system");
     if (ULONG error = static_cast<ULONG>(json_field(system, "sysStateError", 0))) return error;
     if (buf == nullptr) return ERROR_INVALID_PARAMETER;
-    if (status_size(m) > cbBuf) return ERROR_BUFFER_OVERFLOW;
+    if (m.statusSize > cbBuf) return ERROR_BUFFER_OVERFLOW;
     write_status(m, static_cast<BYTE*>(buf));
     return NO_ERROR;
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,12 +30,16 @@ struct FileStamp {
 struct Store {
     std::string path;
     FileStamp stamp;
+    std::chrono::steady_clock::time_point checkedAt{};
+    bool lookAgain = true;
     mode_t mode = 0644;
     SimModel model;
     std::vector<SimOp> pending;
 };
 
-Store store;
+// Never destroyed: the document of a large system takes as long to free as
+// to parse, and the process ends right after the last write-back.
+Store& store = *new Store;
 
 FileStamp stamp_of(const struct stat& st) {
     return {st.st_dev, st.st_ino, st.st_size, static_cast<long long>(st.st_mtim.tv_sec),
@@ -111,7 +116,16 @@ void reload() {
     store.mode = st.st_mode & 07777;
 }
 
-void sync_with_file() {
+// A file looked at less than a millisecond ago counts as unchanged, so a walk
+// over thousands of records costs one stat, not thousands. After this process
+// waited, and under the lock, it is always looked at again.
+constexpr auto kRecheckAfter = std::chrono::milliseconds(1);
+
+void sync_with_file(bool always) {
+    auto now = std::chrono::steady_clock::now();
+    if (!always && !store.lookAgain && now - store.checkedAt < kRecheckAfter) return;
+    store.checkedAt = now;
+    store.lookAgain = false;
     struct stat st;
     if (stat(store.path.c_str(), &st) != 0) store_fatal(store.path, os_error());
     if (stamp_of(st) != store.stamp) reload();
@@ -170,13 +184,15 @@ bool store_open(const std::string& path, std::string* fault) {
 
 const std::string& store_path() { return store.path; }
 
+void store_look_again() { store.lookAgain = true; }
+
 SimModel& store_model() {
-    sync_with_file();
+    sync_with_file(false);
     return store.model;
 }
 
 void store_change(SimOp op) {
-    sync_with_file();
+    sync_with_file(false);
     std::string fault;
     if (!op_apply(store.model, op, &fault)) store_fatal(store.path, fault);
     store.pending.push_back(std::move(op));
@@ -201,13 +217,13 @@ StoreLock::StoreLock() {
     while (flock(fd_, LOCK_EX) != 0) {
         if (errno != EINTR) store_fatal(lockPath, os_error());
     }
-    sync_with_file();
+    sync_with_file(true);
 }
 
 StoreLock::~StoreLock() { close(fd_); }
 
 void StoreLock::commit() {
-    sync_with_file();
+    sync_with_file(true);
     if (!store.pending.empty()) write_back();
 }
 

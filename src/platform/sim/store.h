@@ -15,6 +15,9 @@ const std::string& store_path();
 // The model as the file is now, with this process's pending changes applied.
 // A file that became unreadable or invalid ends the process with exit code 1.
 SimModel& store_model();
+// After this process waited (a sleep, a child session): the next look at
+// the model reads the file's stamp again, however recent the last look was.
+void store_look_again();
 // Applies a change to the model and keeps it for writing back.
 void store_change(SimOp op);
 // Writes pending changes back; nothing when there are none.
