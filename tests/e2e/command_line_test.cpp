@@ -65,7 +65,7 @@ TEST(CommandLine, BadArgumentNeedsNoSnapshotOrWindowList) {
 TEST(CommandLine, EmptyWordTakesTheFirstOpenKeyword) {
     json system = base_system();
     ToolRun run = run_tool(system, {"/", "OS/2 Window"});
-    EXPECT_EQ(run.out, "\r\nActive programs: (Help with /? and /??)\r\n\nOS/2 Window\n");
+    EXPECT_EQ(run.out, std::string(kHeading) + "\nOS/2 Window\n");
     EXPECT_EQ(run.exitCode, 0);
 }
 

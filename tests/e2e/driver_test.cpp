@@ -38,7 +38,6 @@ TEST_P(Failure, PrintsAndEndsWithItsCode) {
     EXPECT_EQ(run.exitCode, c.exitCode);
 }
 
-const char* const kHeading = "\r\nActive programs: (Help with /? and /??)\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Failure,

@@ -9,7 +9,6 @@ namespace {
 
 using nlohmann::json;
 
-const char* const kHeading = "\r\nActive programs: (Help with /? and /??)\r\n";
 const char* const kHwndColumns =
     "\r\nhwnd       PID    type     title\r\n"
     "---------  ------ -------- ------------------------------------------\r\n";

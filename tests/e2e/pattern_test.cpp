@@ -7,7 +7,6 @@ namespace {
 
 using nlohmann::json;
 
-const char* const kHeading = "\r\nActive programs: (Help with /? and /??)\r\n\n";
 
 json titled_desktop() {
     json system = base_system();
@@ -44,24 +43,24 @@ INSTANTIATE_TEST_SUITE_P(
     Titles, Pattern,
     testing::Values(
         PatternCase{"HelpExample", {"/X:pro.* [Tt]itle"},
-                    std::string(kHeading) + "my program Title here\n", 0},
+                    (std::string(kHeading) + "\n") + "my program Title here\n", 0},
         PatternCase{"AllIncludesInvisible", {"/X:pro.* [Tt]itle", "/A"},
-                    std::string(kHeading) + "my program Title here\nhidden program title\n", 0},
-        PatternCase{"Anchors", {"/X:^OS/2 Window$"}, std::string(kHeading) + "OS/2 Window\n", 0},
+                    (std::string(kHeading) + "\n") + "my program Title here\nhidden program title\n", 0},
+        PatternCase{"Anchors", {"/X:^OS/2 Window$"}, (std::string(kHeading) + "\n") + "OS/2 Window\n", 0},
         PatternCase{"BackslashEscapes", {"/X:c:\\\\src"},
-                    std::string(kHeading) + "EPM - c:\\src\\main.c\n", 0},
-        PatternCase{"DigitsAtTheEnd", {"/X:[0-9]+$"}, std::string(kHeading) + "build 2.07\n", 0},
+                    (std::string(kHeading) + "\n") + "EPM - c:\\src\\main.c\n", 0},
+        PatternCase{"DigitsAtTheEnd", {"/X:[0-9]+$"}, (std::string(kHeading) + "\n") + "build 2.07\n", 0},
         PatternCase{"BytesAboveAscii", {"/X:Caf\xC3\xA9"},
-                    std::string(kHeading) + "Caf\xC3\xA9 menu\n", 0},
+                    (std::string(kHeading) + "\n") + "Caf\xC3\xA9 menu\n", 0},
         PatternCase{"SetOfHighBytes", {"/X:f[\x80-\xFF]"},
-                    std::string(kHeading) + "Caf\xC3\xA9 menu\n", 0},
+                    (std::string(kHeading) + "\n") + "Caf\xC3\xA9 menu\n", 0},
         PatternCase{"EmptyPatternMatchesAll", {"/X:"},
-                    std::string(kHeading) +
+                    (std::string(kHeading) + "\n") +
                         "OS/2 Window\nmy program Title here\nPRO title\nEPM - c:\\src\\main.c\n"
                         "build 2.07\nCaf\xC3\xA9 menu\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
                     0},
-        PatternCase{"BacktrackingIsBounded", {"/X:(a|aa)*(q|z)"}, std::string(kHeading), 255},
-        PatternCase{"NoMatch", {"/X:zzz"}, std::string(kHeading), 255}),
+        PatternCase{"BacktrackingIsBounded", {"/X:(a|aa)*(q|z)"}, (std::string(kHeading) + "\n"), 255},
+        PatternCase{"NoMatch", {"/X:zzz"}, (std::string(kHeading) + "\n"), 255}),
     [](const testing::TestParamInfo<PatternCase>& info) { return info.param.name; });
 
 TEST(Pattern, BadPatternEndsBeforeTheSnapshotIsUsed) {

@@ -29,6 +29,9 @@ ToolRun run_tool_on(const std::string& path, const std::vector<std::string>& arg
 // The events of a run without their "by" field, for comparing sequences.
 nlohmann::json events_of(const ToolRun& run);
 
+// The heading of every listing (message 6 without its final CR LF).
+inline constexpr const char* kHeading = "\r\nActive programs: (Help with /? and /?\?)\r\n";
+
 // A minimal system of the demo's shape: the tool (pid 64) runs in a windowed
 // command processor (pid 18), which owns one window-list entry.
 nlohmann::json base_system();

@@ -1,18 +1,19 @@
-// The host backend: the Linux machine itself. Not served yet; starting it
-// names the way to a simulated system instead.
-#include <cstdio>
-
+// The host backend: the Linux machine itself. Its processes come from /proc
+// and are signalled for real (host_process_*.cpp); its window list is the
+// X11 desktop's (host_desktop_*.cpp).
 #include "platform/backend.h"
+#include "platform/host/host_parts.h"
 
 namespace {
 
-int host_start(int, char**) {
-    std::fputs("taskherd: the Linux host is not supported yet; set TASKHERD_SYSTEM to the path "
-               "of a simulated system file\n",
-               stderr);
-    return 1;
+PlatformBackend make_host_backend() {
+    PlatformBackend b;
+    b.name = "host";
+    host_process_fill(b);
+    host_desktop_fill(b);
+    return b;
 }
 
 }  // namespace
 
-const PlatformBackend host_backend = {.name = "host", .start = host_start};
+const PlatformBackend host_backend = make_host_backend();

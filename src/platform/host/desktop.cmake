@@ -1,0 +1,1 @@
+target_sources(taskherd_platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/host_desktop_backend.cpp)

@@ -1,0 +1,15 @@
+// The two halves of the host backend, each filling its entries of the table:
+// processes, files, modules, sessions and language from /proc and the locale;
+// the window list and windows from the X11 desktop.
+#pragma once
+
+#include "platform/backend.h"
+
+// start, finish, and every Dos* entry.
+void host_process_fill(PlatformBackend& backend);
+// Every Win* entry.
+void host_desktop_fill(PlatformBackend& backend);
+
+// True when the X display of $DISPLAY can be opened (the tool is then a PM
+// process). Asked by the process half; answered by the desktop half.
+bool host_display_available();
