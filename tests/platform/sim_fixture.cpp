@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "platform/sim/sim_testing.h"
 
@@ -52,6 +54,12 @@ int SimTest::start_with(const std::string& system, std::string* err) {
 
 void SimTest::write_raw(const std::string& text) const {
     std::ofstream(path_, std::ios::binary) << text;
+    let_the_backend_look();
+}
+
+void SimTest::let_the_backend_look() {
+    // The backend looks at the file's stamp at most once a millisecond.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 std::string SimTest::read_raw() const {
@@ -71,6 +79,7 @@ void SimTest::write_external(const Json& doc) const {
     std::ofstream(tmp, std::ios::binary) << doc.dump(1);
     ASSERT_EQ(rename(tmp.c_str(), path_.c_str()), 0);
     close(fd);
+    let_the_backend_look();
 }
 
 Json SimTest::finish_events() {

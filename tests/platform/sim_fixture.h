@@ -26,6 +26,8 @@ protected:
     int start_failing(const std::string& system, std::string* err);
 
     void write_raw(const std::string& text) const;
+    // Waits long enough for the backend to look at the file again.
+    static void let_the_backend_look();
     std::string read_raw() const;
     Json file() const;
     // Changes the file as another program would: under PATH.lock, through a

@@ -176,6 +176,7 @@ TEST_F(SimLoadTest, FileThatTurnsInvalidEndsTheToolWithoutWriting) {
     EXPECT_EXIT(WinQuerySwitchList(1, nullptr, 0), ::testing::ExitedWithCode(1),
                 "switchList\\[0\\].pid: expected a number from 0 to 4294967295");
     std::filesystem::remove(path_);
+    let_the_backend_look();
     EXPECT_EXIT(DosSleep(0), ::testing::ExitedWithCode(1), "No such file or directory");
 }
 

@@ -20,8 +20,6 @@ TEST_F(SimPersistenceTest, OutsideChangeIsSeenAtTheNextCall) {
     Json doc = file();
     doc["switchList"].push_back(Json::parse(R"({"title": "two"})"));
     write_external(doc);
-    // Within a millisecond of a look the file counts as unchanged.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(WinQuerySwitchList(1, nullptr, 0), 2u);
 }
 
