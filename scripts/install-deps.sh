@@ -1,13 +1,11 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing taskherd needs, when
-# any is missing and we may (running as root); otherwise only says what lacks.
+# Installs the Debian packages listed in scripts/packages/*.txt when any is
+# missing and we may (running as root); otherwise only says what lacks.
 set -eu
-
-PACKAGES="cmake ninja-build g++ clang libclang-rt-dev pkg-config nlohmann-json3-dev \
-libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev libre2-dev"
+cd "$(dirname "$0")/packages"
 
 missing=""
-for p in $PACKAGES; do
+for p in $(cat ./*.txt | sed 's/#.*//'); do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $p"
     fi

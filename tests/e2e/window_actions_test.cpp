@@ -238,6 +238,29 @@ TEST(Relaunch, CopyThatCannotStartLeavesTheWindow) {
     EXPECT_EQ(run.state.value("queues", json::array()), json::array());
 }
 
+TEST(Relaunch, ArgumentsTooLongForTheCopyStartNothing) {
+    // 780 bytes with its terminator: one byte too long for the copy's buffer;
+    // a cut command could act on another program.
+    ToolRun run = run_tool(desk(), {"/MA", "/X:^Editor$|" + std::string(764, 'q')});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    json calls = json::array();
+    for (const json& e : events_of(run)) calls.push_back(e["call"]);
+    EXPECT_EQ(calls, json::array({"DosSleep", "DosCreateQueue"}));
+    EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "normal");
+    EXPECT_EQ(run.state.value("queues", json::array()), json::array());
+}
+
+TEST(Relaunch, LongestArgumentsThatFitReachTheCopy) {
+    std::string pattern = "/X:^Editor$|" + std::string(779 - 16, 'q');
+    ToolRun run = run_tool(desk(), {"/MA", pattern});
+    EXPECT_EQ(run.exitCode, 0);
+    json tool = events_by(run, kTool);
+    ASSERT_EQ(tool.size(), 3u);
+    EXPECT_EQ(tool[2]["pgmInputs"].get<std::string>().size(), 779u);
+    EXPECT_EQ(events_by(run, kCopy), json::array({set_pos(kEditor, 0, 0, 0, 0, 0, 0x808)}));
+}
+
 TEST(Relaunch, QueueNameFollowsTheClock) {
     json system = desk();
     system["clock"] = {{"start", "14:05:09.37"}};
