@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds and runs every test: the normal build, the build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzz run.
+# AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run, and the
+# check of the install, the Debian package, the manual pages and the README.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -19,3 +20,5 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "
 if [ -x fuzz/run-short.sh ]; then
     fuzz/run-short.sh
 fi
+
+./scripts/package-check.sh

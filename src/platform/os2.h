@@ -153,7 +153,8 @@ struct QSTREC {
 struct QSPREC {
     ULONG RecType;
     QSTREC* pThrdRec;
-    ULONG pid;   // OS/2 holds 16 bits; the simulated system writes no more
+    ULONG pid;   // OS/2 holds 16 bits; the simulated system writes no more, the
+                 // host writes Linux pids whole so that lookups by pid stay right
     ULONG ppid;
     ULONG type;
     ULONG stat;

@@ -1,6 +1,61 @@
-// The desktop half of the host backend: not served yet.
+// The desktop half of the host backend: the X display opened by
+// WinInitialize, the error WinGetLastError reports, the screen size, and the
+// table entries for every Win* call.
+#include "platform/host/host_desktop_calls.h"
+#include "platform/host/host_desktop_geometry.h"
 #include "platform/host/host_parts.h"
 
-void host_desktop_fill(PlatformBackend&) {}
+namespace {
 
-bool host_display_available() { return false; }
+constexpr HAB kHab = 1;
+constexpr HMQ kHmq = 0x10001;
+
+ERRORID lastError = 0;
+
+HAB win_initialize(ULONG) { return desktop_open() ? kHab : 0; }
+
+BOOL win_terminate(HAB hab) {
+    if (hab != kHab) return FALSE;
+    desktop_close();
+    return TRUE;
+}
+
+HMQ win_create_msg_queue(HAB hab, LONG) { return hab == kHab ? kHmq : 0; }
+
+BOOL win_destroy_msg_queue(HMQ hmq) { return hmq == kHmq ? TRUE : FALSE; }
+
+ERRORID win_get_last_error(HAB) {
+    ERRORID e = lastError;
+    lastError = 0;
+    return e;
+}
+
+// Asked while the command line is read, before WinInitialize: the display
+// opens then and stays open for it.
+LONG win_query_sys_value(HWND, LONG iSysValue) {
+    if (iSysValue != SV_CXSCREEN && iSysValue != SV_CYSCREEN) return 0;
+    if (!desktop_open()) return 0;
+    return iSysValue == SV_CXSCREEN ? screen_width() : screen_height();
+}
+
+}  // namespace
+
+void desktop_set_error(ERRORID e) { lastError = e; }
+
+void host_desktop_fill(PlatformBackend& b) {
+    b.winInitialize = win_initialize;
+    b.winTerminate = win_terminate;
+    b.winCreateMsgQueue = win_create_msg_queue;
+    b.winDestroyMsgQueue = win_destroy_msg_queue;
+    b.winQuerySwitchList = host_win_query_switch_list;
+    b.winGetLastError = win_get_last_error;
+    b.winWindowFromID = host_win_window_from_id;
+    b.winQueryWindowPos = host_win_query_window_pos;
+    b.winSetWindowPos = host_win_set_window_pos;
+    b.winPostMsg = host_win_post_msg;
+    b.winFocusChange = host_win_focus_change;
+    b.winChangeSwitchEntry = host_win_change_switch_entry;
+    b.winQuerySysValue = win_query_sys_value;
+}
+
+bool host_display_available() { return desktop_open(); }

@@ -1,18 +1,141 @@
-// The process half of the host backend. Not served yet: starting it names the
-// way to a simulated system instead.
-#include <cstdio>
+// The process half of the host backend: its entries of the table, the tool's
+// own identity from the real process, the clock and the system values.
+#include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/common/argument_string.h"
 #include "platform/host/host_parts.h"
+#include "platform/host/host_process.h"
 
 namespace {
 
-int host_start(int, char**) {
-    std::fputs("taskherd: the Linux host is not supported yet; set TASKHERD_SYSTEM to the path "
-               "of a simulated system file\n",
-               stderr);
-    return 1;
+constexpr ULONG kBootDriveC = 3;
+
+struct HostSelf {
+    std::string exePath;
+    std::string command;  // program name, NUL, argument string, NUL
+    PIB pib{};
+    TIB tib{};
+};
+
+HostSelf self;
+
+std::string read_self_path() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+    return n > 0 && n < static_cast<ssize_t>(sizeof buf)
+               ? std::string(buf, static_cast<std::size_t>(n))
+               : std::string();
+}
+
+// A copy started by DosStartSession is a PM process, so it never starts one again.
+ULONG own_type() {
+    if (std::getenv(kHostPmCopyVariable) != nullptr) return PT_PM;
+    return host_display_available() ? PT_PM : PT_WINDOWABLEVIO;
+}
+
+int host_start(int argc, char** argv) {
+    self.exePath = read_self_path();
+    self.command = argc > 0 ? argv[0] : self.exePath;
+    self.command += '\0';
+    self.command += join_arguments(argc, argv);
+    self.command += '\0';
+    self.pib = PIB{static_cast<ULONG>(getpid()), static_cast<ULONG>(getppid()), kHostSelfModule,
+                   self.command.data(), nullptr, 0, own_type()};
+    self.tib = TIB{1, 1};
+    return 0;
+}
+
+APIRET host_get_info_blocks(PTIB* pptib, PPIB* pppib) {
+    if (pptib != nullptr) *pptib = &self.tib;
+    if (pppib != nullptr) *pppib = &self.pib;
+    return NO_ERROR;
+}
+
+APIRET host_sleep(ULONG msec) {
+    timespec left{static_cast<time_t>(msec / 1000), static_cast<long>(msec % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    return NO_ERROR;
+}
+
+APIRET host_get_date_time(PDATETIME pdt) {
+    if (pdt == nullptr) return ERROR_INVALID_PARAMETER;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    if (localtime_r(&now.tv_sec, &local) == nullptr) return ERROR_INVALID_FUNCTION;
+    *pdt = DATETIME{};
+    pdt->hours = static_cast<UCHAR>(local.tm_hour);
+    pdt->minutes = static_cast<UCHAR>(local.tm_min);
+    pdt->seconds = static_cast<UCHAR>(local.tm_sec);
+    pdt->hundredths = static_cast<UCHAR>(now.tv_nsec / 10000000L);
+    pdt->day = static_cast<UCHAR>(local.tm_mday);
+    pdt->month = static_cast<UCHAR>(local.tm_mon + 1);
+    pdt->year = static_cast<USHORT>(local.tm_year + 1900);
+    // Minutes west of UTC, as OS/2 counts them.
+    pdt->timezone = static_cast<SHORT>(-local.tm_gmtoff / 60);
+    pdt->weekday = static_cast<UCHAR>(local.tm_wday);
+    return NO_ERROR;
+}
+
+APIRET host_query_sys_info(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf) {
+    if (iStart != QSV_BOOT_DRIVE || iLast != QSV_BOOT_DRIVE || pBuf == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    if (cbBuf < sizeof(ULONG)) return ERROR_BUFFER_OVERFLOW;
+    *static_cast<ULONG*>(pBuf) = kBootDriveC;
+    return NO_ERROR;
 }
 
 }  // namespace
 
-void host_process_fill(PlatformBackend& backend) { backend.start = host_start; }
+APIRET host_errno_code(int error) {
+    switch (error) {
+        case ESRCH: return ERROR_INVALID_PROCID;
+        case EPERM:
+        case EACCES: return ERROR_ACCESS_DENIED;
+        case ENOENT: return ERROR_FILE_NOT_FOUND;
+        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+        case EINVAL: return ERROR_INVALID_PARAMETER;
+        default: return ERROR_INVALID_FUNCTION;
+    }
+}
+
+bool host_iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
+        char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+const std::string& host_self_path() { return self.exePath; }
+
+void host_process_fill(PlatformBackend& b) {
+    b.start = host_start;
+    b.getInfoBlocks = host_get_info_blocks;
+    b.sleep = host_sleep;
+    b.getDateTime = host_get_date_time;
+    b.querySysInfo = host_query_sys_info;
+    b.queryModuleName = host_query_module_name;
+    b.queryModuleHandle = host_query_module_handle;
+    b.queryProcAddr = host_query_proc_addr;
+    b.loadModule = host_load_module;
+    b.freeModule = host_free_module;
+    b.killProcess = host_kill_process;
+    b.open = host_open;
+    b.read = host_read;
+    b.setFilePtr = host_set_file_ptr;
+    b.close = host_close;
+    b.devIOCtl = host_dev_ioctl;
+    b.systemMessage = host_system_message;
+    b.startSession = host_start_session;
+    b.createQueue = host_create_queue;
+    b.readQueue = host_read_queue;
+    b.closeQueue = host_close_queue;
+}

@@ -1,0 +1,38 @@
+# Install rules for the manual pages and documents, and the Debian package.
+include(GNUInstallDirs)
+
+install(FILES ${PROJECT_SOURCE_DIR}/man/taskherd.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/man/de/taskherd.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md
+              ${PROJECT_SOURCE_DIR}/docs/system-file.md
+              ${PROJECT_SOURCE_DIR}/examples/desktop.json
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Only the rules above and the executable's go into the package: tests and
+# benchmarks install nothing.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME taskherd)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "The taskherd developers <taskherd@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "list the programs of the desktop's window list and act on them")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "taskherd lists the programs in the desktop's window list and acts on one of\n"
+    "them: it tells whether a program runs (waiting for it if asked), activates,\n"
+    "minimizes, maximizes, hides, restores, moves, sizes or closes its window,\n"
+    "toggles its task-list entry, or kills its process. Programs are named by\n"
+    "window title (exactly or by a regular expression), process id, window id,\n"
+    "executable, or as the terminal session the tool runs in. Command files rely\n"
+    "on its exact output and exit codes. It acts on the processes and the X11\n"
+    "desktop of the machine, or on a simulated system kept in a JSON file.")
+string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps names the package of every shared library the executable
+# links (the C++ runtime, and libx11 and libxres for the desktop).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,18 @@
+// The Win* calls of the desktop half, each served in the file of its kind.
+#pragma once
+
+#include "platform/os2.h"
+
+// The error the next WinGetLastError reports.
+void desktop_set_error(ERRORID e);
+
+ULONG host_win_query_switch_list(HAB hab, PSWBLOCK pswblk, ULONG usDataLength);
+
+HWND host_win_window_from_id(HWND hwndParent, ULONG id);
+BOOL host_win_query_window_pos(HWND hwnd, PSWP pswp);
+BOOL host_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
+                             LONG cy, ULONG fl);
+
+BOOL host_win_post_msg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+BOOL host_win_focus_change(HWND hwndDesktop, HWND hwndNewFocus, ULONG flFocusChange);
+ULONG host_win_change_switch_entry(HSWITCH hswitch, PSWCNTRL pswctl);

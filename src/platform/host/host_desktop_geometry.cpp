@@ -1,0 +1,72 @@
+// Frame rectangles and window state read back from the X server.
+#include "platform/host/host_desktop_geometry.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <vector>
+
+FrameExtents frame_extents(Window w) {
+    std::vector<unsigned long> e;
+    FrameExtents out;
+    if (read_longs(w, desktop()->atoms.frameExtents, XA_CARDINAL, &e, 4) && e.size() == 4) {
+        out = {static_cast<long>(e[0]), static_cast<long>(e[1]), static_cast<long>(e[2]),
+               static_cast<long>(e[3])};
+    }
+    return out;
+}
+
+long icccm_state(Window w) {
+    Atom a = desktop()->atoms.icccmState;
+    std::vector<unsigned long> state;
+    if (!read_longs(w, a, a, &state, 2) || state.empty()) return WithdrawnState;
+    return static_cast<long>(state[0]);
+}
+
+bool window_hidden(Window w) {
+    const Desktop& d = *desktop();
+    std::vector<unsigned long> mark;
+    if (read_longs(w, d.atoms.ourHidden, XA_CARDINAL, &mark, 1)) return true;
+    if (wm_running()) return icccm_state(w) == WithdrawnState;
+    XWindowAttributes a;
+    return !window_exists(w, &a) || a.map_state == IsUnmapped;
+}
+
+LONG screen_width() {
+    const Desktop& d = *desktop();
+    return DisplayWidth(d.display, DefaultScreen(d.display));
+}
+
+LONG screen_height() {
+    const Desktop& d = *desktop();
+    return DisplayHeight(d.display, DefaultScreen(d.display));
+}
+
+bool query_frame(Window w, SWP* out) {
+    const Desktop& d = *desktop();
+    XWindowAttributes a;
+    if (!window_exists(w, &a)) return false;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(d.display, w, d.root, 0, 0, &rootX, &rootY, &child);
+    FrameExtents e = frame_extents(w);
+    *out = SWP{};
+    out->hwnd = w;
+    out->x = static_cast<LONG>(rootX - e.left);
+    out->cx = static_cast<LONG>(a.width + e.left + e.right);
+    out->cy = static_cast<LONG>(a.height + e.top + e.bottom);
+    LONG top = static_cast<LONG>(rootY - e.top);
+    out->y = screen_height() - (top + out->cy);
+    std::vector<unsigned long> states;
+    read_longs(w, d.atoms.wmState, XA_ATOM, &states);
+    auto holds = [&states](Atom s) {
+        for (unsigned long x : states) {
+            if (x == s) return true;
+        }
+        return false;
+    };
+    if (icccm_state(w) == IconicState || holds(d.atoms.wmStateHidden)) out->fl |= SWP_MINIMIZE;
+    if (holds(d.atoms.maxVert) && holds(d.atoms.maxHorz)) out->fl |= SWP_MAXIMIZE;
+    if (window_hidden(w)) out->fl |= SWP_HIDE;
+    return desktop_take_x_error() == 0;
+}

@@ -1,0 +1,127 @@
+// The terminal-session mapping from /proc: a window owner's children, their
+// WINDOWID and whether they lead a session on a pseudo-terminal.
+#include "platform/host/host_desktop_session.h"
+
+#include <dirent.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// The numeric names in `path`.
+std::vector<PID> numbered_entries(const std::string& path) {
+    std::vector<PID> out;
+    DirHandle dir(opendir(path.c_str()));
+    if (!dir) return out;
+    while (dirent* e = readdir(dir.get())) {
+        char* end = nullptr;
+        unsigned long n = std::strtoul(e->d_name, &end, 10);
+        if (end != e->d_name && *end == '\0') out.push_back(static_cast<PID>(n));
+    }
+    return out;
+}
+
+struct StatFields {
+    PID ppid = 0;
+    PID session = 0;
+    unsigned long ttyNr = 0;
+};
+
+// The fields after the command name, which may itself hold spaces and parens.
+bool read_stat(PID pid, StatFields* out) {
+    std::string text = read_file("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream in(text.substr(close + 1));
+    char state = 0;
+    long pgrp = 0;
+    return static_cast<bool>(in >> state >> out->ppid >> pgrp >> out->session >> out->ttyNr);
+}
+
+// Children from the kernel's per-thread lists, else from a scan of /proc.
+std::vector<PID> children_of(PID owner) {
+    std::string base = "/proc/" + std::to_string(owner) + "/task/";
+    std::vector<PID> tasks = numbered_entries(base);
+    std::vector<PID> out;
+    bool listed = false;
+    for (PID t : tasks) {
+        std::ifstream in(base + std::to_string(t) + "/children");
+        if (!in) continue;
+        listed = true;
+        for (PID c; in >> c;) out.push_back(c);
+    }
+    if (listed) return out;
+    for (PID p : numbered_entries("/proc")) {
+        StatFields s;
+        if (read_stat(p, &s) && s.ppid == owner) out.push_back(p);
+    }
+    return out;
+}
+
+unsigned long window_id_of(PID pid) {
+    std::string env = read_file("/proc/" + std::to_string(pid) + "/environ");
+    std::string_view rest(env);
+    constexpr std::string_view key = "WINDOWID=";
+    while (!rest.empty()) {
+        std::string_view var = rest.substr(0, rest.find('\0'));
+        if (var.substr(0, key.size()) == key) {
+            std::string digits(var.substr(key.size()));
+            return std::strtoul(digits.c_str(), nullptr, 10);
+        }
+        rest.remove_prefix(std::min(rest.size(), var.size() + 1));
+    }
+    return 0;
+}
+
+bool on_pseudo_terminal(unsigned long ttyNr) {
+    // Major numbers 136 to 143 are the Unix98 pseudo-terminal slaves.
+    unsigned long major = (ttyNr >> 8) & 0xFFF;
+    return major >= 136 && major <= 143;
+}
+
+std::vector<ShellChild> shell_children(PID owner) {
+    std::vector<ShellChild> out;
+    for (PID c : children_of(owner)) {
+        ShellChild child;
+        child.pid = c;
+        child.windowId = window_id_of(c);
+        StatFields s;
+        child.leadsPty = read_stat(c, &s) && s.session == c && on_pseudo_terminal(s.ttyNr);
+        out.push_back(child);
+    }
+    return out;
+}
+
+}  // namespace
+
+PID terminal_shell(PID owner, unsigned long window, ChildrenCache* cache) {
+    if (owner == 0) return 0;
+    auto found = cache->find(owner);
+    if (found == cache->end()) found = cache->emplace(owner, shell_children(owner)).first;
+    const std::vector<ShellChild>& children = found->second;
+    PID leader = 0;
+    int leaders = 0;
+    for (const ShellChild& c : children) {
+        if (c.windowId != 0 && c.windowId == window) return c.pid;
+        if (c.leadsPty) {
+            leader = c.pid;
+            ++leaders;
+        }
+    }
+    return leaders == 1 ? leader : 0;
+}

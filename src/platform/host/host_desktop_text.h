@@ -1,0 +1,13 @@
+// Window titles as the switch list holds them: UTF-8, cut on a character
+// boundary to fit the entry.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Latin-1 bytes (an ICCCM STRING) as UTF-8.
+std::string latin1_to_utf8(std::string_view latin1);
+// The longest prefix of `utf8` of at most `limit` bytes that does not end
+// inside a character.
+std::string_view cut_utf8(std::string_view utf8, std::size_t limit);

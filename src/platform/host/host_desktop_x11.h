@@ -1,0 +1,66 @@
+// The desktop half's connection to the X server: the display, the atoms it
+// uses, an error handler that records instead of exiting, property reads and
+// the client messages that talk to the window manager.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct DesktopAtoms {
+    Atom clientList, clientListStacking, supported, supportingWmCheck, activeWindow;
+    Atom wmName, wmPid, wmState, wmStateHidden, skipTaskbar, maxVert, maxHorz;
+    Atom frameExtents, moveResize, restack, closeWindow;
+    Atom icccmState, wmProtocols, wmDeleteWindow, utf8String, ourHidden, stamp;
+};
+
+struct Desktop {
+    Display* display = nullptr;
+    Window root = 0;
+    DesktopAtoms atoms{};
+    Window stampWindow = 0;  // ours, unmapped: its PropertyNotify carries a server time
+};
+
+// The open desktop, or null before WinInitialize and after WinTerminate.
+Desktop* desktop();
+// Opens $DISPLAY; false when it cannot be opened.
+bool desktop_open();
+void desktop_close();
+
+// The code of the first X error since the last call (0: none), after the
+// requests sent so far have been answered.
+int desktop_take_x_error();
+// The same without waiting: enough after a request that has a reply, whose
+// error comes back with it.
+int desktop_take_reply_error();
+
+// A 32-bit property of `type` (AnyPropertyType for any), up to `max` items.
+// False when it is missing, of another type or the window is gone.
+bool read_longs(Window w, Atom property, Atom type, std::vector<unsigned long>* out,
+                long max = 4096);
+// An 8-bit property of any type, with its type.
+bool read_bytes(Window w, Atom property, std::string* out, Atom* type);
+bool has_atom(Window w, Atom property, Atom value);
+
+// True when an EWMH window manager runs: the root's _NET_SUPPORTING_WM_CHECK
+// names a window that names itself.
+bool wm_running();
+// True when the running window manager lists `atom` in _NET_SUPPORTED.
+bool wm_supports(Atom atom);
+
+// Sends a client message about `w` to the root, as EWMH requests are sent.
+void send_to_root(Window w, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0,
+                  long l4 = 0);
+// A current server timestamp, from a property change on our own window.
+Time server_time();
+// True when `w` still exists (its attributes can be read).
+bool window_exists(Window w, XWindowAttributes* attributes = nullptr);
+
+// Asks `applied` again every few milliseconds until it holds or about two
+// seconds have passed; true when it held.
+bool wait_for(const std::function<bool()>& applied);
+// Adds (`add`) or removes `a1` and `a2` (0: none) in _NET_WM_STATE: a request
+// to the window manager for a managed window, the property itself otherwise.
+void change_net_state(Window w, bool add, Atom a1, Atom a2 = 0);

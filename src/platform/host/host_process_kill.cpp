@@ -1,0 +1,64 @@
+// Ending host processes: SIGTERM for DosKillProcess, and SIGKILL for the
+// forced request, which names only the low 16 bits of a pid.
+#include <signal.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host/host_process.h"
+
+namespace {
+
+// The plain kill refused last, for the forced request that follows it; 0 for none.
+pid_t lastRefused = 0;
+
+// Only 1..INT_MAX names one process: 0 and the values that become negative
+// as pid_t would signal a process group or every process.
+bool signallable(PID pid) { return pid >= 1 && pid <= static_cast<PID>(INT_MAX); }
+
+// The hexadecimal mask after `label` in /proc/PID/status.
+unsigned long long status_mask(const char* text, const char* label) {
+    const char* at = std::strstr(text, label);
+    return at == nullptr ? 0 : std::strtoull(at + std::strlen(label), nullptr, 16);
+}
+
+// True when a SIGTERM sent earlier has not been taken yet, by the thread or
+// by the process.
+bool term_pending(pid_t pid) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/status", pid);
+    std::FILE* f = std::fopen(path, "re");
+    if (f == nullptr) return false;
+    char text[4096];
+    std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = '\0';
+    unsigned long long bit = 1ULL << (SIGTERM - 1);
+    return ((status_mask(text, "\nSigPnd:") | status_mask(text, "\nShdPnd:")) & bit) != 0;
+}
+
+APIRET send(pid_t pid, int signal) {
+    return kill(pid, signal) == 0 ? NO_ERROR : host_errno_code(errno);
+}
+
+}  // namespace
+
+APIRET host_kill_process(ULONG action, PID pid) {
+    if (action != DKP_PROCESS && action != DKP_PROCESSTREE) return ERROR_INVALID_PARAMETER;
+    if (!signallable(pid)) return ERROR_INVALID_PROCID;
+    auto target = static_cast<pid_t>(pid);
+    APIRET rc = term_pending(target) ? ERROR_SIGNAL_PENDING : send(target, SIGTERM);
+    lastRefused = rc == NO_ERROR ? 0 : target;
+    return rc;
+}
+
+APIRET host_force_kill(USHORT pid16) {
+    pid_t target = lastRefused;
+    if (target == 0 || (static_cast<PID>(target) & 0xFFFF) != pid16) return ERROR_INVALID_PROCID;
+    lastRefused = 0;
+    return send(target, SIGKILL);
+}

@@ -1,0 +1,69 @@
+// The desktop tests' fixture: a private desktop with a window manager, and
+// the desktop half's calls through its own table.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "desktop_xserver.h"
+#include "platform/host/host_parts.h"
+
+class DesktopTest : public ::testing::Test {
+protected:
+    XDesktop x;
+    PlatformBackend api{};
+    HAB hab = 0;
+
+    // The window manager of this fixture; "" for none.
+    virtual std::string window_manager() { return "openbox"; }
+
+    void SetUp() override {
+        std::string wm = window_manager();
+        REQUIRE_PROGRAMS("Xvfb", "xprop", "xwininfo", "wmctrl", "xterm", "xlogo");
+        if (!wm.empty()) REQUIRE_PROGRAMS(wm.c_str());
+        std::string error;
+        x.probe = TEST_CLIENT;
+        ASSERT_TRUE(x.start(wm, &error)) << error;
+        setenv("DISPLAY", x.display.c_str(), 1);
+        host_desktop_fill(api);
+        hab = api.winInitialize(0);
+        ASSERT_NE(hab, 0u);
+    }
+    void TearDown() override {
+        if (hab != 0) api.winTerminate(hab);
+        x.stop();
+    }
+
+    std::vector<SWENTRY> list() {
+        ULONG n = api.winQuerySwitchList(hab, nullptr, 0);
+        std::vector<BYTE> buffer(sizeof(SWBLOCK) + n * sizeof(SWENTRY));
+        auto* block = reinterpret_cast<SWBLOCK*>(buffer.data());
+        ULONG got = api.winQuerySwitchList(hab, block, static_cast<ULONG>(buffer.size()));
+        std::vector<SWENTRY> out(got);
+        if (got > 0) std::memcpy(out.data(), buffer.data() + offsetof(SWBLOCK, aswentry),
+                    got * sizeof(SWENTRY));
+        return out;
+    }
+    // The entry of `w` in a fresh listing; false when it is not listed.
+    bool entry(unsigned long w, SWENTRY* out) {
+        for (const SWENTRY& e : list()) {
+            if (e.swctl.hwnd == w) {
+                *out = e;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Starts the test client with `args` and waits for its window `title`.
+    unsigned long client(const std::string& title, std::vector<std::string> args = {},
+                         pid_t* pid = nullptr) {
+        args.insert(args.begin(), {TEST_CLIENT, "-title", title});
+        pid_t p = x.spawn(args);
+        if (pid != nullptr) *pid = p;
+        return x.wait_window(title);
+    }
+};

@@ -1,0 +1,108 @@
+// The real tool on a real desktop: its verbose listing against wmctrl's, and
+// the tool run inside an xterm, whose window is its own session.
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "desktop_fixture.h"
+
+namespace {
+
+constexpr auto npos = std::string::npos;
+
+struct Listed {
+    unsigned long pid = 0;
+    std::string title;
+};
+
+// "0x%08x 0x%04x TYPE     title" lines of the verbose listing, by window.
+std::map<unsigned long, Listed> tool_listing(const std::string& out) {
+    std::map<unsigned long, Listed> rows;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("0x", 0) != 0) continue;
+        std::istringstream fields(line);
+        std::string id, pid, type, title;
+        fields >> id >> pid >> type;
+        std::getline(fields, title);
+        title.erase(0, title.find_first_not_of(' '));
+        rows[std::strtoul(id.c_str(), nullptr, 16)] = {std::strtoul(pid.c_str(), nullptr, 16),
+                                                       title};
+    }
+    return rows;
+}
+
+// "0x00c00003  0 1234   host title" lines of wmctrl -lp, by window.
+std::map<unsigned long, Listed> wmctrl_listing(const std::string& out) {
+    std::map<unsigned long, Listed> rows;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string id, desk, host, title;
+        unsigned long pid = 0;
+        fields >> id >> desk >> pid >> host;
+        std::getline(fields, title);
+        title.erase(0, title.find_first_not_of(' '));
+        rows[std::strtoul(id.c_str(), nullptr, 16)] = {pid, title};
+    }
+    return rows;
+}
+
+std::string tool(const std::string& args) {
+    return std::string("env -u TASKHERD_SYSTEM LANG=C TASKHERD_LANGUAGE=eng ") + TASKHERD_BINARY +
+           " " + args;
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return s;
+}
+
+}  // namespace
+
+using DesktopTool = DesktopTest;
+
+TEST_F(DesktopTool, VerboseListingMatchesWmctrl) {
+    ASSERT_NE(client("alpha window") * client("beta no pid", {"-no-pid"}), 0u);
+    x.spawn({"xlogo"});
+    ASSERT_NE(x.wait_window("xlogo"), 0u);
+    std::map<unsigned long, Listed> ours, theirs;
+    bool same = eventually([&] {
+        theirs = wmctrl_listing(x.run("wmctrl -lp"));
+        ours = tool_listing(x.run(tool("/V")));
+        if (ours.size() != theirs.size() || ours.size() < 3) return false;
+        for (const auto& [w, row] : theirs) {
+            auto it = ours.find(w);
+            if (it == ours.end() || it->second.title != row.title) return false;
+            if (row.pid != 0 && it->second.pid != row.pid) return false;
+        }
+        return true;
+    });
+    EXPECT_TRUE(same) << x.run("wmctrl -lp") << "\n" << x.run(tool("/V"));
+    // Where wmctrl has no pid (xlogo, the client without one) we still have it.
+    for (const auto& [w, row] : theirs) {
+        if (row.pid == 0) {
+            EXPECT_NE(ours[w].pid, 0u) << row.title;
+        }
+    }
+}
+
+TEST_F(DesktopTool, RunsInsideAnXtermAsItsSession) {
+    std::string dir = ::testing::TempDir() + "taskherd_session_" + std::to_string(getpid());
+    std::string query = dir + ".query", minimize = dir + ".min";
+    std::string script = tool("/Q") + "; echo $? > " + query + "; " + tool("/MIN") +
+                         "; echo $? > " + minimize + "; exec cat";
+    pid_t term = x.spawn({"xterm", "-T", "own session", "-e", "sh", "-c", script});
+    unsigned long w = x.wait_window_of(term);
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(eventually([&] { return !read_text(minimize).empty(); }, 15000));
+    EXPECT_EQ(read_text(query), "0\n");
+    EXPECT_EQ(read_text(minimize), "0\n");
+    EXPECT_TRUE(eventually([&] { return x.xprop(w, "WM_STATE").find("Iconic") != npos; }))
+        << x.xprop(w, "WM_STATE");
+    std::remove(query.c_str());
+    std::remove(minimize.c_str());
+}

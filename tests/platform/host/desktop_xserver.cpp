@@ -1,0 +1,247 @@
+// The private X desktop of the desktop tests: Xvfb, a window manager and
+// clients as child processes, and readings through xprop and xwininfo.
+#include "desktop_xserver.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+// Everything the child needs is built before fork: a child of a threaded
+// process must not allocate before it execs.
+pid_t start_child(const std::vector<std::string>& argv,
+                  const std::map<std::string, std::string>& env, int keepFd,
+                  const std::string& log = "/dev/null") {
+    std::vector<std::string> vars;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string var = *e;
+        if (env.count(var.substr(0, var.find('='))) == 0) vars.push_back(var);
+    }
+    for (const auto& [k, v] : env) vars.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (std::string& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    // A test that dies before its teardown still takes its desktop with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setpgid(0, 0);
+    int null = open("/dev/null", O_RDWR);
+    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(null, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    for (int fd = 3; fd < 256; ++fd) {
+        if (fd != keepFd) close(fd);
+    }
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+}
+
+std::string field_after(const std::string& text, const std::string& key) {
+    std::size_t at = text.find(key);
+    if (at == std::string::npos) return "";
+    std::size_t end = text.find('\n', at);
+    return text.substr(at + key.size(), end - at - key.size());
+}
+
+// Reads the display number Xvfb writes to its -displayfd pipe.
+bool read_display(int fd, std::string* out) {
+    std::string got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[32];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    if (got.find('\n') == std::string::npos) return false;
+    *out = ":" + got.substr(0, got.find('\n'));
+    return true;
+}
+
+}  // namespace
+
+bool eventually(const std::function<bool()>& check, int ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (check()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool have_program(const std::string& program) {
+    std::string cmd = "command -v " + program + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+bool XDesktop::start(const std::string& wm, std::string* error) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::vector<std::string> xvfb = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                     "0", "1024x768x24", "-nolisten", "tcp"};
+    children.push_back(start_child(xvfb, {}, fds[1]));
+    close(fds[1]);
+    bool ok = read_display(fds[0], &display);
+    close(fds[0]);
+    if (!ok) {
+        *error = "Xvfb did not report its display";
+        return false;
+    }
+    if (wm.empty()) return true;
+    std::vector<std::string> argv = {wm};
+    if (wm == "openbox") argv.push_back("--sm-disable");
+    wmLog = "/tmp/taskherd_wm_" + std::to_string(getpid()) + ".log";
+    std::map<std::string, std::string> env = {{"DISPLAY", display},
+                                              {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    pid_t wmPid = start_child(argv, env, -1, wmLog);
+    children.push_back(wmPid);
+    bool managed = eventually(
+        [this] {
+            std::string root = run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+            std::size_t hash = root.find("# 0x");
+            if (hash == std::string::npos) return false;
+            std::string id = root.substr(hash + 2);
+            id = id.substr(0, id.find_first_of(" \n,"));
+            std::string self = run("xprop -id " + id + " _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+            return self.find("# " + id) != std::string::npos;
+        },
+        20000);
+    if (!managed) {
+        bool alive = waitpid(wmPid, nullptr, WNOHANG) == 0;
+        *error = wm + " did not set _NET_SUPPORTING_WM_CHECK on " + display +
+                 (alive ? " (running)" : " (ended)") + ":\n" + run("tail -20 " + wmLog);
+        return false;
+    }
+    // A probe mapped before the window manager redirects the root stays
+    // unmanaged; the next one is taken.
+    for (int tries = 0; tries < 3; ++tries) {
+        pid_t pid = spawn({probe, "-title", "probe"});
+        bool taken = wait_window("probe", 5000) != 0;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        children.pop_back();
+        if (taken) return true;
+    }
+    *error = wm + " did not manage a window on " + display;
+    return false;
+}
+
+void XDesktop::stop() {
+    // Clients first, the server last.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        kill(-*it, SIGTERM);
+        kill(*it, SIGTERM);
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        bool gone = eventually([pid = *it] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
+        if (!gone) {
+            kill(-*it, SIGKILL);
+            kill(*it, SIGKILL);
+            waitpid(*it, nullptr, 0);
+        }
+    }
+    children.clear();
+    if (!wmLog.empty()) unlink(wmLog.c_str());
+    wmLog.clear();
+}
+
+pid_t XDesktop::spawn(const std::vector<std::string>& argv,
+                      const std::map<std::string, std::string>& env) {
+    std::map<std::string, std::string> all = env;
+    all["DISPLAY"] = display;
+    pid_t pid = start_child(argv, all, -1);
+    children.push_back(pid);
+    return pid;
+}
+
+std::string XDesktop::run(const std::string& command) {
+    std::string cmd = "DISPLAY=" + display + " " + command;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return "";
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+std::string XDesktop::xprop(unsigned long w, const std::string& properties) {
+    return run("xprop -id " + std::to_string(w) + " " + properties + " 2>/dev/null");
+}
+
+unsigned long XDesktop::wait_window(const std::string& title, int ms) {
+    unsigned long found = 0;
+    eventually(
+        [&] {
+            std::string list = run("wmctrl -l 2>/dev/null");
+            std::istringstream in(list);
+            for (std::string line; std::getline(in, line);) {
+                // "0x00c00003  0 host title"
+                std::istringstream fields(line);
+                std::string id, desk, host;
+                fields >> id >> desk >> host;
+                std::string rest;
+                std::getline(fields, rest);
+                if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+                if (rest == title) {
+                    found = std::strtoul(id.c_str(), nullptr, 16);
+                    return true;
+                }
+            }
+            return false;
+        },
+        ms);
+    return found;
+}
+
+unsigned long XDesktop::wait_window_of(pid_t pid, int ms) {
+    unsigned long found = 0;
+    eventually(
+        [&] {
+            std::istringstream in(run("wmctrl -lp 2>/dev/null"));
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream fields(line);
+                std::string id, desk;
+                long owner = 0;
+                fields >> id >> desk >> owner;
+                if (owner == pid) {
+                    found = std::strtoul(id.c_str(), nullptr, 16);
+                    return true;
+                }
+            }
+            return false;
+        },
+        ms);
+    return found;
+}
+
+XGeometry geometry_of(XDesktop& d, unsigned long w) {
+    XGeometry g;
+    std::string info = d.run("xwininfo -id " + std::to_string(w) + " 2>/dev/null");
+    g.x = std::atol(field_after(info, "Absolute upper-left X:").c_str());
+    g.y = std::atol(field_after(info, "Absolute upper-left Y:").c_str());
+    g.width = std::atol(field_after(info, "Width:").c_str());
+    g.height = std::atol(field_after(info, "Height:").c_str());
+    g.viewable = field_after(info, "Map State:").find("IsViewable") != std::string::npos;
+    std::string extents = field_after(d.xprop(w, "_NET_FRAME_EXTENTS"), " = ");
+    std::sscanf(extents.c_str(), "%ld, %ld, %ld, %ld", &g.left, &g.right, &g.top, &g.bottom);
+    return g;
+}
