@@ -124,11 +124,11 @@ PID client_pid(Window w) {
     if (read_longs(w, d.atoms.wmPid, XA_CARDINAL, &pid, 1) && !pid.empty() && pid[0] != 0) {
         return static_cast<PID>(pid[0]);
     }
-    XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec wanted{w, XRES_CLIENT_ID_PID_MASK};
     long n = 0;
     XResClientIdValue* ids = nullptr;
     PID out = 0;
-    if (XResQueryClientIds(d.display, 1, &spec, &n, &ids) == Success) {
+    if (XResQueryClientIds(d.display, 1, &wanted, &n, &ids) == Success) {
         for (long i = 0; i < n && out == 0; ++i) {
             pid_t p = XResGetClientPid(&ids[i]);
             if (p > 0) out = static_cast<PID>(p);
