@@ -3,8 +3,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
+#include "platform/common/ascii_name.h"
 #include "platform/os2.h"
 
 // Module handles outside the 16 bits of a process record, so they never meet
@@ -18,9 +18,6 @@ constexpr const char* kHostPmCopyVariable = "TASKHERD_HOST_PM_COPY";
 
 // The one place where the host's errno values become OS/2 codes.
 APIRET host_errno_code(int error);
-
-// True when `a` and `b` are equal ignoring the case of ASCII letters.
-bool host_iequal(std::string_view a, std::string_view b);
 
 // The path of the running binary, as the link of /proc/self/exe names it.
 const std::string& host_self_path();

@@ -104,16 +104,6 @@ APIRET host_errno_code(int error) {
     }
 }
 
-bool host_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-        char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
 const std::string& host_self_path() { return self.exePath; }
 
 void host_process_fill(PlatformBackend& b) {

@@ -1,11 +1,10 @@
 // Files and devices on the host: the system level file of drive C, which
 // carries the locale's national-version letter, and "/dev/fastio$" with its
 // forced-kill request.
-#include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <map>
 
+#include "platform/common/memory_file.h"
 #include "platform/host/host_process.h"
 
 namespace {
@@ -19,8 +18,7 @@ constexpr std::string_view kSysLevelPath = "C:\\os2\\install\\syslevel.os2";
 
 struct HostFile {
     bool device = false;
-    std::string bytes;
-    std::int64_t pos = 0;
+    MemoryFile content;
 };
 
 std::map<HFILE, HostFile> files;
@@ -43,9 +41,9 @@ APIRET host_open(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, U
                  PEAOP2) {
     if (pszFileName == nullptr || phf == nullptr) return ERROR_INVALID_PARAMETER;
     HostFile file;
-    if (host_iequal(pszFileName, kSysLevelPath)) {
-        file.bytes = sys_level_bytes();
-    } else if (host_iequal(pszFileName, "/dev/fastio$")) {
+    if (ascii_iequal(pszFileName, kSysLevelPath)) {
+        file.content.bytes = sys_level_bytes();
+    } else if (ascii_iequal(pszFileName, "/dev/fastio$")) {
         file.device = true;
     } else {
         return ERROR_OPEN_FAILED;
@@ -59,32 +57,13 @@ APIRET host_open(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, U
 APIRET host_read(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
     HostFile* f = find_file(hFile);
     if (f == nullptr) return ERROR_INVALID_HANDLE;
-    if (pcbActual == nullptr || (pBuffer == nullptr && cbRead > 0)) return ERROR_INVALID_PARAMETER;
-    auto size = static_cast<std::int64_t>(f->bytes.size());
-    std::int64_t n = std::min<std::int64_t>(cbRead, std::max<std::int64_t>(size - f->pos, 0));
-    if (n > 0) std::memcpy(pBuffer, f->bytes.data() + f->pos, static_cast<std::size_t>(n));
-    f->pos += n;
-    *pcbActual = static_cast<ULONG>(n);
-    return NO_ERROR;
+    return memory_file_read(f->content, pBuffer, cbRead, pcbActual);
 }
 
 APIRET host_set_file_ptr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
     HostFile* f = find_file(hFile);
     if (f == nullptr) return ERROR_INVALID_HANDLE;
-    std::int64_t base = 0;
-    if (method == FILE_CURRENT) {
-        base = f->pos;
-    } else if (method == FILE_END) {
-        base = static_cast<std::int64_t>(f->bytes.size());
-    } else if (method != FILE_BEGIN) {
-        return ERROR_INVALID_FUNCTION;
-    }
-    std::int64_t pos = base + ib;
-    if (pos < 0) return ERROR_NEGATIVE_SEEK;
-    if (pos > 0xFFFFFFFFLL) return ERROR_INVALID_PARAMETER;
-    f->pos = pos;
-    if (ibActual != nullptr) *ibActual = static_cast<ULONG>(pos);
-    return NO_ERROR;
+    return memory_file_seek(f->content, ib, method, ibActual);
 }
 
 APIRET host_close(HFILE hFile) {

@@ -67,7 +67,7 @@ HostLanguage host_language() {
 
 APIRET host_system_message(PCSZ pszFile, ULONG msgnumber, std::string* text) {
     if (pszFile == nullptr || text == nullptr) return ERROR_INVALID_PARAMETER;
-    if (!host_iequal(pszFile, "OSO001.MSG")) return ERROR_FILE_NOT_FOUND;
+    if (!ascii_iequal(pszFile, "OSO001.MSG")) return ERROR_FILE_NOT_FOUND;
     if (msgnumber != 0) return ERROR_MR_MID_NOT_FOUND;
     *text = std::string(host_language().answers) + "\r\n";
     return NO_ERROR;

@@ -8,13 +8,12 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/common/status_records.h"
 #include "platform/host/host_process.h"
 #include "platform/host/host_process_scan.h"
 
 namespace {
 
-constexpr ULONG kThreadRecType = 0x100;
-constexpr ULONG kThreadPriority = 0x200;
 constexpr USHORT kMostThreadRecords = 0xFFFF;
 
 // What a process module handle was made for: the process (a reused pid has
@@ -44,43 +43,23 @@ USHORT module_handle(const HostProcess& p) {
     return h;
 }
 
-std::size_t status_size(const std::vector<HostProcess>& processes) {
-    std::size_t size = sizeof(QSPTRREC) + sizeof(QSPREC);
-    for (const HostProcess& p : processes) {
-        size += sizeof(QSPREC) + sizeof(QSTREC) * std::min<ULONG>(p.threads, kMostThreadRecords);
-    }
-    return size;
+USHORT thread_records(const HostProcess& p) {
+    return static_cast<USHORT>(std::min<ULONG>(p.threads, kMostThreadRecords));
 }
 
-BYTE* put_threads(BYTE* at, USHORT count) {
-    for (USHORT t = 0; t < count; ++t) {
-        QSTREC rec{kThreadRecType, static_cast<ULONG>(t) + 1, kThreadPriority, 0, 0, 0, 0};
-        std::memcpy(at, &rec, sizeof rec);
-        at += sizeof rec;
-    }
-    return at;
+std::uint64_t status_size(const std::vector<HostProcess>& processes) {
+    std::uint64_t size = kStatusFrameSize;
+    for (const HostProcess& p : processes) size += status_process_size(thread_records(p));
+    return size;
 }
 
 // Process ids are written whole: Linux pids exceed OS/2's 16 bits.
 void write_status(const std::vector<HostProcess>& processes, BYTE* buf) {
-    BYTE* at = buf + sizeof(QSPTRREC);
-    QSPTRREC head{nullptr, reinterpret_cast<QSPREC*>(at)};
-    std::memcpy(buf, &head, sizeof head);
+    BYTE* at = status_begin(buf);
     for (const HostProcess& p : processes) {
-        QSPREC rec{};
-        rec.RecType = QS_RECTYPE_PROCESS;
-        rec.pThrdRec = reinterpret_cast<QSTREC*>(at + sizeof(QSPREC));
-        rec.pid = p.pid;
-        rec.ppid = p.ppid;
-        rec.type = p.type;
-        rec.hMte = module_handle(p);
-        rec.cTCB = static_cast<USHORT>(std::min<ULONG>(p.threads, kMostThreadRecords));
-        std::memcpy(at, &rec, sizeof rec);
-        at = put_threads(at + sizeof rec, rec.cTCB);
+        at = status_put_process(at, {p.pid, p.ppid, p.type, module_handle(p), thread_records(p)});
     }
-    QSPREC end{};
-    end.RecType = QS_RECTYPE_END;
-    std::memcpy(at, &end, sizeof end);
+    status_end(at);
 }
 
 // A reading of /proc that did not fit, kept for the caller's retry with a
@@ -170,7 +149,7 @@ APIRET host_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch) {
 
 APIRET host_query_module_handle(PCSZ pszModname, PHMODULE phmod) {
     if (pszModname == nullptr || phmod == nullptr) return ERROR_INVALID_PARAMETER;
-    if (!host_iequal(pszModname, "DOSCALLS")) return ERROR_MOD_NOT_FOUND;
+    if (!ascii_iequal(pszModname, "DOSCALLS")) return ERROR_MOD_NOT_FOUND;
     *phmod = kHostDosCallsModule;
     return NO_ERROR;
 }

@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "platform/sim/model.h"
-#include "platform/sim/sim_text.h"
+#include "platform/common/ascii_name.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The indexes beside the document, and the switch-list defaults that depend
 // on an entry's position.
+#include "platform/common/status_records.h"
 #include "platform/sim/model.h"
 #include "platform/sim/module_registry.h"
 
@@ -29,11 +30,10 @@ bool index_processes(SimModel& m, std::string* fault) {
     const Json& processes = model_list(m, "processes");
     m.processByPid.reserve(processes.size());
     m.processModule.reserve(processes.size());
-    m.statusSize = sizeof(QSPTRREC) + sizeof(QSPREC);
+    m.statusSize = kStatusFrameSize;
     for (std::size_t i = 0; i < processes.size(); ++i) {
         const Json& p = processes[i];
-        m.statusSize += sizeof(QSPREC) + sizeof(QSTREC) * static_cast<std::uint64_t>(
-                                                           json_field(p, "threads", 1));
+        m.statusSize += status_process_size(static_cast<std::uint64_t>(json_field(p, "threads", 1)));
         if (!index_key(m.processByPid, static_cast<PID>(json_field(p, "pid", 0)), i, "processes",
                        "pid", fault))
             return false;

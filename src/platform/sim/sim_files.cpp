@@ -1,11 +1,11 @@
 // Files and devices: the system level files of `system.sysLevel` and the
 // "/dev/fastio$" driver with its forced-kill request.
-#include <algorithm>
 #include <cstring>
 #include <map>
 
+#include "platform/common/ascii_name.h"
+#include "platform/common/memory_file.h"
 #include "platform/sim/sim.h"
-#include "platform/sim/sim_text.h"
 
 namespace {
 
@@ -19,8 +19,7 @@ constexpr std::size_t kShortSysLevelSize = 10;
 struct SimFile {
     std::string name;
     bool device = false;
-    std::string bytes;
-    std::int64_t pos = 0;
+    MemoryFile content;
 };
 
 std::map<HFILE, SimFile> files;
@@ -97,7 +96,7 @@ APIRET sim_open(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, UL
     file.name = pszFileName;
     APIRET rc = ERROR_OPEN_FAILED;
     if (char drive = sys_level_drive(file.name); drive != 0) {
-        if (sys_level_file(m, drive, &file.bytes)) rc = NO_ERROR;
+        if (sys_level_file(m, drive, &file.content.bytes)) rc = NO_ERROR;
     } else if (ascii_iequal(file.name, "/dev/fastio$") &&
                json_flag(model_section(m, "system"), "fastio", false)) {
         file.device = true;
@@ -117,32 +116,13 @@ APIRET sim_open(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, UL
 APIRET sim_read(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
     SimFile* f = find_file(hFile);
     if (f == nullptr) return ERROR_INVALID_HANDLE;
-    if (pcbActual == nullptr || (pBuffer == nullptr && cbRead > 0)) return ERROR_INVALID_PARAMETER;
-    std::int64_t size = static_cast<std::int64_t>(f->bytes.size());
-    std::int64_t n = std::min<std::int64_t>(cbRead, std::max<std::int64_t>(size - f->pos, 0));
-    if (n > 0) std::memcpy(pBuffer, f->bytes.data() + f->pos, static_cast<std::size_t>(n));
-    f->pos += n;
-    *pcbActual = static_cast<ULONG>(n);
-    return NO_ERROR;
+    return memory_file_read(f->content, pBuffer, cbRead, pcbActual);
 }
 
 APIRET sim_set_file_ptr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
     SimFile* f = find_file(hFile);
     if (f == nullptr) return ERROR_INVALID_HANDLE;
-    std::int64_t base = 0;
-    if (method == FILE_CURRENT) {
-        base = f->pos;
-    } else if (method == FILE_END) {
-        base = static_cast<std::int64_t>(f->bytes.size());
-    } else if (method != FILE_BEGIN) {
-        return ERROR_INVALID_FUNCTION;
-    }
-    std::int64_t pos = base + ib;
-    if (pos < 0) return ERROR_NEGATIVE_SEEK;
-    if (pos > 0xFFFFFFFFLL) return ERROR_INVALID_PARAMETER;
-    f->pos = pos;
-    if (ibActual != nullptr) *ibActual = static_cast<ULONG>(pos);
-    return NO_ERROR;
+    return memory_file_seek(f->content, ib, method, ibActual);
 }
 
 APIRET sim_close(HFILE hFile) {

@@ -7,7 +7,7 @@
 
 #include "platform/sim/module_registry.h"
 #include "platform/sim/sim.h"
-#include "platform/sim/sim_text.h"
+#include "platform/common/ascii_name.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/sim/sim.h"
-#include "platform/sim/sim_text.h"
+#include "platform/common/ascii_name.h"
 
 APIRET sim_query_sys_info(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf) {
     if (iStart != QSV_BOOT_DRIVE || iLast != QSV_BOOT_DRIVE || pBuf == nullptr)
