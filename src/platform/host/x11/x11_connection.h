@@ -5,7 +5,6 @@
 
 #include <X11/Xlib.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,9 +57,6 @@ Time server_time();
 // True when `w` still exists (its attributes can be read).
 bool window_exists(Window w, XWindowAttributes* attributes = nullptr);
 
-// Asks `applied` again every few milliseconds until it holds or about two
-// seconds have passed; true when it held.
-bool wait_for(const std::function<bool()>& applied);
 // Adds (`add`) or removes `a1` and `a2` (0: none) in _NET_WM_STATE: a request
 // to the window manager for a managed window, the property itself otherwise.
 void change_net_state(Window w, bool add, Atom a1, Atom a2 = 0);

@@ -6,20 +6,14 @@
 
 #include <cstdlib>
 
-#include "platform/host/host_desktop_calls.h"
-#include "platform/host/host_desktop_geometry.h"
-#include "platform/host/host_desktop_hidden.h"
+#include "platform/host/host_desktop_wait.h"
+#include "platform/host/x11/x11_calls.h"
+#include "platform/host/x11/x11_geometry.h"
+#include "platform/host/x11/x11_hidden.h"
 
 namespace {
 
 constexpr long kSourcePager = 2;
-
-struct Request {
-    Window w;
-    HWND behind;
-    LONG x, y, cx, cy;
-    ULONG fl;
-};
 
 bool withdrawn(Window w) {
     XWindowAttributes a;
@@ -43,31 +37,30 @@ void unminimize(Window w) {
     if (icccm_state(w) == IconicState) XMapWindow(desktop()->display, w);
 }
 
-void move_resize(const Request& r) {
+void move_resize(const DesktopRequest& r) {
     const Desktop& d = *desktop();
-    FrameExtents e = frame_extents(r.w);
-    int width = std::max<long>(1, r.cx - e.left - e.right);
-    int height = std::max<long>(1, r.cy - e.top - e.bottom);
-    int top = screen_height() - (r.y + r.cy);
+    FrameExtents e = frame_extents(r.handle);
+    int width = std::max<long>(1, r.width - e.left - e.right);
+    int height = std::max<long>(1, r.height - e.top - e.bottom);
     if (wm_supports(d.atoms.moveResize)) {
         // North-west gravity: x and y place the frame's top left corner.
         long flags = NorthWestGravity | (kSourcePager << 12) | (0xF << 8);
-        send_to_root(r.w, d.atoms.moveResize, flags, r.x, top, width, height);
+        send_to_root(r.handle, d.atoms.moveResize, flags, r.left, r.top, width, height);
     } else {
-        XMoveResizeWindow(d.display, r.w, r.x + static_cast<int>(e.left),
-                          top + static_cast<int>(e.top), width, height);
+        XMoveResizeWindow(d.display, r.handle, r.left + static_cast<int>(e.left),
+                          r.top + static_cast<int>(e.top), width, height);
     }
 }
 
-void restack(const Request& r) {
+void restack(const DesktopRequest& r) {
     const Desktop& d = *desktop();
-    bool top = r.behind != HWND_BOTTOM;
+    bool top = (r.changes & DESKTOP_RAISE) != 0;
     if (wm_supports(d.atoms.restack)) {
-        send_to_root(r.w, d.atoms.restack, kSourcePager, 0, top ? Above : Below);
+        send_to_root(r.handle, d.atoms.restack, kSourcePager, 0, top ? Above : Below);
     } else if (top) {
-        XRaiseWindow(d.display, r.w);
+        XRaiseWindow(d.display, r.handle);
     } else {
-        XLowerWindow(d.display, r.w);
+        XLowerWindow(d.display, r.handle);
     }
 }
 
@@ -117,62 +110,51 @@ void size_steps(Window w, long* dx, long* dy) {
     }
 }
 
-bool applied(const Request& r, long dx, long dy) {
-    SWP now;
-    if (!query_frame(r.w, &now)) return false;
-    ULONG fl = r.fl;
-    if ((fl & SWP_HIDE) && !withdrawn(r.w)) return false;
-    if ((fl & SWP_SHOW) && !(fl & SWP_HIDE) && (now.fl & SWP_HIDE)) return false;
-    if ((fl & SWP_MINIMIZE) && !(now.fl & SWP_MINIMIZE)) return false;
-    if ((fl & SWP_MAXIMIZE) && !(now.fl & SWP_MAXIMIZE)) return false;
-    bool restores = (fl & SWP_RESTORE) && !(fl & (SWP_MINIMIZE | SWP_MAXIMIZE));
-    if (restores && (now.fl & (SWP_MINIMIZE | SWP_MAXIMIZE))) return false;
-    if ((fl & SWP_SIZE) && (std::abs(now.cx - r.cx) >= dx || std::abs(now.cy - r.cy) >= dy)) {
+bool applied(const DesktopRequest& r, long dx, long dy) {
+    DesktopWindow now;
+    if (!query_frame(r.handle, &now)) return false;
+    unsigned fl = r.changes;
+    if ((fl & DESKTOP_HIDE) && !withdrawn(r.handle)) return false;
+    if ((fl & DESKTOP_SHOW) && !(fl & DESKTOP_HIDE) && now.hidden) return false;
+    if ((fl & DESKTOP_MINIMIZE) && !now.minimized) return false;
+    if ((fl & DESKTOP_MAXIMIZE) && !now.maximized) return false;
+    bool restores = (fl & DESKTOP_RESTORE) && !(fl & (DESKTOP_MINIMIZE | DESKTOP_MAXIMIZE));
+    if (restores && (now.minimized || now.maximized)) return false;
+    if ((fl & DESKTOP_UNMINIMIZE) && now.minimized) return false;
+    if ((fl & DESKTOP_SIZE) &&
+        (std::abs(now.width - r.width) >= dx || std::abs(now.height - r.height) >= dy)) {
         return false;
     }
-    if ((fl & SWP_MOVE) && (now.x != r.x || now.y + now.cy != r.y + r.cy)) return false;
-    if ((fl & SWP_ZORDER) && !stacked_at(r.w, r.behind != HWND_BOTTOM)) return false;
+    if ((fl & DESKTOP_MOVE) && (now.left != r.left || now.top != r.top)) return false;
+    if ((fl & DESKTOP_RAISE) && !stacked_at(r.handle, true)) return false;
+    if ((fl & DESKTOP_LOWER) && !stacked_at(r.handle, false)) return false;
     return true;
 }
 
-void send_requests(Request& r) {
+void send_requests(const DesktopRequest& r) {
     const DesktopAtoms& a = desktop()->atoms;
-    if (r.fl & SWP_RESTORE) change_net_state(r.w, false, a.maxVert, a.maxHorz);
-    if (r.fl & SWP_MAXIMIZE) change_net_state(r.w, true, a.maxVert, a.maxHorz);
-    if (r.fl & SWP_SHOW) show(r.w);
-    if (r.fl & SWP_RESTORE) unminimize(r.w);
-    if (r.fl & SWP_MINIMIZE) {
-        XIconifyWindow(desktop()->display, r.w, DefaultScreen(desktop()->display));
+    Window w = r.handle;
+    if (r.changes & DESKTOP_RESTORE) change_net_state(w, false, a.maxVert, a.maxHorz);
+    if (r.changes & DESKTOP_MAXIMIZE) change_net_state(w, true, a.maxVert, a.maxHorz);
+    if (r.changes & DESKTOP_SHOW) show(w);
+    if (r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE)) unminimize(w);
+    if (r.changes & DESKTOP_MINIMIZE) {
+        XIconifyWindow(desktop()->display, w, DefaultScreen(desktop()->display));
     }
-    if (r.fl & (SWP_MOVE | SWP_SIZE)) move_resize(r);
-    if (r.fl & SWP_ZORDER) restack(r);
-    if (r.fl & SWP_HIDE) hide(r.w);
+    if (r.changes & (DESKTOP_MOVE | DESKTOP_SIZE)) move_resize(r);
+    if (r.changes & (DESKTOP_RAISE | DESKTOP_LOWER)) restack(r);
+    if (r.changes & DESKTOP_HIDE) hide(w);
     XFlush(desktop()->display);
 }
 
 }  // namespace
 
-BOOL host_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
-                             LONG cy, ULONG fl) {
-    SWP before;
-    if (desktop() == nullptr || !query_frame(hwnd, &before)) {
-        desktop_set_error(PMERR_INVALID_HWND);
-        return FALSE;
-    }
-    Request r{hwnd, hwndInsertBehind, x, y, cx, cy, fl};
-    // PM keeps the bottom left corner where it is when only the size changes.
-    if (!(fl & SWP_MOVE)) {
-        r.x = before.x;
-        r.y = before.y;
-    }
-    if (!(fl & SWP_SIZE)) {
-        r.cx = before.cx;
-        r.cy = before.cy;
-    }
+int x11_change(const DesktopRequest& r) {
+    if (desktop() == nullptr || !window_exists(r.handle)) return DESKTOP_NO_WINDOW;
     send_requests(r);
     long dx = 1, dy = 1;
-    size_steps(r.w, &dx, &dy);
+    size_steps(r.handle, &dx, &dy);
     bool done = wait_for([&r, dx, dy] { return applied(r, dx, dy); });
     desktop_take_x_error();
-    return done ? TRUE : FALSE;
+    return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }
