@@ -33,6 +33,8 @@ constexpr unsigned char CLOSE = 30;   // CLOSE+n: empty, records where group n e
 
 constexpr int REGNODE = 3;  // bytes of a node before its operand
 
+struct regsetbits;
+
 struct regexp {
     const char* subbeg[REGNSUB];
     const char* subend[REGNSUB];
@@ -40,6 +42,12 @@ struct regexp {
     unsigned char anchored; // 1 when every match begins at the subject's start
     const char* mustlit;    // a literal every match contains (inside the program), or null
     std::int32_t mustlen;
+    std::int32_t proglen;   // program bytes, stamp included
+    // Membership tables of the sets too long to scan at every step, and for
+    // each program byte the table of the set node that begins there
+    // (REGNOSET elsewhere); both null when the program has no such set.
+    const std::uint16_t* setslot;
+    const regsetbits* settab;
 };
 
 // The node program lies behind the fields, in the same heap block.

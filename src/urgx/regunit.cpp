@@ -1,6 +1,7 @@
 // The compiler's atoms: anchors, any character, sets, groups, escapes and literal runs.
 #include "urgx/regbuild.h"
 #include "urgx/regexp.h"
+#include "urgx/regsets.h"
 
 #include <cstring>
 
@@ -58,8 +59,12 @@ static unsigned char* regset(regbuildctx* ctx, int* flagp)
         ctx->cursor++;
     }
     unsigned char* node = regemitnode(ctx, op);
+    std::int32_t before = ctx->progsize;
     if (!regmembers(ctx)) {
         return nullptr;
+    }
+    if (regsizing(ctx) && ctx->progsize - before - 1 > REGSETSCAN) {
+        ctx->longsets++;
     }
     *flagp = NONEMPTY | ONECHAR;
     return node;
