@@ -1,5 +1,6 @@
 // regexec: the search for a match's leftmost start, attempt by attempt.
 #include "urgx/regexp.h"
+#include "urgx/regmemo.h"
 #include "urgx/regrun.h"
 #include "urgx/regsets.h"
 

@@ -86,24 +86,23 @@ std::size_t regrepeat(regrunctx* ctx, const unsigned char* node);
 // Whether c, never NUL, is a member of the set of the ANYOF or ANYBUT node.
 bool reginset(const regrunctx* ctx, const unsigned char* node, unsigned char c);
 
-bool regpush(regrunctx* ctx, const unsigned char* node, const char* pos, const char* at);
+// Pushes a frame; false, with the search given up, when the stack is full.
+bool reggrow(regrunctx* ctx);
+inline bool regpush(regrunctx* ctx, const unsigned char* node, const char* pos, const char* at)
+{
+    regstack* stack = &ctx->stack;
+    if (stack->size == stack->room && !reggrow(ctx)) {
+        return false;
+    }
+    stack->frames[stack->size++] = {node, pos, at};
+    return true;
+}
 void regstackfree(regstack* stack);
 
-// Memo operations; regmemoon is false until the memo exists.
 inline bool regmemoon(const regrunctx* ctx)
 {
     return ctx->memo.entered != nullptr;
 }
-void regmemostart(regrunctx* ctx);
-void regmemofree(regmemo* memo);
-// Marks the state of node at pos entered; false when it was already.
-bool regenter(regrunctx* ctx, const unsigned char* node, const char* pos);
-// Marks the state failed without entering it.
-void regmarkfailed(regrunctx* ctx, const unsigned char* node, const char* pos);
-// The latest position from lo up to hi where node's state was not entered, or null.
-const char* reglatestfree(regrunctx* ctx, const unsigned char* node, const char* lo, const char* hi);
-// regrepeat from the memo's rows of operand matches.
-std::size_t regmemorepeat(regrunctx* ctx, const unsigned char* node);
 
 // The first search entry point, with the memo start as a parameter: tests
 // compare a memo from the first step with the default.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-static bool reggrow(regrunctx* ctx)
+bool reggrow(regrunctx* ctx)
 {
     regstack* stack = &ctx->stack;
     std::size_t room = stack->room * 2 < REGFRAMES ? stack->room * 2 : REGFRAMES;
@@ -26,16 +26,6 @@ static bool reggrow(regrunctx* ctx)
     }
     stack->frames = frames;
     stack->room = room;
-    return true;
-}
-
-bool regpush(regrunctx* ctx, const unsigned char* node, const char* pos, const char* at)
-{
-    regstack* stack = &ctx->stack;
-    if (stack->size == stack->room && !reggrow(ctx)) {
-        return false;
-    }
-    stack->frames[stack->size++] = {node, pos, at};
     return true;
 }
 

@@ -1,6 +1,7 @@
 // regwalk: the backtracking interpreter of the node program, on a stack of its own.
-#include "urgx/regrun.h"
 #include "urgx/regexp.h"
+#include "urgx/regmemo.h"
+#include "urgx/regrun.h"
 
 void regcomplain(regrunctx* ctx, const char* text)
 {
@@ -41,39 +42,54 @@ static bool reginprogram(const regrunctx* ctx, const unsigned char* node)
 
 // The latest count of a STAR or PLUS below the one that ends at above, from
 // the loop's start: only where the next literal can follow, and, with the
-// memo, only where the rest of the program has not been tried yet.
+// memo, only where the rest of the program has not been tried yet (a count
+// where the literal cannot follow is remembered as failed).
 static const char* regnextcount(regrunctx* ctx, const unsigned char* node, const char* start, const char* above)
 {
     const unsigned char* next = regfollow(node);
     unsigned char nextch = next != nullptr && next[0] == EXACTLY ? next[REGNODE] : 0;
     const char* lowest = node[0] == PLUS ? start + 1 : start;
-    bool remembered = regmemoon(ctx) && reginprogram(ctx, next);
-    for (const char* at = above; at > lowest;) {
-        at--;
-        if (remembered) {
-            at = reglatestfree(ctx, next, lowest, at);
-            if (at == nullptr) {
+    if (above <= lowest) {
+        return nullptr;
+    }
+    if (!regmemoon(ctx) || !reginprogram(ctx, next)) {
+        for (const char* at = above - 1;; at--) {
+            if (nextch == 0 || nextch == static_cast<unsigned char>(*at)) {
+                return at;
+            }
+            if (at == lowest) {
                 return nullptr;
             }
         }
-        if (nextch == 0 || nextch == static_cast<unsigned char>(*at)) {
-            return at;
-        }
-        if (remembered) {
-            regmarkfailed(ctx, next, at);
-        }
     }
-    return nullptr;
+    std::uint64_t* row = regrow(ctx, ctx->memo.entered, next);
+    std::size_t low = regat(ctx, lowest);
+    for (std::size_t high = regat(ctx, above - 1);;) {
+        std::ptrdiff_t at = reglatestclear(row, low, high);
+        if (at < 0) {
+            return nullptr;
+        }
+        if (nextch == 0 || nextch == static_cast<unsigned char>(ctx->subject[at])) {
+            return ctx->subject + at;
+        }
+        row[at / 64] |= std::uint64_t{1} << (at % 64);
+        if (static_cast<std::size_t>(at) == low) {
+            return nullptr;
+        }
+        high = static_cast<std::size_t>(at) - 1;
+    }
 }
 
-// STAR and PLUS: the longest run first, giving back one character at a time.
+// STAR and PLUS: the longest run first, giving back one character at a
+// time; a frame keeps the loop open while lower counts remain.
 static regoutcome regloop(regrunctx* ctx, const unsigned char** nodep)
 {
     const unsigned char* node = *nodep;
     const char* start = ctx->pos;
     std::size_t count = regmemoon(ctx) ? regmemorepeat(ctx, node + REGNODE) : regrepeat(ctx, node + REGNODE);
     const char* at = regnextcount(ctx, node, start, start + count + 1);
-    if (at == nullptr || !regpush(ctx, node, start, at)) {
+    const char* lowest = node[0] == PLUS ? start + 1 : start;
+    if (at == nullptr || (at > lowest && !regpush(ctx, node, start, at))) {
         return REGFAIL;
     }
     ctx->pos = at;
