@@ -105,7 +105,7 @@ static int regsearch(regrunctx* ctx, regexp* prog, const char* subject)
 
 // Sets up the context in regexec's frame; the stack's frames stay
 // uninitialised until used, so an ordinary search costs no clearing.
-static void regstart(regrunctx* ctx, regexp* prog, const char* subject, long memoafter)
+static void regstart(regrunctx* ctx, regexp* prog, const char* subject, long memoafter, long succafter)
 {
     ctx->subject = subject;
     ctx->begtab = prog->subbeg;
@@ -116,6 +116,9 @@ static void regstart(regrunctx* ctx, regexp* prog, const char* subject, long mem
     ctx->setslot = prog->setslot;
     ctx->settab = prog->settab;
     ctx->steps = 0;
+    ctx->failures = 0;
+    ctx->refusals = 0;
+    ctx->succafter = succafter;
     ctx->memoafter = memoafter;
     ctx->memoless = false;
     ctx->stack.frames = ctx->stack.inplace;
@@ -124,7 +127,7 @@ static void regstart(regrunctx* ctx, regexp* prog, const char* subject, long mem
     ctx->memo = {};
 }
 
-int regexec_run(regexp* prog, const char* subject, long memoafter, const char** errtext)
+int regexec_run(regexp* prog, const char* subject, long memoafter, long succafter, const char** errtext)
 {
     regrunctx ctx;
     ctx.gaveup = false;
@@ -136,7 +139,7 @@ int regexec_run(regexp* prog, const char* subject, long memoafter, const char** 
     } else if (regprogbytes(prog)[0] != REGSTAMP) {
         regcomplain(&ctx, "corrupted regexp");
     } else if (prog->mustlit == nullptr || std::strstr(subject, prog->mustlit) != nullptr) {
-        regstart(&ctx, prog, subject, memoafter);
+        regstart(&ctx, prog, subject, memoafter, succafter);
         matched = regsearch(&ctx, prog, subject);
         regstackfree(&ctx.stack);
         regmemofree(&ctx.memo);
@@ -149,10 +152,10 @@ int regexec_run(regexp* prog, const char* subject, long memoafter, const char** 
 
 int regexec_report(regexp* prog, const char* subject, const char** errtext)
 {
-    return regexec_run(prog, subject, REGMEMOAFTER, errtext);
+    return regexec_run(prog, subject, REGMEMOAFTER, REGSUCCAFTER, errtext);
 }
 
 int regexec(regexp* prog, const char* subject)
 {
-    return regexec_run(prog, subject, REGMEMOAFTER, nullptr);
+    return regexec_run(prog, subject, REGMEMOAFTER, REGSUCCAFTER, nullptr);
 }

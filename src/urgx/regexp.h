@@ -76,6 +76,20 @@ inline unsigned char* regfollow(unsigned char* node)
     return const_cast<unsigned char*>(regfollow(const_cast<const unsigned char*>(node)));
 }
 
+// The node that follows node in the program's layout: nodes lie end to end,
+// a STAR or PLUS operand being the node right behind it.
+inline const unsigned char* reglayoutnext(const unsigned char* node)
+{
+    const unsigned char* operand = node + REGNODE;
+    if (node[0] != EXACTLY && node[0] != ANYOF && node[0] != ANYBUT) {
+        return operand;
+    }
+    while (*operand != 0) {
+        operand++;
+    }
+    return operand + 1;
+}
+
 // Compiles a NUL-terminated pattern into a record the caller releases with
 // free(); null when the pattern is null or rejected, or memory is short.
 regexp* regcomp(const char* pattern);

@@ -11,19 +11,27 @@ struct regsetbits;
 // Whether the program succeeds from a node at a position depends on nothing
 // else, and a state entered twice in one search was entered the first time
 // by a walk that has failed since (a walk cannot come back to a state it is
-// still in without consuming a character). So once a search has taken
-// REGMEMOAFTER steps it remembers every state it enters, a bit per node
-// byte and subject position, and fails at once on entering one again.
-constexpr long REGMEMOAFTER = 256;
+// still in without consuming a character). So once REGMEMOAFTER states have
+// failed in a search it remembers every state it enters, a bit per node
+// byte and subject position, and fails at once on entering one again (a
+// search that rarely fails never pays for that). On a subject that fits a
+// 64-bit word (a title), once the memo has turned REGSUCCAFTER states away,
+// the search also works out, word by word, the positions from which each
+// node can succeed, and enters no other state: the walk then goes straight
+// to the match the backtracking finds.
+constexpr long REGMEMOAFTER = 4;
+constexpr long REGSUCCAFTER = 32;
+constexpr long REGMEMOSTEPS = 100000;
 
 // Safety nets, out of reach for titles (63 bytes): a memo of up to
-// REGMEMOBYTES (a 32,766-byte program on a 63-byte title needs 0.5 MB), a
+// REGMEMOBYTES (a 32,766-byte program on a 63-byte title needs 0.8 MB), a
 // stack of up to REGFRAMES frames (a frame is a state that the walk is in,
 // and there are fewer than 32,766 / 3 nodes times 64 positions of them),
-// and REGSTEPS steps for a search that could not have its memo.
+// and REGSTEPS steps for a search that could not have its memo (longer
+// subjects only: a memo for a title always fits).
 constexpr std::size_t REGMEMOBYTES = std::size_t{64} << 20;
 constexpr std::size_t REGFRAMES = std::size_t{1} << 20;
-constexpr long REGSTEPS = 500000;
+constexpr long REGSTEPS = 500000 + REGMEMOSTEPS;
 
 // A choice, count or group mark that the walk has entered and not left:
 // a BRANCH whose alternative is being tried, a STAR or PLUS trying a count,
@@ -43,10 +51,13 @@ struct regstack {
 
 // Per node byte, rows of one bit per subject position.
 struct regmemo {
-    std::uint64_t* entered;  // states entered in this search
-    std::uint64_t* runs;     // STAR and PLUS: positions where the operand matches
-    std::uint64_t* ready;    // one bit per node byte: its runs row is filled
-    std::size_t words;       // words in a row
+    std::uint64_t* entered;    // states entered in this search
+    std::uint64_t* runs;       // nodes that consume: positions where they match
+    std::uint64_t* ready;      // one bit per node byte: its runs row is filled
+    std::uint64_t* succeeds;   // titles: positions from which the walk succeeds, or null
+    std::uint64_t* succrows;   // titles: room for the succeeds rows
+    std::uint64_t* bytes;      // while working out succeeds: for each byte value, where it is
+    std::size_t words;         // words in a row
 };
 
 struct regrunctx {
@@ -59,8 +70,11 @@ struct regrunctx {
     std::int32_t proglen;
     const std::uint16_t* setslot;  // the record's set tables, or null
     const regsetbits* settab;
-    long steps;             // steps taken in this search
-    long memoafter;         // steps before the memo starts
+    long steps;             // steps taken in this search without a memo
+    long failures;          // states failed in this search
+    long memoafter;         // failures before the memo starts
+    long refusals;          // states the memo turned away
+    long succafter;         // refusals before a title's succeeds rows
     bool memoless;          // the memo could not be had: REGSTEPS applies
     bool gaveup;            // a safety net ended the search
     bool cleared;           // subbeg and subend cleared for this search
@@ -104,6 +118,6 @@ inline bool regmemoon(const regrunctx* ctx)
     return ctx->memo.entered != nullptr;
 }
 
-// The first search entry point, with the memo start as a parameter: tests
-// compare a memo from the first step with the default.
-int regexec_run(regexp* prog, const char* subject, long memoafter, const char** errtext);
+// The search with the starts of the memo and of the succeeds rows as
+// parameters: tests compare them from the first step with the defaults.
+int regexec_run(regexp* prog, const char* subject, long memoafter, long succafter, const char** errtext);

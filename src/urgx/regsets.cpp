@@ -22,17 +22,6 @@ std::size_t regsetspace(std::int32_t count, std::int32_t proglen)
     return regsetstart(proglen) - sizeof(regexp) - static_cast<std::size_t>(proglen) + tables + slots;
 }
 
-// The node that follows node in the program's layout: nodes lie end to end,
-// a STAR or PLUS operand being the node right behind it.
-static const unsigned char* regnextinlayout(const unsigned char* node)
-{
-    const unsigned char* operand = node + REGNODE;
-    if (node[0] == EXACTLY || node[0] == ANYOF || node[0] == ANYBUT) {
-        return operand + std::strlen(reinterpret_cast<const char*>(operand)) + 1;
-    }
-    return operand;
-}
-
 void regsettables(regexp* prog, std::int32_t count)
 {
     prog->setslot = nullptr;
@@ -47,7 +36,7 @@ void regsettables(regexp* prog, std::int32_t count)
     std::memset(slots, 0xFF, static_cast<std::size_t>(prog->proglen) * sizeof(std::uint16_t));
     const unsigned char* program = regprogbytes(prog);
     std::uint16_t next = 0;
-    for (const unsigned char* node = program + 1; node < program + prog->proglen; node = regnextinlayout(node)) {
+    for (const unsigned char* node = program + 1; node < program + prog->proglen; node = reglayoutnext(node)) {
         if (node[0] != ANYOF && node[0] != ANYBUT) {
             continue;
         }

@@ -17,22 +17,49 @@ void reggiveup(regrunctx* ctx)
 // What one node leaves the walk to do.
 enum regoutcome { REGGO, REGFAIL, REGEND };
 
-// Counts a step; starts the memo once the search has taken memoafter of
-// them, and gives up after REGSTEPS when the memo could not be had.
-static bool regstep(regrunctx* ctx)
+// Starts the memo, once.
+static void regmemobegin(regrunctx* ctx)
 {
-    if (regmemoon(ctx) || ++ctx->steps < ctx->memoafter) {
-        return true;
-    }
-    if (!ctx->memoless) {
+    if (!regmemoon(ctx) && !ctx->memoless) {
         regmemostart(ctx);
         ctx->memoless = !regmemoon(ctx);
+    }
+}
+
+// Counts a step. A walk that takes REGMEMOSTEPS of them without failing
+// often starts the memo all the same (a program that loops without
+// consuming can only be a damaged one); without a memo the search gives up
+// after REGSTEPS.
+static bool regstep(regrunctx* ctx)
+{
+    if (regmemoon(ctx)) {
+        return true;
+    }
+    if (++ctx->steps == REGMEMOSTEPS) {
+        regmemobegin(ctx);
     }
     if (ctx->memoless && ctx->steps > REGSTEPS) {
         reggiveup(ctx);
         return false;
     }
     return true;
+}
+
+// Counts a failed state; starts the memo after memoafter of them.
+static void regfailed(regrunctx* ctx)
+{
+    if (++ctx->failures >= ctx->memoafter) {
+        regmemobegin(ctx);
+    }
+}
+
+// Counts a state that the memo turned away; on a title the walk works out
+// where it can succeed once it has come back to failed states succafter times.
+static void regrefused(regrunctx* ctx)
+{
+    if (++ctx->refusals == ctx->succafter && ctx->memo.succeeds == nullptr && ctx->memo.words == 1) {
+        regsucceeds(ctx);
+    }
 }
 
 static bool reginprogram(const regrunctx* ctx, const unsigned char* node)
@@ -65,7 +92,10 @@ static const char* regnextcount(regrunctx* ctx, const unsigned char* node, const
     std::uint64_t* row = regrow(ctx, ctx->memo.entered, next);
     std::size_t low = regat(ctx, lowest);
     for (std::size_t high = regat(ctx, above - 1);;) {
-        std::ptrdiff_t at = reglatestclear(row, low, high);
+        std::ptrdiff_t at = reglatestopen(ctx, next, low, high);
+        if (at != static_cast<std::ptrdiff_t>(high)) {
+            regrefused(ctx);
+        }
         if (at < 0) {
             return nullptr;
         }
@@ -248,7 +278,9 @@ int regwalk(regrunctx* ctx, const unsigned char* node)
             regcomplain(ctx, "corrupted pointers");
         } else if (!regstep(ctx)) {
             break;
-        } else if (!regmemoon(ctx) || regenter(ctx, node, ctx->pos)) {
+        } else if (regmemoon(ctx) && !regenter(ctx, node, ctx->pos)) {
+            regrefused(ctx);
+        } else {
             outcome = regnode(ctx, &node);
         }
         if (outcome == REGEND) {
@@ -258,8 +290,11 @@ int regwalk(regrunctx* ctx, const unsigned char* node)
         if (ctx->gaveup) {
             break;
         }
-        if (outcome == REGFAIL && !regbacktrack(ctx, floor, &node)) {
-            return 0;
+        if (outcome == REGFAIL) {
+            regfailed(ctx);
+            if (!regbacktrack(ctx, floor, &node)) {
+                return 0;
+            }
         }
     }
     ctx->stack.size = floor;

@@ -145,6 +145,14 @@ TEST(RegexecMemo, MemoIsPerSearch)
     EXPECT_EQ(regspans(prog.get(), easy.c_str())[0], (Span{0, 11}));
 }
 
+// When the memo and a title's succeeds rows start: at once, the memo
+// alone, and as a search starts them.
+struct MemoStart {
+    long memoafter;
+    long succafter;
+};
+const MemoStart memoStarts[] = {{0, 0}, {0, -1}, {REGMEMOAFTER, REGSUCCAFTER}};
+
 struct Differences {
     int compared = 0;
     int matched = 0;
@@ -164,14 +172,14 @@ void compareWithPlainWalk(const std::string& pattern, const std::string& subject
     }
     tally->compared++;
     tally->matched += expected;
-    for (long memoafter : {0L, REGMEMOAFTER}) {
+    for (const MemoStart& start : memoStarts) {
         const char* error = "unset";
-        int matched = regexec_run(prog.get(), subject.c_str(), memoafter, &error);
+        int matched = regexec_run(prog.get(), subject.c_str(), start.memoafter, start.succafter, &error);
         bool same = matched == expected && error == nullptr &&
                     (matched == 0 || regspans(prog.get(), subject.c_str()) == plain.spans());
         if (!same && ++tally->failures <= 20) {
             ADD_FAILURE() << "pattern " << printable(pattern) << " on \"" << printable(subject) << "\", memo after "
-                          << memoafter << ": ours " << matched << " "
+                          << start.memoafter << ", succeeds after " << start.succafter << ": ours " << matched << " "
                           << testing::PrintToString(regspans(prog.get(), subject.c_str())) << ", plain " << expected
                           << " " << testing::PrintToString(plain.spans());
         }
@@ -179,8 +187,7 @@ void compareWithPlainWalk(const std::string& pattern, const std::string& subject
 }
 
 // Random patterns on subjects from a small alphabet, short ones, ones up to
-// title length and longer ones whose memo rows take several words, with the
-// memo from the first step and from its usual start.
+// title length and longer ones whose memo rows take several words.
 TEST(RegexecMemo, AgreesWithAPlainWalkOnRandomPatterns)
 {
     Dice dice{std::mt19937{20261224}};

@@ -50,8 +50,8 @@ TEST(RegexecSets, LongSetsAnswerAsTheirMembersDo)
             PlainWalk plain;
             int expected = plain.search(prog.get(), subject, 1000000);
             ASSERT_GE(expected, 0);
-            for (long memoafter : {0L, REGMEMOAFTER}) {
-                EXPECT_EQ(regexec_run(prog.get(), subject, memoafter, nullptr), expected)
+            for (long start : {0L, -1L}) {
+                EXPECT_EQ(regexec_run(prog.get(), subject, 0, start, nullptr), expected)
                     << printable(pattern) << " on " << printable(subject);
                 if (expected == 1) {
                     EXPECT_EQ(regspans(prog.get(), subject), plain.spans())
