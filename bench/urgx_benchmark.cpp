@@ -331,7 +331,6 @@ void pathological(benchmark::State& state, const Pathological& p)
     for (auto _ : state) {
         benchmark::DoNotOptimize(regexec(prog, p.title.c_str()));
     }
-    state.counters["pattern_bytes"] = static_cast<double>(p.pattern.size());
     std::free(prog);
 }
 
