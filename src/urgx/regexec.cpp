@@ -9,10 +9,8 @@
 
 static void regclear(regexp* prog)
 {
-    for (int i = 0; i < REGNSUB; i++) {
-        prog->subbeg[i] = nullptr;
-        prog->subend[i] = nullptr;
-    }
+    std::memset(prog->subbeg, 0, sizeof prog->subbeg);
+    std::memset(prog->subend, 0, sizeof prog->subend);
 }
 
 // regattempt: whether the program matches a text that begins at start.
@@ -110,7 +108,7 @@ static void regstart(regrunctx* ctx, regexp* prog, const char* subject, long mem
     ctx->subject = subject;
     ctx->begtab = prog->subbeg;
     ctx->endtab = prog->subend;
-    ctx->end = subject + std::strlen(subject);
+    ctx->end = nullptr;
     ctx->program = regprogbytes(prog);
     ctx->proglen = prog->proglen;
     ctx->setslot = prog->setslot;

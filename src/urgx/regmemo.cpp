@@ -10,6 +10,7 @@
 
 void regmemostart(regrunctx* ctx)
 {
+    ctx->end = ctx->subject + std::strlen(ctx->subject);
     auto rows = static_cast<std::size_t>(ctx->proglen);
     std::size_t positions = static_cast<std::size_t>(ctx->end - ctx->subject) + 1;
     std::size_t words = (positions + 63) / 64;

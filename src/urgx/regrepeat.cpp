@@ -22,7 +22,7 @@ std::size_t regrepeat(regrunctx* ctx, const unsigned char* node)
     const unsigned char* p = s;
     switch (node[0]) {
     case ANY:
-        return static_cast<std::size_t>(ctx->end - ctx->pos);
+        return ctx->end != nullptr ? static_cast<std::size_t>(ctx->end - ctx->pos) : std::strlen(ctx->pos);
     case EXACTLY:
         while (*p == node[REGNODE]) {
             p++;

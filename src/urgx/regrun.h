@@ -65,7 +65,7 @@ struct regrunctx {
     const char* subject;    // the subject's first character, for BOL
     const char** begtab;    // subbeg of the record being run
     const char** endtab;    // subend of the record being run
-    const char* end;        // the subject's terminating NUL
+    const char* end;        // the subject's terminating NUL, found when the memo starts
     const unsigned char* program;
     std::int32_t proglen;
     const std::uint16_t* setslot;  // the record's set tables, or null
