@@ -15,6 +15,7 @@ struct regbuildctx {
     unsigned char* emitat;     // where the next program byte goes; scratch while sizing
     unsigned char scratch[3];  // the node every emit returns while sizing
     std::int32_t progsize;     // program bytes counted while sizing, stamp included
+    std::int32_t longsets;     // sets counted while sizing that get a membership table
     const char* errtext;       // why the compile stopped, or null
 };
 

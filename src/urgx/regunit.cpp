@@ -1,11 +1,32 @@
 // The compiler's atoms: anchors, any character, sets, groups, escapes and literal runs.
 #include "urgx/regbuild.h"
 #include "urgx/regexp.h"
+#include "urgx/regsets.h"
 
-#include <cstring>
+#include <array>
 
-// The characters that end a literal run.
-constexpr const char* REGMETA = "^$.[()|?+*\\";
+// The characters that end a literal run, the terminating NUL among them, as
+// a table: runs are short, and a table walk beats a call of strcspn on them.
+constexpr std::array<bool, 256> regrunends()
+{
+    std::array<bool, 256> ends{};
+    for (const char* c = "^$.[()|?+*\\"; *c != '\0'; c++) {
+        ends[static_cast<unsigned char>(*c)] = true;
+    }
+    ends[0] = true;
+    return ends;
+}
+constexpr std::array<bool, 256> REGRUNENDS = regrunends();
+
+// strcspn of the cursor and the metacharacters.
+static std::size_t regrunlength(const char* text)
+{
+    std::size_t len = 0;
+    while (!REGRUNENDS[static_cast<unsigned char>(text[len])]) {
+        len++;
+    }
+    return len;
+}
 
 // Adds the range that ends at hi to a set; lo, the character in front of the
 // "-", is already a member.
@@ -58,8 +79,12 @@ static unsigned char* regset(regbuildctx* ctx, int* flagp)
         ctx->cursor++;
     }
     unsigned char* node = regemitnode(ctx, op);
+    std::int32_t before = ctx->progsize;
     if (!regmembers(ctx)) {
         return nullptr;
+    }
+    if (regsizing(ctx) && ctx->progsize - before - 1 > REGSETSCAN) {
+        ctx->longsets++;
     }
     *flagp = NONEMPTY | ONECHAR;
     return node;
@@ -83,7 +108,7 @@ static unsigned char* regescape(regbuildctx* ctx, int* flagp)
 // last character, which is left for the next atom.
 static unsigned char* regliteral(regbuildctx* ctx, int* flagp)
 {
-    std::size_t len = std::strcspn(ctx->cursor, REGMETA);
+    std::size_t len = regrunlength(ctx->cursor);
     if (len == 0) {
         regcomplain(ctx, "internal error: strcspn 0");
         return nullptr;
