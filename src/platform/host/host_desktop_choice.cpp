@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/host/host_desktop_choice.h"
+#include "platform/host/host_desktop_notice.h"
 
 namespace {
 
@@ -12,8 +13,11 @@ struct Candidate {
     bool wayland;  // probed only under WAYLAND_DISPLAY
 };
 
-// The probe order. A desktop family joins by an entry of its own here.
+// The probe order: each Wayland desktop's own interface first (sway, then
+// KWin and GNOME Shell, which join here), the generic wlroots protocol after
+// them, and X11 last. A desktop family joins by an entry of its own.
 const Candidate kProbeOrder[] = {
+    {&sway_desktop, true},
     {&x11_desktop, false},
 };
 
@@ -35,7 +39,10 @@ const DesktopInterface* connect_first() {
     bool wayland = set("WAYLAND_DISPLAY");
     for (const Candidate& c : kProbeOrder) {
         if (c.wayland && !wayland) continue;
-        if (c.desktop->connect()) return c.desktop;
+        if (!c.desktop->connect()) continue;
+        // Xwayland shows the X programs of a Wayland session and no other.
+        if (wayland && !c.wayland) desktop_notice(24, "");
+        return c.desktop;
     }
     return nullptr;
 }
