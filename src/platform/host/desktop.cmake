@@ -13,3 +13,4 @@ target_sources(taskherd_platform PRIVATE
 )
 include(${CMAKE_CURRENT_LIST_DIR}/x11/x11.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/sway/sway.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots.cmake)
