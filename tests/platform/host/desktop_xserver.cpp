@@ -16,13 +16,11 @@
 #include <sstream>
 #include <thread>
 
-namespace {
-
 // Everything the child needs is built before fork: a child of a threaded
 // process must not allocate before it execs.
 pid_t start_child(const std::vector<std::string>& argv,
                   const std::map<std::string, std::string>& env, int keepFd,
-                  const std::string& log = "/dev/null") {
+                  const std::string& log) {
     std::vector<std::string> vars;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string var = *e;
@@ -51,6 +49,8 @@ pid_t start_child(const std::vector<std::string>& argv,
     execvpe(args[0], args.data(), envp.data());
     _exit(127);
 }
+
+namespace {
 
 std::string field_after(const std::string& text, const std::string& key) {
     std::size_t at = text.find(key);

@@ -46,6 +46,13 @@ struct XGeometry {
 };
 XGeometry geometry_of(XDesktop& d, unsigned long w);
 
+// Starts `argv` in a process group of its own, with `env` over this
+// process's environment, its output in `log`, and no descriptor of ours but
+// `keepFd` (-1: none); it dies with the test.
+pid_t start_child(const std::vector<std::string>& argv,
+                  const std::map<std::string, std::string>& env, int keepFd,
+                  const std::string& log = "/dev/null");
+
 // Asks `check` until it holds or `ms` pass.
 bool eventually(const std::function<bool()>& check, int ms = 4000);
 
