@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "desktop_xserver.h"
+#include "run_quietly.h"
 #include "wayland_desktop.h"
 
 namespace {
@@ -22,24 +23,6 @@ constexpr int kWindows = 50;
 
 WaylandDesktop* desk = nullptr;
 long target = 0;  // the container id of the window the actions work on
-
-// Runs `argv` with its output discarded; its exit status.
-int run_quietly(const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return status;
-}
 
 int views() {
     int n = 0;
@@ -72,9 +55,7 @@ bool open_desktop() {
     target = desk->view_of(server)["id"].get<long>();
     for (const auto& [k, v] : d.env()) setenv(k.c_str(), v.c_str(), 1);
     unsetenv("DISPLAY");
-    unsetenv("TASKHERD_SYSTEM");
-    setenv("LANG", "C", 1);
-    setenv("TASKHERD_LANGUAGE", "eng", 1);
+    set_tool_environment();
     return true;
 }
 

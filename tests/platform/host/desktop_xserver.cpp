@@ -144,13 +144,12 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
     return false;
 }
 
-void XDesktop::stop() {
-    // Clients first, the server last.
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+void stop_children(std::vector<pid_t>* children) {
+    for (auto it = children->rbegin(); it != children->rend(); ++it) {
         kill(-*it, SIGTERM);
         kill(*it, SIGTERM);
     }
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    for (auto it = children->rbegin(); it != children->rend(); ++it) {
         bool gone = eventually([pid = *it] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
         if (!gone) {
             kill(-*it, SIGKILL);
@@ -158,7 +157,12 @@ void XDesktop::stop() {
             waitpid(*it, nullptr, 0);
         }
     }
-    children.clear();
+    children->clear();
+}
+
+void XDesktop::stop() {
+    // Clients first, the server last.
+    stop_children(&children);
     if (!wmLog.empty()) unlink(wmLog.c_str());
     wmLog.clear();
 }
@@ -172,15 +176,18 @@ pid_t XDesktop::spawn(const std::vector<std::string>& argv,
     return pid;
 }
 
-std::string XDesktop::run(const std::string& command) {
-    std::string cmd = "DISPLAY=" + display + " " + command;
-    FILE* p = popen(cmd.c_str(), "r");
+std::string output_of(const std::string& command) {
+    FILE* p = popen(command.c_str(), "r");
     if (p == nullptr) return "";
     std::string out;
     char buf[4096];
     while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
     pclose(p);
     return out;
+}
+
+std::string XDesktop::run(const std::string& command) {
+    return output_of("DISPLAY=" + display + " " + command);
 }
 
 std::string XDesktop::xprop(unsigned long w, const std::string& properties) {

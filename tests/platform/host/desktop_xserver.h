@@ -53,6 +53,13 @@ pid_t start_child(const std::vector<std::string>& argv,
                   const std::map<std::string, std::string>& env, int keepFd,
                   const std::string& log = "/dev/null");
 
+// What `command` prints on stdout, run by sh.
+std::string output_of(const std::string& command);
+
+// Ends the children, the last started first (SIGTERM to each one's group,
+// SIGKILL after two seconds), and reaps them.
+void stop_children(std::vector<pid_t>* children);
+
 // Asks `check` until it holds or `ms` pass.
 bool eventually(const std::function<bool()>& check, int ms = 4000);
 

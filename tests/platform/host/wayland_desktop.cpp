@@ -98,19 +98,7 @@ bool WaylandDesktop::start_weston(std::string* error) {
 
 void WaylandDesktop::stop() {
     // Clients first, the compositor last.
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        kill(-*it, SIGTERM);
-        kill(*it, SIGTERM);
-    }
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        bool gone = eventually([pid = *it] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
-        if (!gone) {
-            kill(-*it, SIGKILL);
-            kill(*it, SIGKILL);
-            waitpid(*it, nullptr, 0);
-        }
-    }
-    children.clear();
+    stop_children(&children);
     if (!root.empty()) std::filesystem::remove_all(root);
     root.clear();
 }
@@ -135,14 +123,7 @@ pid_t WaylandDesktop::spawn(const std::vector<std::string>& argv,
 std::string WaylandDesktop::run(const std::string& command, bool withIpc) {
     std::string cmd = "env -u DISPLAY -u SWAYSOCK";
     for (const auto& [k, v] : env(withIpc)) cmd += " " + k + "='" + v + "'";
-    cmd += " sh -c '" + command + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return "";
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-    return out;
+    return output_of(cmd + " sh -c '" + command + "'");
 }
 
 nlohmann::json WaylandDesktop::tree() {

@@ -12,6 +12,7 @@
 
 #include "desktop_xserver.h"
 #include "platform/host/host_parts.h"
+#include "switch_list.h"
 #include "wayland_desktop.h"
 
 class WaylandTest : public ::testing::Test {
@@ -42,16 +43,7 @@ protected:
         w.stop();
     }
 
-    std::vector<SWENTRY> list() {
-        ULONG n = api.winQuerySwitchList(hab, nullptr, 0);
-        std::vector<BYTE> buffer(sizeof(SWBLOCK) + n * sizeof(SWENTRY));
-        auto* block = reinterpret_cast<SWBLOCK*>(buffer.data());
-        ULONG got = api.winQuerySwitchList(hab, block, static_cast<ULONG>(buffer.size()));
-        std::vector<SWENTRY> out(got);
-        if (got > 0) std::memcpy(out.data(), buffer.data() + offsetof(SWBLOCK, aswentry),
-                    got * sizeof(SWENTRY));
-        return out;
-    }
+    std::vector<SWENTRY> list() { return read_switch_list(api, hab); }
     // The entry titled `title` once it is listed; false after the deadline.
     bool entry(const std::string& title, SWENTRY* out) {
         return eventually([&] {
