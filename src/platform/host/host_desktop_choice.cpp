@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "platform/host/host_desktop_choice.h"
-#include "platform/host/host_desktop_notice.h"
 
 namespace {
 
@@ -23,6 +22,7 @@ const Candidate kProbeOrder[] = {
 };
 
 const DesktopInterface* current = nullptr;
+bool onlyX = false;
 
 bool set(const char* name) {
     const char* value = std::getenv(name);
@@ -42,7 +42,7 @@ const DesktopInterface* connect_first() {
         if (c.wayland && !wayland) continue;
         if (!c.desktop->connect()) continue;
         // Xwayland shows the X programs of a Wayland session and no other.
-        if (wayland && !c.wayland) desktop_notice(24, "");
+        onlyX = wayland && !c.wayland;
         return c.desktop;
     }
     return nullptr;
@@ -51,6 +51,8 @@ const DesktopInterface* connect_first() {
 }  // namespace
 
 const DesktopInterface* desktop_current() { return current; }
+
+bool desktop_shows_only_x() { return current != nullptr && onlyX; }
 
 bool desktop_connect() {
     if (current != nullptr) return true;
@@ -63,4 +65,5 @@ void desktop_disconnect() {
     if (current == nullptr) return;
     current->disconnect();
     current = nullptr;
+    onlyX = false;
 }

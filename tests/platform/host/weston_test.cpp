@@ -25,17 +25,23 @@ TEST_F(Weston, XProgramsBesideItAreListedWithAWarning) {
     std::string error;
     ASSERT_TRUE(x.start("", &error)) << error;
     x.spawn({"xlogo"});
+    std::string display = "DISPLAY=" + x.display;
     std::string listing;
     bool listed = eventually([&] {
-        listing = tool("/L", true, "DISPLAY=" + x.display);
+        listing = tool("/L", true, display);
         return listing.find("xlogo") != std::string::npos;
     }, 8000);
+    // A command that reads no window list has nothing to warn about.
+    std::string lookup = tool("/Q /E:no-such-program", true, display);
     x.stop();
     ASSERT_TRUE(listed) << listing;
-    EXPECT_NE(listing.find("warning: no Wayland window list found; only X programs are visible.\r\n"),
-              std::string::npos)
-        << listing;
+    const std::string warning =
+        "warning: no Wayland window list found; only X programs are visible.\r\n";
+    std::size_t at = listing.find(warning);
+    EXPECT_NE(at, std::string::npos) << listing;
+    EXPECT_EQ(listing.find(warning, at + 1), std::string::npos) << listing;
     EXPECT_TRUE(listing.ends_with("rc=0\n")) << listing;
+    EXPECT_EQ(lookup.find("warning"), std::string::npos) << lookup;
 }
 
 }  // namespace
