@@ -26,10 +26,9 @@ SWENTRY make_entry(const DesktopWindow& w, ChildrenCache* children) {
     c.uchVisibility = w.inTaskList ? SWL_VISIBLE : SWL_INVISIBLE;
     c.fbJump = SWL_NOTJUMPABLE;
     c.bProgType = PROG_PM;
-    if (PID shell = terminal_shell(c.idProcess, w.handle, children)) {
-        c.idProcess = shell;
-        c.bProgType = PROG_WINDOWABLEVIO;
-    }
+    // The entry keeps the terminal's own pid: /E:xterm finds it, and the
+    // session inside reaches it as its parent.
+    if (terminal_shell(c.idProcess, w.handle, children) != 0) c.bProgType = PROG_WINDOWABLEVIO;
     std::string_view cut = cut_utf8(w.title, sizeof c.szSwtitle - 1);
     std::memcpy(c.szSwtitle, cut.data(), cut.size());
     return out;

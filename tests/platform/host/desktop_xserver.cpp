@@ -144,20 +144,21 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
     return false;
 }
 
-void stop_children(std::vector<pid_t>* children) {
-    for (auto it = children->rbegin(); it != children->rend(); ++it) {
-        kill(-*it, SIGTERM);
-        kill(*it, SIGTERM);
+void stop_children(std::vector<pid_t>* children, std::size_t kept) {
+    for (std::size_t i = children->size(); i > kept; --i) {
+        kill(-(*children)[i - 1], SIGTERM);
+        kill((*children)[i - 1], SIGTERM);
     }
-    for (auto it = children->rbegin(); it != children->rend(); ++it) {
-        bool gone = eventually([pid = *it] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
+    for (std::size_t i = children->size(); i > kept; --i) {
+        pid_t pid = (*children)[i - 1];
+        bool gone = eventually([pid] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
         if (!gone) {
-            kill(-*it, SIGKILL);
-            kill(*it, SIGKILL);
-            waitpid(*it, nullptr, 0);
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
         }
     }
-    children->clear();
+    if (children->size() > kept) children->resize(kept);
 }
 
 void XDesktop::stop() {

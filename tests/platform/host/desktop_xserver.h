@@ -56,9 +56,9 @@ pid_t start_child(const std::vector<std::string>& argv,
 // What `command` prints on stdout, run by sh.
 std::string output_of(const std::string& command);
 
-// Ends the children, the last started first (SIGTERM to each one's group,
-// SIGKILL after two seconds), and reaps them.
-void stop_children(std::vector<pid_t>* children);
+// Ends the children after the first `kept`, the last started first (SIGTERM
+// to each one's group, SIGKILL after two seconds), by pid, and reaps them.
+void stop_children(std::vector<pid_t>* children, std::size_t kept = 0);
 
 // Asks `check` until it holds or `ms` pass.
 bool eventually(const std::function<bool()>& check, int ms = 4000);

@@ -146,8 +146,14 @@ bool WaylandDesktop::focused(pid_t pid) {
 }
 
 nlohmann::json WaylandDesktop::wait_view(pid_t pid, int ms) {
-    nlohmann::json found;
-    eventually([&] { return !(found = view_of(pid)).is_null(); }, ms);
+    // A new view is laid out once more after it maps: wait until its place
+    // holds from one reading to the next.
+    nlohmann::json found, last;
+    eventually([&] {
+        last = found;
+        found = view_of(pid);
+        return !found.is_null() && !last.is_null() && found["rect"] == last["rect"];
+    }, ms);
     return found;
 }
 

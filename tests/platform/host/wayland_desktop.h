@@ -39,7 +39,7 @@ struct WaylandDesktop {
     nlohmann::json view_of(pid_t pid);
     // True when that view exists and has the focus.
     bool focused(pid_t pid);
-    // The same, once the view is mapped; null after the deadline.
+    // The same, once the view is mapped and laid out; null after the deadline.
     nlohmann::json wait_view(pid_t pid, int ms = 8000);
 };
 

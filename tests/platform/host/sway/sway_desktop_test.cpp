@@ -14,14 +14,6 @@ using nlohmann::json;
 
 ULONG handle_of(const json& view) { return 0x80000000u | view["id"].get<ULONG>(); }
 
-PID only_child(pid_t parent) {
-    std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                     "/children");
-    PID child = 0;
-    in >> child;
-    return child;
-}
-
 class SwayDesktop : public WaylandTest {
 protected:
     void SetUp() override { start_sway(true); }
@@ -42,8 +34,8 @@ TEST_F(SwayDesktop, ListsEveryViewWithHandlePidAndSessionType) {
     ASSERT_TRUE(entry("beta", &d));
     EXPECT_EQ(t.swctl.hwnd, handle_of(terminal));
     EXPECT_EQ(t.hswitch, handle_of(terminal));
-    // The terminal's entry stands for the session it runs.
-    EXPECT_EQ(t.swctl.idProcess, only_child(foot));
+    // A terminal's entry is a text-mode session and keeps the terminal's pid.
+    EXPECT_EQ(t.swctl.idProcess, static_cast<PID>(foot));
     EXPECT_EQ(t.swctl.bProgType, PROG_WINDOWABLEVIO);
     EXPECT_EQ(d.swctl.hwnd, handle_of(dialog));
     EXPECT_EQ(d.swctl.idProcess, static_cast<PID>(zenity));

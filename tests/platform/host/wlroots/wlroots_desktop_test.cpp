@@ -81,6 +81,7 @@ TEST_F(WlrootsDesktop, AnIgnoredRequestFails) {
     SWENTRY a;
     ASSERT_TRUE(entry("alpha", &a));
     EXPECT_FALSE(api.winSetWindowPos(a.swctl.hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE));
+    EXPECT_EQ(api.winGetLastError(hab), PMERR_INVALID_PARAMETER);
     SWP swp{};
     ASSERT_TRUE(api.winQueryWindowPos(a.swctl.hwnd, &swp));
     EXPECT_EQ(swp.fl & SWP_MINIMIZE, 0u);
