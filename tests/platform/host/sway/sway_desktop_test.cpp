@@ -211,3 +211,23 @@ TEST_F(SwayDesktop, OwnSessionIsTheTerminalItRunsIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// TASKHERD_DESKTOP overrides the probe order, also with a desktop that is
+// not there.
+TEST_F(SwayDesktop, TheChosenDesktopIsTheOneUsed) {
+    pid_t foot = start_foot(w, "alpha");
+    ASSERT_FALSE(w.wait_view(foot).is_null());
+    // Through the wlroots protocol: a handle of its range, and no pid.
+    std::string wlroots = tool("/V", true, "TASKHERD_DESKTOP=wlroots");
+    std::string row = wlroots.substr(wlroots.find("\n0x") + 1, 17);
+    EXPECT_EQ(std::stoul(row, nullptr, 16) & 0xC0000000u, 0xC0000000u) << wlroots;
+    EXPECT_TRUE(row.ends_with(" 0x0000")) << wlroots;
+    EXPECT_EQ(tool("/V", true, "TASKHERD_DESKTOP=x11"),
+              "error: Presentation Manager  not available\r\nrc=1\n");
+    std::string sway = tool("/V", true, "TASKHERD_DESKTOP=sway");
+    EXPECT_NE(sway.find("0x8"), std::string::npos) << sway;
+}
+
+}  // namespace
