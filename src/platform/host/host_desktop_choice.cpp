@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/host/host_desktop_choice.h"
+#include "platform/host/host_desktop_notice.h"
 
 namespace {
 
@@ -66,4 +67,5 @@ void desktop_disconnect() {
     current->disconnect();
     current = nullptr;
     onlyX = false;
+    desktop_notices_reset();
 }

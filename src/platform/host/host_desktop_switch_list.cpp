@@ -15,7 +15,6 @@ namespace {
 // The entries a counting call built, handed to the reading call after it so
 // that one listing reads the desktop once.
 std::vector<SWENTRY> counted;
-bool warnedOnlyX = false;
 
 SWENTRY make_entry(const DesktopWindow& w, ChildrenCache* children) {
     SWENTRY out{};
@@ -40,11 +39,8 @@ bool build_entries(std::vector<SWENTRY>* out) {
     const DesktopInterface* d = desktop_current();
     std::vector<DesktopWindow> windows;
     if (d == nullptr || !d->list(&windows)) return false;
-    // Said where it matters, once: a list that misses the Wayland programs.
-    if (desktop_shows_only_x() && !warnedOnlyX) {
-        desktop_notice(24, "");
-        warnedOnlyX = true;
-    }
+    // Said where it matters: a list that misses the Wayland programs.
+    if (desktop_shows_only_x()) desktop_notice(24, "");
     ChildrenCache children;
     for (const DesktopWindow& w : windows) out->push_back(make_entry(w, &children));
     return true;

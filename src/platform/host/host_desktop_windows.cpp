@@ -21,8 +21,8 @@ bool known(HWND hwnd) {
     return look_up(hwnd, &w);
 }
 
-// What the desktop has no means for is said once, in one line, and fails
-// with its own error; it is never passed off as done.
+// What the desktop has no means for is said in one line and fails with its
+// own error; it is never passed off as done.
 int unsupported() {
     desktop_notice(23, desktop_current()->name);
     desktop_set_error(ERROR_NOT_SUPPORTED);

@@ -152,17 +152,33 @@ TEST_F(SwayDesktop, WhatSwayCannotDoIsSaidNotFaked) {
          [&] { return api.winSetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER) != 0; }},
         {"task list", [&] { return api.winChangeSwitchEntry(h, &off) == 0; }},
     };
+    // The line comes once per command, as under /All.
+    std::string said;
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);
         bool done = true;
-        EXPECT_EQ(stderr_of([&] { done = r.call(); }), line);
+        said += stderr_of([&] { done = r.call(); });
         EXPECT_FALSE(done);
         EXPECT_EQ(api.winGetLastError(hab), ERROR_NOT_SUPPORTED);
     }
+    EXPECT_EQ(said, line);
     json after = w.view_of(foot);
     EXPECT_EQ(after["workspace"], "1");
     EXPECT_EQ(after["fullscreen_mode"], 0);
     EXPECT_EQ(after["rect"], v["rect"]);
+}
+
+TEST_F(SwayDesktop, UnderAllTheRefusalIsSaidOnce) {
+    pid_t alpha = start_foot(w, "alpha");
+    pid_t beta = start_foot(w, "beta");
+    ASSERT_FALSE(w.wait_view(alpha).is_null());
+    ASSERT_FALSE(w.wait_view(beta).is_null());
+    const std::string line = "error: the desktop (sway) has no means for this action.\r\n";
+    std::string out = tool("/MIN /A /X:a");
+    std::size_t at = out.find(line);
+    EXPECT_EQ(at, 0u) << out;
+    EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
+    EXPECT_EQ(w.view_of(alpha)["workspace"], "1");
 }
 
 // The first hex number of the row that ends in `title`.

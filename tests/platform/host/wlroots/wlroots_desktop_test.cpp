@@ -60,15 +60,16 @@ TEST_F(WlrootsDesktop, WhatTheProtocolCannotDoIsSaid) {
     SWENTRY a;
     ASSERT_TRUE(entry("alpha", &a));
     const std::string line = "error: the desktop (wlroots) has no means for this action.\r\n";
+    std::string said;
     for (ULONG fl : {SWP_MOVE | SWP_SIZE, SWP_HIDE, SWP_ZORDER}) {
         SCOPED_TRACE(fl);
         BOOL done = TRUE;
-        EXPECT_EQ(stderr_of([&] { done = api.winSetWindowPos(a.swctl.hwnd, HWND_TOP, 5, 5, 200,
-                                                               200, fl); }),
-                  line);
+        said += stderr_of(
+            [&] { done = api.winSetWindowPos(a.swctl.hwnd, HWND_TOP, 5, 5, 200, 200, fl); });
         EXPECT_FALSE(done);
         EXPECT_EQ(api.winGetLastError(hab), ERROR_NOT_SUPPORTED);
     }
+    EXPECT_EQ(said, line);
     EXPECT_EQ(w.view_of(alpha)["rect"], before["rect"]);
 }
 
