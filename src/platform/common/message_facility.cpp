@@ -10,6 +10,8 @@
 
 namespace {
 
+const char* catalogueInUse = nullptr;
+
 bool same_name(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
@@ -27,6 +29,7 @@ APIRET stored_text(PCSZ fileName, ULONG number, std::string* text) {
     const BoundCatalogue* catalogue = find_bound_catalogue(fileName);
     if (catalogue == nullptr) return platform_system_message(fileName, number, text);
     if (number >= catalogue->messageCount) return ERROR_MR_MID_NOT_FOUND;
+    catalogueInUse = catalogue->fileName;
     const BoundMessage& message = catalogue->messages[number];
     text->assign(message.text, message.length);
     return NO_ERROR;
@@ -50,6 +53,8 @@ std::string fill_inserts(std::string_view stored, PCHAR* table, ULONG count) {
 }
 
 }  // namespace
+
+const char* bound_catalogue_in_use() { return catalogueInUse; }
 
 APIRET DosGetMessage(PCHAR* pTable, ULONG cTable, PCHAR pBuf, ULONG cbBuf, ULONG msgnumber,
                      PCSZ pszFile, PULONG pcbMsg) {
