@@ -123,6 +123,10 @@ APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
 
 // ---- modules ----------------------------------------------------------------
 APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
+// Not an OS/2 call: the script file that the process of a module handle runs
+// through an interpreter (the interpreter being its module), spelled as module
+// names are; ERROR_FILE_NOT_FOUND when it runs none.
+APIRET DosQueryModuleScript(HMODULE hmod, ULONG cbName, PCHAR pch);
 APIRET DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod);
 APIRET DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN* ppfn);
 APIRET DosLoadModule(PSZ pszObject, ULONG cbObject, PCSZ pszModname, PHMODULE phmod);

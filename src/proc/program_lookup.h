@@ -8,9 +8,14 @@
 // the first differing bytes from the ends (name byte minus module byte).
 int tail_compare(const char* modulePath, const char* name);
 
-// The `occurrence`-th process (from 0, in snapshot order) whose module path
-// ends in `name`. 0 with the outputs written; 2 when there are fewer matches;
-// 87 for a null snapshot or a null or empty name.
+// True when `name` is the whole module path or a tail of it that starts at a
+// path component: right after a separator (\ or /), or with one of its own.
+bool exename_matches(const char* modulePath, const char* name);
+
+// The `occurrence`-th process (from 0, in snapshot order) that runs `name`
+// (exename_matches), as its executable or as the script its interpreter runs.
+// 0 with the outputs written; 2 when there are fewer matches; 87 for a null
+// snapshot or a null or empty name.
 APIRET find_program_by_exename(const ProcessSnapshot* snapshot, const char* name,
                                ULONG occurrence, ULONG* pid, ULONG* parentPid, BYTE* type);
 

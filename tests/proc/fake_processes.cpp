@@ -74,7 +74,8 @@ APIRET proc_addr(HMODULE, ULONG ordinal, PCSZ, PFN* pfn) {
 APIRET module_name(HMODULE handle, ULONG size, PCHAR name) {
     if (handle == 0 || handle > fakeTable.processes.size()) return ERROR_INVALID_HANDLE;
     const char* module = fakeTable.processes[handle - 1].module;
-    if (module == nullptr || std::strlen(module) >= size) return ERROR_INVALID_HANDLE;
+    if (module == nullptr) return ERROR_INVALID_HANDLE;
+    if (std::strlen(module) >= size) return ERROR_BAD_LENGTH;
     std::strcpy(name, module);
     return NO_ERROR;
 }

@@ -30,6 +30,37 @@ INSTANTIATE_TEST_SUITE_P(
                     TailCase{"E:\\os2\\cmd.exe", "CMD.EXE", false},
                     TailCase{"E:\\OS2\\CMD.EX\xC9", "CMD.EX\xC9", true}));
 
+struct WholeNameCase {
+    const char* module;
+    const char* name;
+    bool matches;
+};
+
+class WholeName : public testing::TestWithParam<WholeNameCase> {};
+
+TEST_P(WholeName, MatchesFromAPathComponent) {
+    const WholeNameCase& c = GetParam();
+    EXPECT_EQ(exename_matches(c.module, c.name), c.matches) << c.module << " / " << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WholeName,
+    testing::Values(WholeNameCase{"C:\\APPS\\X.EXE", "X.EXE", true},
+                    WholeNameCase{"C:\\APPS\\XX.EXE", "X.EXE", false},
+                    WholeNameCase{"/USR/BIN/BASH", "SH", false},
+                    WholeNameCase{"/USR/BIN/XVFB", "B", false},
+                    WholeNameCase{"/USR/BIN/BASH", "BASH", true},
+                    WholeNameCase{"/USR/BIN/BASH", "BIN/BASH", true},
+                    WholeNameCase{"/USR/BIN/BASH", "N/BASH", false},
+                    WholeNameCase{"E:\\OS2\\CMD.EXE", "\\OS2\\CMD.EXE", true},
+                    WholeNameCase{"E:\\OS2\\CMD.EXE", "/OS2\\CMD.EXE", false},
+                    WholeNameCase{"E:\\OS2\\CMD.EXE", "E:\\OS2\\CMD.EXE", true},
+                    WholeNameCase{"E:\\OS2\\CMD.EXE", "XE:\\OS2\\CMD.EXE", false},
+                    WholeNameCase{"/SBIN/INIT", "/INIT", true},
+                    WholeNameCase{"/SBIN/INIT", "T/INIT", false},
+                    WholeNameCase{"CMD.EXE", "CMD.EXE", true},
+                    WholeNameCase{"/USR/BIN/BASH", "", false}));
+
 TEST(Tail, DifferenceIsNameByteMinusModuleByte) {
     EXPECT_EQ(tail_compare("A:\\B", "C"), 'C' - 'B');
     EXPECT_EQ(tail_compare("A:\\\xF0", "\x10"), 0x10 - 0xF0);
@@ -54,14 +85,15 @@ protected:
 };
 
 TEST_F(Lookup, OccurrencesInSnapshotOrder) {
-    ULONG pids[] = {40, 42, 43};
-    for (ULONG n = 0; n < 3; ++n) {
+    // E:\XVIEW.EXE runs another program.
+    ULONG pids[] = {40, 42};
+    for (ULONG n = 0; n < 2; ++n) {
         ULONG pid = 0;
         ASSERT_EQ(find_program_by_exename(snapshot_, "VIEW.EXE", n, &pid, nullptr, nullptr), 0u);
         EXPECT_EQ(pid, pids[n]);
     }
     ULONG untouched = 77;
-    EXPECT_EQ(find_program_by_exename(snapshot_, "VIEW.EXE", 3, &untouched, nullptr, nullptr),
+    EXPECT_EQ(find_program_by_exename(snapshot_, "VIEW.EXE", 2, &untouched, nullptr, nullptr),
               2u);
     EXPECT_EQ(untouched, 77u);
 }

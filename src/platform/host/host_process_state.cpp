@@ -2,7 +2,6 @@
 // DOSCALLS, its two status entry points, and the module handle of each
 // process's executable, resolved again whenever its name is asked for.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -19,27 +18,32 @@ constexpr USHORT kMostThreadRecords = 0xFFFF;
 // What a process module handle was made for: the process (a reused pid has
 // another start time) and the executable it ran then.
 struct ModuleOwner {
-    PID pid;
-    unsigned long long startTime;
-    std::string exe;
-    auto key() const { return std::tie(pid, startTime, exe); }
-    bool operator<(const ModuleOwner& o) const { return key() < o.key(); }
+    HostProcess process;
+    bool scriptKnown = false;  // `script` has been looked for
+    std::string script;        // the script it runs, empty for none
 };
+
+using OwnerKey = std::tuple<PID, unsigned long long, std::string>;
+
+OwnerKey key_of(const HostProcess& p) { return {p.pid, p.startTime, p.exe}; }
 
 // Process records hold 16 bits of handle: 1 to 0xFFFF; position = handle - 1.
 // The same process keeps its handle across snapshots.
 std::vector<ModuleOwner> owners;
-std::map<ModuleOwner, USHORT> handleOf;
+std::map<OwnerKey, USHORT> handleOf;
+
+// The start time of each process of the latest reading, so that a kill never
+// reaches a process that took a listed pid over since.
+std::map<PID, unsigned long long> lastReading;
 
 USHORT module_handle(const HostProcess& p) {
     if (p.exe.empty()) return 0;
-    ModuleOwner owner{p.pid, p.startTime, p.exe};
-    auto it = handleOf.find(owner);
+    auto it = handleOf.find(key_of(p));
     if (it != handleOf.end()) return it->second;
     if (owners.size() >= 0xFFFF) return 0;
-    owners.push_back(owner);
+    owners.push_back(ModuleOwner{p, false, {}});
     auto h = static_cast<USHORT>(owners.size());
-    handleOf.emplace(std::move(owner), h);
+    handleOf.emplace(key_of(p), h);
     return h;
 }
 
@@ -55,49 +59,41 @@ std::uint64_t status_size(const std::vector<HostProcess>& processes) {
 
 // Process ids are written whole: Linux pids exceed OS/2's 16 bits.
 void write_status(const std::vector<HostProcess>& processes, BYTE* buf) {
+    lastReading.clear();
     BYTE* at = status_begin(buf);
     for (const HostProcess& p : processes) {
         at = status_put_process(at, {p.pid, p.ppid, p.type, module_handle(p), thread_records(p)});
+        lastReading.emplace(p.pid, p.startTime);
     }
     status_end(at);
 }
 
-// A reading of /proc that did not fit, kept for the caller's retry with a
-// larger buffer: a buffer grown step by step then costs one reading of /proc,
-// not one per step. It serves retries only while it is fresh.
-struct UnfitScan {
+// A reading of /proc that did not fit, with the size it needs, kept for the
+// caller's retry with a larger buffer: a buffer grown step by step then costs
+// one reading of /proc in all. Only the call right after it may use it.
+struct UnfitReading {
     std::vector<HostProcess> processes;
-    std::chrono::steady_clock::time_point takenAt;
+    std::uint64_t size = 0;
     ULONG cbBuf = 0;
 };
 
-constexpr auto kRetryWindow = std::chrono::milliseconds(100);
-UnfitScan unfit;
-
-std::vector<HostProcess> scan_for(ULONG cbBuf, std::chrono::steady_clock::time_point* takenAt) {
-    auto now = std::chrono::steady_clock::now();
-    bool retry =
-        !unfit.processes.empty() && cbBuf > unfit.cbBuf && now - unfit.takenAt < kRetryWindow;
-    UnfitScan kept = std::move(unfit);
-    unfit = UnfitScan{};
-    if (!retry) {
-        *takenAt = now;
-        return host_scan_processes();
-    }
-    *takenAt = kept.takenAt;
-    return std::move(kept.processes);
-}
+UnfitReading unfit;
 
 APIRET status_into(PVOID buf, ULONG cbBuf) {
     if (buf == nullptr) return ERROR_INVALID_PARAMETER;
-    std::chrono::steady_clock::time_point takenAt;
-    std::vector<HostProcess> processes = scan_for(cbBuf, &takenAt);
-    if (processes.empty()) return ERROR_INVALID_FUNCTION;
-    if (status_size(processes) > cbBuf) {
-        unfit = UnfitScan{std::move(processes), takenAt, cbBuf};
+    UnfitReading reading = std::move(unfit);
+    unfit = UnfitReading{};
+    if (reading.processes.empty() || cbBuf <= reading.cbBuf) {
+        reading.processes = host_scan_processes();
+        reading.size = status_size(reading.processes);
+    }
+    if (reading.processes.empty()) return ERROR_INVALID_FUNCTION;
+    if (reading.size > cbBuf) {
+        reading.cbBuf = cbBuf;
+        unfit = std::move(reading);
         return ERROR_BUFFER_OVERFLOW;
     }
-    write_status(processes, static_cast<BYTE*>(buf));
+    write_status(reading.processes, static_cast<BYTE*>(buf));
     return NO_ERROR;
 }
 
@@ -109,19 +105,28 @@ USHORT qprocstatus16(PVOID pBuf, USHORT cbBuf) {
     return static_cast<USHORT>(status_into(pBuf, cbBuf));
 }
 
-// The executable of a process module handle, upper-cased as OS/2 reports
-// module names; false once that process has ended or runs something else.
-bool process_module_name(HMODULE hmod, std::string* name) {
-    if (hmod == 0 || hmod > owners.size()) return false;
-    const ModuleOwner& owner = owners[hmod - 1];
+// The owner of a process module handle while that process still runs what it
+// ran: the exe link reads the same (a zombie has none), or, where the link is
+// hidden, the process has its start time still.
+ModuleOwner* running_owner(HMODULE hmod) {
+    if (hmod == 0 || hmod > owners.size()) return nullptr;
+    ModuleOwner& owner = owners[hmod - 1];
+    const HostProcess& p = owner.process;
+    if (!p.exeLink.empty()) {
+        std::string link;
+        return host_process_exe_link(p.pid, &link) && link == p.exeLink ? &owner : nullptr;
+    }
     unsigned long long startTime = 0;
-    if (!host_process_exe(owner.pid, name) || *name != owner.exe) return false;
-    if (!host_process_start_time(owner.pid, &startTime) || startTime != owner.startTime)
-        return false;
-    for (char& c : *name) {
+    return host_process_start_time(p.pid, &startTime) && startTime == p.startTime ? &owner
+                                                                                    : nullptr;
+}
+
+// Upper-cased, as OS/2 reports module names.
+std::string module_spelling(std::string name) {
+    for (char& c : name) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     }
-    return true;
+    return name;
 }
 
 bool module_name(HMODULE hmod, std::string* name) {
@@ -133,7 +138,17 @@ bool module_name(HMODULE hmod, std::string* name) {
         *name = "DOSCALLS";
         return true;
     }
-    return process_module_name(hmod, name);
+    const ModuleOwner* owner = running_owner(hmod);
+    if (owner == nullptr) return false;
+    *name = module_spelling(owner->process.exe);
+    return true;
+}
+
+APIRET copy_name(const std::string& name, ULONG cbName, PCHAR pch) {
+    if (pch == nullptr) return ERROR_INVALID_PARAMETER;
+    if (name.size() >= cbName) return ERROR_BAD_LENGTH;
+    std::memcpy(pch, name.c_str(), name.size() + 1);
+    return NO_ERROR;
 }
 
 }  // namespace
@@ -141,10 +156,25 @@ bool module_name(HMODULE hmod, std::string* name) {
 APIRET host_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch) {
     std::string name;
     if (!module_name(hmod, &name)) return ERROR_INVALID_HANDLE;
-    if (pch == nullptr) return ERROR_INVALID_PARAMETER;
-    if (name.size() >= cbName) return ERROR_BAD_LENGTH;
-    std::memcpy(pch, name.c_str(), name.size() + 1);
-    return NO_ERROR;
+    return copy_name(name, cbName, pch);
+}
+
+APIRET host_query_module_script(HMODULE hmod, ULONG cbName, PCHAR pch) {
+    ModuleOwner* owner = running_owner(hmod);
+    if (owner == nullptr) return ERROR_INVALID_HANDLE;
+    if (!owner->scriptKnown) {
+        owner->scriptKnown = true;
+        if (!host_process_script(owner->process, &owner->script)) owner->script.clear();
+    }
+    if (owner->script.empty()) return ERROR_FILE_NOT_FOUND;
+    return copy_name(module_spelling(owner->script), cbName, pch);
+}
+
+bool host_listed_process_gone(PID pid) {
+    auto it = lastReading.find(pid);
+    if (it == lastReading.end()) return false;
+    unsigned long long startTime = 0;
+    return !host_process_start_time(pid, &startTime) || startTime != it->second;
 }
 
 APIRET host_query_module_handle(PCSZ pszModname, PHMODULE phmod) {
