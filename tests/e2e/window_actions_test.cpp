@@ -346,3 +346,38 @@ TEST(Close, PidIncludesInvisibleEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PM tool acts itself; every selected entry is still tried after a refusal,
+// and the first refusal's code is the exit code.
+TEST(FailedAction, FirstRefusalGivesTheExitCode) {
+    json system = desk();
+    system["self"]["type"] = 3;
+    ToolRun run = run_tool(system, {"/M", "/A", "/P:40"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 31);
+    json moved = json::array();
+    for (const json& e : events_of(run)) {
+        if (e["call"] == "WinSetWindowPos") moved.push_back(e["ok"]);
+    }
+    EXPECT_EQ(moved, json::array({true, false, true, true}));
+}
+
+TEST(FailedAction, FocusThatGoesNowhere) {
+    json system = desk();
+    system["self"]["type"] = 3;
+    system["switchList"][1]["client"] = 0;
+    ToolRun run = run_tool(system, {"/ACtivate", "Editor"});
+    EXPECT_EQ(run.exitCode, 31);
+    EXPECT_EQ(run.state["switchList"][1].value("state", "normal"), "normal");
+}
+
+TEST(FailedAction, CopyThatFailsPassesItsCodeOn) {
+    ToolRun run = run_tool(desk(), {"/M", "Refuser"});
+    EXPECT_EQ(run.exitCode, 31);
+    ToolRun fine = run_tool(desk(), {"/M", "Editor"});
+    EXPECT_EQ(fine.exitCode, 0);
+}
+
+}  // namespace
