@@ -19,7 +19,11 @@ APIRET write_records(PVOID buffer, ULONG size) {
     ++fakeTable.serviceCalls;
     fakeTable.sizesOffered.push_back(size);
     if (fakeTable.serviceError != 0) return fakeTable.serviceError;
-    if (needed_size() > size) return ERROR_BUFFER_OVERFLOW;
+    if (needed_size() > size) {
+        auto needed = static_cast<ULONG>(needed_size());
+        if (fakeTable.leavesNeededSize) std::memcpy(buffer, &needed, sizeof needed);
+        return ERROR_BUFFER_OVERFLOW;
+    }
     auto* bytes = static_cast<BYTE*>(buffer);
     auto* head = reinterpret_cast<QSPTRREC*>(bytes);
     BYTE* at = bytes + sizeof(QSPTRREC);

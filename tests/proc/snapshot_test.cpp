@@ -46,6 +46,16 @@ TEST_F(Snapshot, GrowsInStepsAndKeepsTheGrownSize) {
     EXPECT_EQ(fakeTable.sizesOffered.back(), 65536u);
 }
 
+// A service that says what it needs is asked again once, with the steps of
+// 16 KiB that cover it.
+TEST_F(Snapshot, GrowsAtOnceToTheSizeTheServiceAsksFor) {
+    fakeTable.leavesNeededSize = true;
+    for (ULONG pid = 1; pid <= 700; ++pid) fakeTable.processes.push_back({pid, 1, 3, "X", 2});
+    ASSERT_EQ(proc_snapshot_create(&snapshot_), 0u);
+    EXPECT_EQ(fakeTable.sizesOffered, (std::vector<ULONG>{16384, 65536}));
+    EXPECT_EQ(walk_pids(snapshot_).size(), 700u);
+}
+
 TEST_F(Snapshot, FailedFirstPictureStillHandsOverTheObject) {
     fakeTable.serviceError = 5;
     EXPECT_EQ(proc_snapshot_create(&snapshot_), 5u);

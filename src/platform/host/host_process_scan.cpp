@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -25,11 +26,13 @@ constexpr unsigned long kKernelThread = 0x00200000;
 // How many arguments of an interpreter are looked at for its script.
 constexpr int kScriptArguments = 8;
 constexpr std::string_view kDeleted = " (deleted)";
+// Process records count threads in 16 bits.
+constexpr long kMostThreadRecords = 0xFFFF;
 
 // The fields of /proc/PID/stat; the command name may hold blanks and
 // parentheses, so it ends at the last ')'.
 struct StatFields {
-    std::string comm;
+    std::string_view comm;  // into the text that was parsed
     char state = 0;
     long ppid = 0;
     long ttyNr = 0;
@@ -42,7 +45,7 @@ bool parse_stat(char* text, StatFields* f) {
     char* open = std::strchr(text, '(');
     char* close = std::strrchr(text, ')');
     if (open == nullptr || close == nullptr || close < open) return false;
-    f->comm.assign(open + 1, close);
+    f->comm = std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
     // state ppid pgrp session tty_nr tpgid flags minflt cminflt majflt cmajflt
     // utime stime cutime cstime priority nice num_threads itrealvalue starttime
     int n = std::sscanf(close + 1,
@@ -73,26 +76,49 @@ ssize_t read_proc_file(PID pid, const char* file, char* buf, std::size_t size) {
     return n;
 }
 
-bool read_stat(PID pid, StatFields* f) {
-    char text[1024];
+bool read_stat(PID pid, char (&text)[1024], StatFields* f) {
     ssize_t n = read_proc_file(pid, "stat", text, sizeof text - 1);
     if (n <= 0) return false;
     text[n] = '\0';
     return parse_stat(text, f);
 }
 
+using LinkText = char[4096];
+
 // The link of /proc/PID/`file`; false with errno set when it cannot be read.
-bool read_link(PID pid, const char* file, std::string* out) {
+bool read_link(PID pid, const char* file, LinkText& link, std::string_view* out) {
     char path[48];
     proc_path(pid, file, path);
-    char link[4096];
     ssize_t n = readlinkat(proc_fd(), path, link, sizeof link);
     if (n <= 0 || n >= static_cast<ssize_t>(sizeof link)) {
         if (n > 0) errno = ENAMETOOLONG;
         return false;
     }
-    out->assign(link, static_cast<std::size_t>(n));
+    *out = std::string_view(link, static_cast<std::size_t>(n));
     return true;
+}
+
+bool read_link(PID pid, const char* file, std::string* out) {
+    LinkText link;
+    std::string_view text;
+    if (!read_link(pid, file, link, &text)) return false;
+    out->assign(text);
+    return true;
+}
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct Names {
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> ids;
+    std::vector<const std::string*> texts{nullptr};
+};
+
+Names& names() {
+    static Names n;
+    return n;
 }
 
 // The arguments of /proc/PID/cmdline, NUL-separated, or empty.
@@ -104,22 +130,24 @@ std::string read_cmdline(PID pid) {
 
 // Another user's process hides its exe link: the first word of its command
 // line when that is a path, else the kernel's name for it.
-std::string hidden_exe(PID pid, const std::string& comm) {
+std::uint32_t hidden_exe(PID pid, std::string_view comm) {
     std::string cmdline = read_cmdline(pid);
-    std::string first = cmdline.substr(0, cmdline.find('\0'));
-    return first.starts_with('/') ? first : comm;
+    std::string_view first = std::string_view(cmdline).substr(0, cmdline.find('\0'));
+    return host_name_id(first.starts_with('/') ? first : comm);
 }
 
-std::string executable_of(PID pid, const StatFields& f, std::string* link) {
-    if (f.state == 'Z' || (f.flags & kKernelThread) != 0) return {};
-    if (!read_link(pid, "exe", link)) {
-        link->clear();
-        return errno == EACCES || errno == EPERM ? hidden_exe(pid, f.comm) : std::string();
+void find_executable(HostProcess& p, const StatFields& f) {
+    if (f.state == 'Z' || (f.flags & kKernelThread) != 0) return;
+    LinkText text;
+    std::string_view link;
+    if (!read_link(p.pid, "exe", text, &link)) {
+        if (errno == EACCES || errno == EPERM) p.exe = hidden_exe(p.pid, f.comm);
+        return;
     }
+    p.exeLink = host_name_id(link);
     // A binary replaced or deleted while it runs is still the program it ran.
-    std::string exe = *link;
-    if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
-    return exe;
+    if (link.ends_with(kDeleted)) link.remove_suffix(kDeleted.size());
+    p.exe = host_name_id(link);
 }
 
 // 2 on a pseudo-terminal, 0 on any other terminal (a virtual console), 4 with none.
@@ -146,6 +174,22 @@ bool is_regular_file(PID pid, const std::string& argument) {
 
 }  // namespace
 
+std::uint32_t host_name_id(std::string_view text) {
+    Names& n = names();
+    auto it = n.ids.find(text);
+    if (it != n.ids.end()) return it->second;
+    auto id = static_cast<std::uint32_t>(n.texts.size());
+    it = n.ids.emplace(std::string(text), id).first;
+    n.texts.push_back(&it->first);
+    return id;
+}
+
+const std::string& host_name(std::uint32_t id) {
+    static const std::string none;
+    const Names& n = names();
+    return id == 0 || id >= n.texts.size() ? none : *n.texts[id];
+}
+
 std::vector<HostProcess> host_scan_processes() {
     std::vector<HostProcess> out;
     if (proc_fd() < 0) return out;
@@ -155,32 +199,39 @@ std::vector<HostProcess> host_scan_processes() {
     rewinddir(dir);
     while (dirent* e = readdir(dir)) {
         PID pid = entry_pid(e->d_name);
+        char text[1024];
         StatFields f;
         // A process that ends while the table is read is left out.
-        if (pid == 0 || !read_stat(pid, &f)) continue;
+        if (pid == 0 || !read_stat(pid, text, &f)) continue;
         HostProcess p;
         p.pid = pid;
         p.ppid = static_cast<PID>(f.ppid);
-        p.type = process_type(f.ttyNr);
-        p.threads = static_cast<ULONG>(std::max(f.threads, 1L));
+        p.type = static_cast<BYTE>(process_type(f.ttyNr));
+        p.threads = static_cast<USHORT>(std::clamp(f.threads, 1L, long{kMostThreadRecords}));
         p.startTime = f.startTime;
-        p.exe = executable_of(pid, f, &p.exeLink);
-        out.push_back(std::move(p));
+        find_executable(p, f);
+        out.push_back(p);
     }
     closedir(dir);
-    std::sort(out.begin(), out.end(),
-              [](const HostProcess& a, const HostProcess& b) { return a.pid < b.pid; });
+    auto byPid = [](const HostProcess& a, const HostProcess& b) { return a.pid < b.pid; };
+    // /proc lists processes in pid order already.
+    if (!std::is_sorted(out.begin(), out.end(), byPid)) std::sort(out.begin(), out.end(), byPid);
     return out;
 }
 
 bool host_process_start_time(PID pid, unsigned long long* startTime) {
+    char text[1024];
     StatFields f;
-    if (!read_stat(pid, &f) || f.state == 'Z') return false;
+    if (!read_stat(pid, text, &f) || f.state == 'Z') return false;
     *startTime = f.startTime;
     return true;
 }
 
-bool host_process_exe_link(PID pid, std::string* link) { return read_link(pid, "exe", link); }
+bool host_process_exe_link_is(PID pid, std::string_view link) {
+    LinkText text;
+    std::string_view now;
+    return read_link(pid, "exe", text, &now) && now == link;
+}
 
 bool host_process_script(const HostProcess& p, std::string* script) {
     std::string cmdline = read_cmdline(p.pid);

@@ -3,8 +3,6 @@
 // process's executable, resolved again whenever its name is asked for.
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <tuple>
 #include <vector>
 
 #include "platform/common/status_records.h"
@@ -13,87 +11,63 @@
 
 namespace {
 
-constexpr USHORT kMostThreadRecords = 0xFFFF;
-
-// What a process module handle was made for: the process (a reused pid has
-// another start time) and the executable it ran then.
-struct ModuleOwner {
-    HostProcess process;
-    bool scriptKnown = false;  // `script` has been looked for
-    std::string script;        // the script it runs, empty for none
+// The newest reading of /proc. A process's module handle is its place in it
+// plus 1 (16 bits, as process records hold them), so a name is always asked
+// of the reading that the records came from; a reading that did not fit is
+// kept for the caller's retry with a larger buffer, and a buffer grown to the
+// size it asks for costs one reading of /proc in all.
+struct Reading {
+    std::vector<HostProcess> processes;
+    std::uint64_t size = 0;
+    ULONG unfitSize = 0;  // the buffer it did not fit; 0 once it was written out
 };
 
-using OwnerKey = std::tuple<PID, unsigned long long, std::string>;
+Reading newest;
 
-OwnerKey key_of(const HostProcess& p) { return {p.pid, p.startTime, p.exe}; }
-
-// Process records hold 16 bits of handle: 1 to 0xFFFF; position = handle - 1.
-// The same process keeps its handle across snapshots.
-std::vector<ModuleOwner> owners;
-std::map<OwnerKey, USHORT> handleOf;
-
-// The start time of each process of the latest reading, so that a kill never
-// reaches a process that took a listed pid over since.
-std::map<PID, unsigned long long> lastReading;
-
-USHORT module_handle(const HostProcess& p) {
-    if (p.exe.empty()) return 0;
-    auto it = handleOf.find(key_of(p));
-    if (it != handleOf.end()) return it->second;
-    if (owners.size() >= 0xFFFF) return 0;
-    owners.push_back(ModuleOwner{p, false, {}});
-    auto h = static_cast<USHORT>(owners.size());
-    handleOf.emplace(key_of(p), h);
-    return h;
-}
-
-USHORT thread_records(const HostProcess& p) {
-    return static_cast<USHORT>(std::min<ULONG>(p.threads, kMostThreadRecords));
+USHORT module_handle(std::size_t index) {
+    bool named = newest.processes[index].exe != 0 && index < 0xFFFF;
+    return named ? static_cast<USHORT>(index + 1) : 0;
 }
 
 std::uint64_t status_size(const std::vector<HostProcess>& processes) {
     std::uint64_t size = kStatusFrameSize;
-    for (const HostProcess& p : processes) size += status_process_size(thread_records(p));
+    for (const HostProcess& p : processes) size += status_process_size(p.threads);
     return size;
 }
 
 // Process ids are written whole: Linux pids exceed OS/2's 16 bits.
-void write_status(const std::vector<HostProcess>& processes, BYTE* buf) {
-    lastReading.clear();
+void write_status(BYTE* buf) {
     BYTE* at = status_begin(buf);
-    for (const HostProcess& p : processes) {
-        at = status_put_process(at, {p.pid, p.ppid, p.type, module_handle(p), thread_records(p)});
-        lastReading.emplace(p.pid, p.startTime);
+    for (std::size_t i = 0; i < newest.processes.size(); ++i) {
+        const HostProcess& p = newest.processes[i];
+        at = status_put_process(at, {p.pid, p.ppid, p.type, module_handle(i), p.threads});
     }
     status_end(at);
 }
 
-// A reading of /proc that did not fit, with the size it needs, kept for the
-// caller's retry with a larger buffer: a buffer grown step by step then costs
-// one reading of /proc in all. Only the call right after it may use it.
-struct UnfitReading {
-    std::vector<HostProcess> processes;
-    std::uint64_t size = 0;
-    ULONG cbBuf = 0;
-};
-
-UnfitReading unfit;
+// The service cannot say how large a buffer it needs; ours leaves the size in
+// the first bytes of the one that was too small, for the caller to grow to.
+void leave_size(PVOID buf, ULONG cbBuf) {
+    if (cbBuf < sizeof(ULONG)) return;
+    auto size = static_cast<ULONG>(std::min<std::uint64_t>(newest.size, 0xFFFFFFFFU));
+    std::memcpy(buf, &size, sizeof size);
+}
 
 APIRET status_into(PVOID buf, ULONG cbBuf) {
     if (buf == nullptr) return ERROR_INVALID_PARAMETER;
-    UnfitReading reading = std::move(unfit);
-    unfit = UnfitReading{};
-    if (reading.processes.empty() || cbBuf <= reading.cbBuf) {
-        reading.processes = host_scan_processes();
-        reading.size = status_size(reading.processes);
+    bool retry = newest.unfitSize != 0 && cbBuf > newest.unfitSize;
+    if (!retry) {
+        newest.processes = host_scan_processes();
+        newest.size = status_size(newest.processes);
     }
-    if (reading.processes.empty()) return ERROR_INVALID_FUNCTION;
-    if (reading.size > cbBuf) {
-        reading.cbBuf = cbBuf;
-        unfit = std::move(reading);
+    newest.unfitSize = 0;
+    if (newest.processes.empty()) return ERROR_INVALID_FUNCTION;
+    if (newest.size > cbBuf) {
+        newest.unfitSize = cbBuf;
+        leave_size(buf, cbBuf);
         return ERROR_BUFFER_OVERFLOW;
     }
-    write_status(reading.processes, static_cast<BYTE*>(buf));
+    write_status(static_cast<BYTE*>(buf));
     return NO_ERROR;
 }
 
@@ -105,20 +79,16 @@ USHORT qprocstatus16(PVOID pBuf, USHORT cbBuf) {
     return static_cast<USHORT>(status_into(pBuf, cbBuf));
 }
 
-// The owner of a process module handle while that process still runs what it
-// ran: the exe link reads the same (a zombie has none), or, where the link is
-// hidden, the process has its start time still.
-ModuleOwner* running_owner(HMODULE hmod) {
-    if (hmod == 0 || hmod > owners.size()) return nullptr;
-    ModuleOwner& owner = owners[hmod - 1];
-    const HostProcess& p = owner.process;
-    if (!p.exeLink.empty()) {
-        std::string link;
-        return host_process_exe_link(p.pid, &link) && link == p.exeLink ? &owner : nullptr;
-    }
+// The process of a module handle while it still runs what it ran: the exe
+// link reads the same (a zombie has none), or, where the link is hidden, the
+// process has its start time still.
+HostProcess* running_process(HMODULE hmod) {
+    if (hmod == 0 || hmod > newest.processes.size()) return nullptr;
+    HostProcess& p = newest.processes[hmod - 1];
+    if (p.exe == 0) return nullptr;
+    if (p.exeLink != 0) return host_process_exe_link_is(p.pid, host_name(p.exeLink)) ? &p : nullptr;
     unsigned long long startTime = 0;
-    return host_process_start_time(p.pid, &startTime) && startTime == p.startTime ? &owner
-                                                                                    : nullptr;
+    return host_process_start_time(p.pid, &startTime) && startTime == p.startTime ? &p : nullptr;
 }
 
 // Upper-cased, as OS/2 reports module names.
@@ -138,9 +108,9 @@ bool module_name(HMODULE hmod, std::string* name) {
         *name = "DOSCALLS";
         return true;
     }
-    const ModuleOwner* owner = running_owner(hmod);
-    if (owner == nullptr) return false;
-    *name = module_spelling(owner->process.exe);
+    const HostProcess* p = running_process(hmod);
+    if (p == nullptr) return false;
+    *name = module_spelling(host_name(p->exe));
     return true;
 }
 
@@ -160,21 +130,24 @@ APIRET host_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch) {
 }
 
 APIRET host_query_module_script(HMODULE hmod, ULONG cbName, PCHAR pch) {
-    ModuleOwner* owner = running_owner(hmod);
-    if (owner == nullptr) return ERROR_INVALID_HANDLE;
-    if (!owner->scriptKnown) {
-        owner->scriptKnown = true;
-        if (!host_process_script(owner->process, &owner->script)) owner->script.clear();
+    HostProcess* p = running_process(hmod);
+    if (p == nullptr) return ERROR_INVALID_HANDLE;
+    if (!p->scriptKnown) {
+        p->scriptKnown = true;
+        std::string script;
+        if (host_process_script(*p, &script)) p->script = host_name_id(script);
     }
-    if (owner->script.empty()) return ERROR_FILE_NOT_FOUND;
-    return copy_name(module_spelling(owner->script), cbName, pch);
+    if (p->script == 0) return ERROR_FILE_NOT_FOUND;
+    return copy_name(module_spelling(host_name(p->script)), cbName, pch);
 }
 
 bool host_listed_process_gone(PID pid) {
-    auto it = lastReading.find(pid);
-    if (it == lastReading.end()) return false;
+    const std::vector<HostProcess>& all = newest.processes;
+    auto it = std::lower_bound(all.begin(), all.end(), pid,
+                               [](const HostProcess& p, PID wanted) { return p.pid < wanted; });
+    if (it == all.end() || it->pid != pid) return false;
     unsigned long long startTime = 0;
-    return !host_process_start_time(pid, &startTime) || startTime != it->second;
+    return !host_process_start_time(pid, &startTime) || startTime != it->startTime;
 }
 
 APIRET host_query_module_handle(PCSZ pszModname, PHMODULE phmod) {

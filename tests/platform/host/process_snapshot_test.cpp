@@ -133,13 +133,14 @@ TEST_F(ProcessSnapshot, TooSmallBufferGives111ForBothServices) {
     EXPECT_EQ(sys32(QS_PROCESS, 0, 0, 0, buf.data(), static_cast<ULONG>(buf.size())),
               ERROR_BUFFER_OVERFLOW);
     EXPECT_EQ(sys16(buf.data(), static_cast<USHORT>(buf.size())), ERROR_BUFFER_OVERFLOW);
-    // Grown as the program grows it, the buffer is soon large enough.
-    APIRET rc = ERROR_BUFFER_OVERFLOW;
-    for (int steps = 0; rc == ERROR_BUFFER_OVERFLOW && steps < 1000; ++steps) {
-        buf.resize(buf.size() + 16384);
-        rc = sys32(QS_PROCESS, 0, 0, 0, buf.data(), static_cast<ULONG>(buf.size()));
-    }
-    EXPECT_EQ(rc, NO_ERROR);
+    // The size it needs is left in the buffer, and a buffer of that size fits.
+    ASSERT_EQ(sys32(QS_PROCESS, 0, 0, 0, buf.data(), static_cast<ULONG>(buf.size())),
+              ERROR_BUFFER_OVERFLOW);
+    ULONG needed = 0;
+    std::memcpy(&needed, buf.data(), sizeof needed);
+    EXPECT_GT(needed, buf.size());
+    buf.resize(needed);
+    EXPECT_EQ(sys32(QS_PROCESS, 0, 0, 0, buf.data(), needed), NO_ERROR);
 }
 
 bool lists(const std::vector<BYTE>& buf, pid_t pid) {
