@@ -130,15 +130,18 @@ APIRET host_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch) {
 }
 
 APIRET host_query_module_script(HMODULE hmod, ULONG cbName, PCHAR pch) {
-    HostProcess* p = running_process(hmod);
-    if (p == nullptr) return ERROR_INVALID_HANDLE;
-    if (!p->scriptKnown) {
-        p->scriptKnown = true;
+    if (hmod == 0 || hmod > newest.processes.size()) return ERROR_INVALID_HANDLE;
+    HostProcess& p = newest.processes[hmod - 1];
+    if (!p.scriptKnown) {
+        p.scriptKnown = true;
         std::string script;
-        if (host_process_script(*p, &script)) p->script = host_name_id(script);
+        if (host_process_script(p, &script)) p.script = host_name_id(script);
     }
-    if (p->script == 0) return ERROR_FILE_NOT_FOUND;
-    return copy_name(module_spelling(host_name(p->script)), cbName, pch);
+    // Most processes run no script; a script is only named while its
+    // process still runs what it ran.
+    if (p.script == 0) return ERROR_FILE_NOT_FOUND;
+    if (running_process(hmod) == nullptr) return ERROR_INVALID_HANDLE;
+    return copy_name(module_spelling(host_name(p.script)), cbName, pch);
 }
 
 bool host_listed_process_gone(PID pid) {
