@@ -7,59 +7,40 @@
 
 namespace {
 
-struct TailCase {
+struct NameCase {
     const char* module;
     const char* name;
-    bool matches;
+    bool tail;   // tail_compare: the shorter is the tail of the longer
+    bool whole;  // exename_matches: the whole path, or its end from a component on
 };
 
-class Tail : public testing::TestWithParam<TailCase> {};
+class Names : public testing::TestWithParam<NameCase> {};
 
-TEST_P(Tail, ShorterIsTheTailOfTheLonger) {
-    const TailCase& c = GetParam();
-    EXPECT_EQ(tail_compare(c.module, c.name) == 0, c.matches) << c.module << " / " << c.name;
+TEST_P(Names, TailAndWholeName) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(tail_compare(c.module, c.name) == 0, c.tail) << c.module << " / " << c.name;
+    EXPECT_EQ(exename_matches(c.module, c.name), c.whole) << c.module << " / " << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, Tail,
-    testing::Values(TailCase{"E:\\OS2\\CMD.EXE", "CMD.EXE", true},
-                    TailCase{"D:\\TOOLS\\XCMD.EXE", "CMD.EXE", true},
-                    TailCase{"D:\\TOOLS\\XCMD.EXE", "\\OS2\\CMD.EXE", false},
-                    TailCase{"E:\\OS2\\CMD.EXE", "XE:\\OS2\\CMD.EXE", true},
-                    TailCase{"E:\\OS2\\CMD.EXE", "CMD", false},
-                    TailCase{"E:\\os2\\cmd.exe", "CMD.EXE", false},
-                    TailCase{"E:\\OS2\\CMD.EX\xC9", "CMD.EX\xC9", true}));
-
-struct WholeNameCase {
-    const char* module;
-    const char* name;
-    bool matches;
-};
-
-class WholeName : public testing::TestWithParam<WholeNameCase> {};
-
-TEST_P(WholeName, MatchesFromAPathComponent) {
-    const WholeNameCase& c = GetParam();
-    EXPECT_EQ(exename_matches(c.module, c.name), c.matches) << c.module << " / " << c.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, WholeName,
-    testing::Values(WholeNameCase{"C:\\APPS\\X.EXE", "X.EXE", true},
-                    WholeNameCase{"C:\\APPS\\XX.EXE", "X.EXE", false},
-                    WholeNameCase{"/USR/BIN/BASH", "SH", false},
-                    WholeNameCase{"/USR/BIN/XVFB", "B", false},
-                    WholeNameCase{"/USR/BIN/BASH", "BASH", true},
-                    WholeNameCase{"/USR/BIN/BASH", "BIN/BASH", true},
-                    WholeNameCase{"/USR/BIN/BASH", "N/BASH", false},
-                    WholeNameCase{"E:\\OS2\\CMD.EXE", "\\OS2\\CMD.EXE", true},
-                    WholeNameCase{"E:\\OS2\\CMD.EXE", "/OS2\\CMD.EXE", false},
-                    WholeNameCase{"E:\\OS2\\CMD.EXE", "E:\\OS2\\CMD.EXE", true},
-                    WholeNameCase{"E:\\OS2\\CMD.EXE", "XE:\\OS2\\CMD.EXE", false},
-                    WholeNameCase{"/SBIN/INIT", "/INIT", true},
-                    WholeNameCase{"/SBIN/INIT", "T/INIT", false},
-                    WholeNameCase{"CMD.EXE", "CMD.EXE", true},
-                    WholeNameCase{"/USR/BIN/BASH", "", false}));
+    Modules, Names,
+    testing::Values(NameCase{"E:\\OS2\\CMD.EXE", "CMD.EXE", true, true},
+                    NameCase{"D:\\TOOLS\\XCMD.EXE", "CMD.EXE", true, false},
+                    NameCase{"D:\\TOOLS\\XCMD.EXE", "\\OS2\\CMD.EXE", false, false},
+                    NameCase{"E:\\OS2\\CMD.EXE", "\\OS2\\CMD.EXE", true, true},
+                    NameCase{"E:\\OS2\\CMD.EXE", "/OS2\\CMD.EXE", false, false},
+                    NameCase{"E:\\OS2\\CMD.EXE", "E:\\OS2\\CMD.EXE", true, true},
+                    NameCase{"E:\\OS2\\CMD.EXE", "XE:\\OS2\\CMD.EXE", true, false},
+                    NameCase{"E:\\OS2\\CMD.EXE", "CMD", false, false},
+                    NameCase{"E:\\os2\\cmd.exe", "CMD.EXE", false, false},
+                    NameCase{"E:\\OS2\\CMD.EX\xC9", "CMD.EX\xC9", true, true},
+                    NameCase{"CMD.EXE", "CMD.EXE", true, true},
+                    NameCase{"/USR/BIN/BASH", "SH", true, false},
+                    NameCase{"/USR/BIN/XVFB", "B", true, false},
+                    NameCase{"/USR/BIN/BASH", "BIN/BASH", true, true},
+                    NameCase{"/USR/BIN/BASH", "N/BASH", true, false},
+                    NameCase{"/SBIN/INIT", "/INIT", true, true},
+                    NameCase{"/USR/BIN/BASH", "", true, false}));
 
 TEST(Tail, DifferenceIsNameByteMinusModuleByte) {
     EXPECT_EQ(tail_compare("A:\\B", "C"), 'C' - 'B');
