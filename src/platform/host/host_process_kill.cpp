@@ -72,11 +72,13 @@ APIRET send_term(pid_t pid) {
 
 APIRET host_kill_process(ULONG action, PID pid) {
     if (action != DKP_PROCESS && action != DKP_PROCESSTREE) return ERROR_INVALID_PARAMETER;
-    if (!signallable(pid)) return ERROR_INVALID_PROCID;
-    if (host_listed_process_gone(pid)) return ERROR_INVALID_PROCID;
+    lastRefused = 0;
+    if (!signallable(pid) || host_listed_process_gone(pid)) return ERROR_INVALID_PROCID;
     auto target = static_cast<pid_t>(pid);
     APIRET rc = send_term(target);
-    lastRefused = rc == NO_ERROR ? 0 : target;
+    // A process that is not there is no target for the forced kill either:
+    // its pid may name another process by then.
+    if (rc != NO_ERROR && rc != ERROR_INVALID_PROCID) lastRefused = target;
     return rc;
 }
 
@@ -84,5 +86,6 @@ APIRET host_force_kill(USHORT pid16) {
     pid_t target = lastRefused;
     if (target == 0 || (static_cast<PID>(target) & 0xFFFF) != pid16) return ERROR_INVALID_PROCID;
     lastRefused = 0;
+    if (host_listed_process_gone(static_cast<PID>(target))) return ERROR_INVALID_PROCID;
     return send(target, SIGKILL);
 }
