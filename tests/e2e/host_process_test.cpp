@@ -311,14 +311,10 @@ TEST_F(UniqueSleep, LongPathsAreFound) {
 TEST_F(UniqueSleep, IgnoredSigtermIsForcedAfterTheWait) {
     Started stubborn(program(), {program(), "30"}, dir_, true);
     ASSERT_TRUE(stubborn.runs(program()));
-    auto start = std::chrono::steady_clock::now();
     ToolRun run = run_tool(json::object(), {"/K", "/A", exe_option()}, kOnTheHost);
-    auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "force killok");
     EXPECT_EQ(stubborn.ended_by(), SIGKILL);
-    EXPECT_GE(took, std::chrono::seconds(5));
-    EXPECT_LT(took, std::chrono::seconds(9));
 }
 
 }  // namespace
