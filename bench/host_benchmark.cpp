@@ -127,8 +127,8 @@ void Query(benchmark::State& state, bool tool) {
     const Table& t = table_of(static_cast<int>(state.range(0)));
     environment_for_the_tool();
     std::string program = tool ? TASKHERD_BINARY : "pgrep";
-    std::vector<std::string> args =
-        tool ? std::vector<std::string>{"/Q", "/E:" + t.name} : std::vector<std::string>{"-x", t.name};
+    std::vector<std::string> args = tool ? std::vector<std::string>{"/Q", "/E:" + t.name}
+                                         : std::vector<std::string>{"-x", t.name};
     long peakKb = 0;
     if (run(program, args, &peakKb) != (tool ? 1 : 0)) state.SkipWithError("did not find it");
     for (auto _ : state) benchmark::DoNotOptimize(run(program, args, &peakKb));

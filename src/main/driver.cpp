@@ -38,7 +38,6 @@ struct Driver {
     bool found = false;
     bool stop = false;
     APIRET failed = NO_ERROR;  // the code of the first action that failed
-    ULONG instance = 0;
     ULONG waitedMs = 0;
     PositionChange change{};
 };
@@ -162,10 +161,9 @@ void walk_entries(Driver& d) {
 // owns an entry, or every one under /All. An instance without an entry must
 // not hide a later one that has.
 void walk_instances(Driver& d) {
-    for (d.instance = 0; !d.stop && find_program_by_exename(d.snapshot, d.o.exeName, d.instance,
-                                                            &d.targetPid, &d.targetParentPid,
-                                                            &d.targetType) == NO_ERROR;
-         ++d.instance) {
+    const QSPREC* instance = nullptr;
+    while (!d.stop && find_next_program(d.snapshot, d.o.exeName, &instance, &d.targetPid,
+                                        &d.targetParentPid, &d.targetType) == NO_ERROR) {
         walk_entries(d);
     }
 }

@@ -141,6 +141,10 @@ constexpr ULONG QS_MTE = 0x0004;
 constexpr ULONG QS_FILESYS = 0x0010;
 constexpr ULONG QS_RECTYPE_PROCESS = 1;
 constexpr ULONG QS_RECTYPE_END = 3;
+// Not OS/2: a status service of this layer that returns ERROR_BUFFER_OVERFLOW
+// may leave this tag and then the size it needs as the buffer's first two
+// ULONGs, so that the caller grows the buffer once.
+constexpr ULONG QS_SIZE_NEEDED_TAG = 0x455A4953;
 
 #pragma pack(push, 1)
 // One thread of a process; the records of a process follow it, 28 bytes each.

@@ -50,13 +50,14 @@ const QSPREC* checked_record(const ProcessSnapshot* s, const QSPREC* record) {
 }
 
 // One step of 16 KiB, or as many steps as cover the size that a service left
-// in the first bytes of the buffer that was too small (the buffer starts
-// zeroed, so a service that leaves none changes nothing).
+// in the buffer that was too small (QS_SIZE_NEEDED_TAG).
 APIRET grow(ProcessSnapshot* s, const BYTE* tooSmall) {
-    ULONG asked = 0;
-    if (s->bufferSize >= sizeof asked) std::memcpy(&asked, tooSmall, sizeof asked);
+    ULONG left[2] = {};
+    if (s->bufferSize >= sizeof left) std::memcpy(left, tooSmall, sizeof left);
+    ULONG asked = left[0] == QS_SIZE_NEEDED_TAG ? left[1] : 0;
     std::uint64_t steps = 1;
-    if (asked > s->bufferSize) steps = (asked - s->bufferSize + kSnapshotSizeStep - 1) / kSnapshotSizeStep;
+    if (asked > s->bufferSize)
+        steps = (asked - s->bufferSize + kSnapshotSizeStep - 1) / kSnapshotSizeStep;
     std::uint64_t size = s->bufferSize + steps * kSnapshotSizeStep;
     if (size > UINT32_MAX) return ERROR_NOT_ENOUGH_MEMORY;
     s->bufferSize = static_cast<ULONG>(size);

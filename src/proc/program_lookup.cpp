@@ -55,20 +55,33 @@ bool exename_matches(const char* modulePath, const char* name) {
     return n == m || is_separator(name[0]) || is_separator(modulePath[m - n - 1]);
 }
 
-APIRET find_program_by_exename(const ProcessSnapshot* snapshot, const char* name,
-                               ULONG occurrence, ULONG* pid, ULONG* parentPid, BYTE* type) {
-    if (snapshot == nullptr || name == nullptr || *name == '\0') return ERROR_INVALID_PARAMETER;
-    ULONG matches = 0;
-    for (const QSPREC* r = snapshot_first(snapshot); r != nullptr; r = snapshot_next(snapshot, r)) {
-        if (!runs(r, name) || matches++ != occurrence) continue;
+APIRET find_next_program(const ProcessSnapshot* snapshot, const char* name,
+                         const QSPREC** record, ULONG* pid, ULONG* parentPid, BYTE* type) {
+    if (snapshot == nullptr || name == nullptr || *name == '\0' || record == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    const QSPREC* r =
+        *record == nullptr ? snapshot_first(snapshot) : snapshot_next(snapshot, *record);
+    for (; r != nullptr; r = snapshot_next(snapshot, r)) {
+        if (!runs(r, name)) continue;
         ProcessEntry entry;
         proc_entry_fill(r, &entry);
         if (pid != nullptr) *pid = entry.pid;
         if (parentPid != nullptr) *parentPid = entry.parentPid;
         if (type != nullptr) *type = static_cast<BYTE>(entry.type & 0xFF);
+        *record = r;
         return NO_ERROR;
     }
     return ERROR_FILE_NOT_FOUND;
+}
+
+APIRET find_program_by_exename(const ProcessSnapshot* snapshot, const char* name,
+                               ULONG occurrence, ULONG* pid, ULONG* parentPid, BYTE* type) {
+    const QSPREC* record = nullptr;
+    for (ULONG skipped = 0; skipped < occurrence; ++skipped) {
+        APIRET rc = find_next_program(snapshot, name, &record, nullptr, nullptr, nullptr);
+        if (rc != NO_ERROR) return rc;
+    }
+    return find_next_program(snapshot, name, &record, pid, parentPid, type);
 }
 
 APIRET find_process_by_pid(const ProcessSnapshot* snapshot, ULONG pid, ProcessEntry* entry) {

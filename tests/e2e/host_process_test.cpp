@@ -271,7 +271,8 @@ TEST_F(UniqueSleep, ScriptsByTheirFileName) {
     std::string script = "thscript" + std::to_string(getpid()) + ".sh";
     std::ofstream(dir_ / script) << "#!" << shell << "\nread line\n";
     fs::permissions(dir_ / script, fs::perms::owner_all);
-    for (const std::string& option : {"/E:" + script, "/E:" + fs::path(shell).filename().string()}) {
+    std::string interpreter = fs::path(shell).filename().string();
+    for (const std::string& option : {"/E:" + script, "/E:" + interpreter}) {
         Started direct("./" + script, {"./" + script}, dir_);
         Started named(shell, {shell, script}, dir_);
         ASSERT_TRUE(direct.runs(shell));

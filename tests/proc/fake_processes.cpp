@@ -20,8 +20,9 @@ APIRET write_records(PVOID buffer, ULONG size) {
     fakeTable.sizesOffered.push_back(size);
     if (fakeTable.serviceError != 0) return fakeTable.serviceError;
     if (needed_size() > size) {
-        auto needed = static_cast<ULONG>(needed_size());
-        if (fakeTable.leavesNeededSize) std::memcpy(buffer, &needed, sizeof needed);
+        ULONG left[2] = {fakeTable.untagged ? 0 : QS_SIZE_NEEDED_TAG,
+                         static_cast<ULONG>(needed_size())};
+        if (fakeTable.leavesNeededSize) std::memcpy(buffer, left, sizeof left);
         return ERROR_BUFFER_OVERFLOW;
     }
     auto* bytes = static_cast<BYTE*>(buffer);

@@ -21,6 +21,7 @@ struct FakeProcessTable {
     APIRET moduleHandleError = 0;
     bool only16BitService = false;
     bool leavesNeededSize = false;  // a too small buffer gets the size it needs
+    bool untagged = false;          // ... without QS_SIZE_NEEDED_TAG
     int serviceCalls = 0;
     int handleQueries = 0;
     std::vector<ULONG> sizesOffered;

@@ -79,6 +79,17 @@ TEST_F(Lookup, OccurrencesInSnapshotOrder) {
     EXPECT_EQ(untouched, 77u);
 }
 
+TEST_F(Lookup, NextInstanceContinuesAfterTheLast) {
+    const QSPREC* at = nullptr;
+    std::vector<ULONG> pids;
+    ULONG pid = 0;
+    while (find_next_program(snapshot_, "VIEW.EXE", &at, &pid, nullptr, nullptr) == NO_ERROR) {
+        pids.push_back(pid);
+    }
+    EXPECT_EQ(pids, (std::vector<ULONG>{40, 42}));
+    EXPECT_EQ(find_next_program(snapshot_, "VIEW.EXE", nullptr, &pid, nullptr, nullptr), 87u);
+}
+
 TEST_F(Lookup, ReportsParentAndLow8BitsOfTheType) {
     ULONG pid = 0;
     ULONG parent = 0;

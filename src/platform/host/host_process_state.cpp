@@ -45,12 +45,12 @@ void write_status(BYTE* buf) {
     status_end(at);
 }
 
-// The service cannot say how large a buffer it needs; ours leaves the size in
-// the first bytes of the one that was too small, for the caller to grow to.
+// OS/2's service cannot say how large a buffer it needs; ours leaves the
+// size in the one that was too small, for the caller to grow to at once.
 void leave_size(PVOID buf, ULONG cbBuf) {
-    if (cbBuf < sizeof(ULONG)) return;
-    auto size = static_cast<ULONG>(std::min<std::uint64_t>(newest.size, 0xFFFFFFFFU));
-    std::memcpy(buf, &size, sizeof size);
+    ULONG left[2] = {QS_SIZE_NEEDED_TAG,
+                     static_cast<ULONG>(std::min<std::uint64_t>(newest.size, 0xFFFFFFFFU))};
+    if (cbBuf >= sizeof left) std::memcpy(buf, left, sizeof left);
 }
 
 APIRET status_into(PVOID buf, ULONG cbBuf) {

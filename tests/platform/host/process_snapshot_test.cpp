@@ -136,11 +136,12 @@ TEST_F(ProcessSnapshot, TooSmallBufferGives111ForBothServices) {
     // The size it needs is left in the buffer, and a buffer of that size fits.
     ASSERT_EQ(sys32(QS_PROCESS, 0, 0, 0, buf.data(), static_cast<ULONG>(buf.size())),
               ERROR_BUFFER_OVERFLOW);
-    ULONG needed = 0;
-    std::memcpy(&needed, buf.data(), sizeof needed);
-    EXPECT_GT(needed, buf.size());
-    buf.resize(needed);
-    EXPECT_EQ(sys32(QS_PROCESS, 0, 0, 0, buf.data(), needed), NO_ERROR);
+    ULONG left[2] = {};
+    std::memcpy(left, buf.data(), sizeof left);
+    EXPECT_EQ(left[0], QS_SIZE_NEEDED_TAG);
+    EXPECT_GT(left[1], buf.size());
+    buf.resize(left[1]);
+    EXPECT_EQ(sys32(QS_PROCESS, 0, 0, 0, buf.data(), left[1]), NO_ERROR);
 }
 
 bool lists(const std::vector<BYTE>& buf, pid_t pid) {
