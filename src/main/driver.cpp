@@ -37,7 +37,7 @@ struct Driver {
     BYTE targetType = 0;
     bool found = false;
     bool stop = false;
-    ULONG instance = 1;
+    APIRET failed = NO_ERROR;  // the code of the first action that failed
     ULONG waitedMs = 0;
     PositionChange change{};
 };
@@ -137,12 +137,12 @@ bool is_selected(const Driver& d, const SWCNTRL& c) {
     return d.o.hwnd == 0 || c.hwnd == d.o.hwnd;
 }
 
-void dispatch(Driver& d, const SWENTRY& entry) {
+APIRET dispatch(Driver& d, const SWENTRY& entry) {
     switch (d.o.action) {
-        case List: print_list_row(d.o, entry); break;
-        case Query: break;
-        case Kill: kill_program(entry.swctl.idProcess); break;
-        default: act_on_window(entry, d.o, d.change, d.targetPid); break;
+        case List: print_list_row(d.o, entry); return NO_ERROR;
+        case Query: return NO_ERROR;
+        case Kill: return kill_program(entry.swctl.idProcess);
+        default: return act_on_window(d.hab, entry, d.o, d.change, d.targetPid);
     }
 }
 
@@ -151,14 +151,26 @@ void walk_entries(Driver& d) {
     for (ULONG i = 0; i < d.entryCount && !d.stop; ++i) {
         if (!is_selected(d, entries[i].swctl)) continue;
         d.found = true;
-        dispatch(d, entries[i]);
+        APIRET rc = dispatch(d, entries[i]);
+        if (d.failed == NO_ERROR) d.failed = rc;
         if (!d.o.all && d.o.action != List) d.stop = true;
     }
 }
 
+// The instances of the executable in snapshot order: up to the first that
+// owns an entry, or every one under /All. An instance without an entry must
+// not hide a later one that has.
+void walk_instances(Driver& d) {
+    const QSPREC* instance = nullptr;
+    while (!d.stop && find_next_program(d.snapshot, d.o.exeName, &instance, &d.targetPid,
+                                        &d.targetParentPid, &d.targetType) == NO_ERROR) {
+        walk_entries(d);
+    }
+}
+
 // One pass: read the window list, find the own session, walk the entries (for
-// every further instance of the executable under /All). False when a failure
-// ends the passes, with its code in *rc.
+// the instances of the executable). False when a failure ends the passes,
+// with its code in *rc.
 bool run_pass(Driver& d, APIRET* rc) {
     *rc = read_window_list(d.hab, d.list, &d.entryCount);
     if (*rc != NO_ERROR) return false;
@@ -171,16 +183,11 @@ bool run_pass(Driver& d, APIRET* rc) {
         }
         d.targetParentPid = d.targetPid;
     }
-    d.instance = 1;
     *rc = kNotFound;
-    walk_entries(d);
-    if (d.o.idKind == ProgramIdKind::ExeName && d.found && d.o.all) {
-        while (find_program_by_exename(d.snapshot, d.o.exeName, d.instance, &d.targetPid,
-                                       &d.targetParentPid, &d.targetType) == NO_ERROR) {
-            ++d.instance;
-            walk_entries(d);
-        }
-        *rc = NO_ERROR;
+    if (d.o.idKind == ProgramIdKind::ExeName) {
+        walk_instances(d);
+    } else {
+        walk_entries(d);
     }
     return true;
 }
@@ -206,7 +213,7 @@ APIRET run_with_window_list(Driver& d) {
     d.hmq = WinCreateMsgQueue(d.hab, 0);
     if (d.o.action == List) print_list_header(d.o);
     APIRET rc = run_passes(d);
-    if (d.found) return NO_ERROR;
+    if (d.found) return d.failed;
     if (d.o.action != List) msg_print(18, ERROR_FILE_NOT_FOUND);
     return rc;
 }

@@ -150,12 +150,30 @@ TEST(Kill, LargePidReachesTheDriverAsItsLow16Bits) {
     EXPECT_EQ(events[2], ioctl_event(70000 & 0xFFFF, 0));
 }
 
-TEST(Kill, FailureByTitleStillExitsZero) {
+// Every selected entry is tried; the first failed kill gives the exit code.
+TEST(Kill, FailureByTitleGivesTheFirstFailedCode) {
     json system = kill_system();
     system["processes"][1]["killRc"] = 5;
-    ToolRun run = run_tool(system, {"/K", "X one"});
-    EXPECT_EQ(run.out, "Error killing process pid 0046 (rc=5)\n");
-    EXPECT_EQ(run.exitCode, 0);
+    system["switchList"].push_back({{"hwnd", "0x80000720"}, {"pid", 72}, {"title", "X one"}});
+    system["switchList"].push_back({{"hwnd", "0x80000730"}, {"title", "X one"}});
+    ToolRun run = run_tool(system, {"/K", "/A", "X one"});
+    EXPECT_EQ(run.out,
+              "Error killing process pid 0046 (rc=5)\nError killing process pid 0000 (rc=303)\n");
+    EXPECT_EQ(run.exitCode, 5);
+    json kills = json::array();
+    for (const json& e : events_of(run)) {
+        if (e["call"] == "DosKillProcess") kills.push_back(e);
+    }
+    EXPECT_EQ(kills, json::array({kill_event(70, 5), kill_event(72, 0), kill_event(0, 303)}));
+    EXPECT_EQ(pids_of(run.state), json::array({18, 70, 71}));
+}
+
+TEST(Kill, WindowWithoutAPidIsAFailure) {
+    json system = kill_system();
+    system["switchList"].push_back({{"hwnd", "0x80000730"}, {"title", "Nobody"}});
+    ToolRun run = run_tool(system, {"/K", "Nobody"});
+    EXPECT_EQ(run.out, "Error killing process pid 0000 (rc=303)\n");
+    EXPECT_EQ(run.exitCode, 303 % 256);
 }
 
 }  // namespace
