@@ -70,21 +70,22 @@ PositionChange prepare_position_change(ActionCode action) {
     }
 }
 
-void act_on_window(const SWENTRY& entry, const CommandOptions& options,
-                   const PositionChange& change, ULONG targetPid) {
+APIRET act_on_window(const SWENTRY& entry, const CommandOptions& options,
+                     const PositionChange& change, ULONG targetPid) {
     const SWCNTRL& c = entry.swctl;
     if (options.action == Close) {
         close_program(c);
-        return;
+        return NO_ERROR;
     }
     if (options.action == Tasklist) {
         change_task_list(entry, options.taskListMode);
-        return;
+        return NO_ERROR;
     }
     if (options.action == Restore && is_windowed(c)) {
         WinPostMsg(c.hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     }
     bool isPm = false;
-    run_as_pm_process(&isPm, targetPid, options.idKind);
+    APIRET rc = run_as_pm_process(&isPm, targetPid, options.idKind);
     if (isPm) change_position(c, options, change, options.action);
+    return rc;
 }

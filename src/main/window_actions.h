@@ -13,6 +13,7 @@ struct PositionChange {
 PositionChange prepare_position_change(ActionCode action);
 
 // Carries out the action on `entry`, through a PM copy of the tool when this
-// process is not a PM process. Failures leave the window as it is.
-void act_on_window(const SWENTRY& entry, const CommandOptions& options,
+// process is not a PM process. Failures leave the window as it is. Returns 0,
+// or the code of a relaunch that could not be made or the copy's result.
+APIRET act_on_window(const SWENTRY& entry, const CommandOptions& options,
                    const PositionChange& change, ULONG targetPid);

@@ -210,16 +210,22 @@ TEST(OwnSession, QuotedTitleReachesTheCopyWhole) {
                                                   post(kOs2Window + 1, 0x23, 0)}));
 }
 
-TEST(Relaunch, QueueNameInUseStartsNoCopy) {
+TEST(Relaunch, QueueNameInUseIsTriedAgainWithTheNext) {
     json system = desk();
-    system["queues"] = {"\\QUEUES\\TASKHERD\\12000000"};
+    system["queues"] = {"\\QUEUES\\TASKHERD\\0040\\12000000"};
     ToolRun run = run_tool(system, {"/M", "Editor"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(events_of(run),
-              json::parse(R"([{"call": "DosSleep", "ms": 0},
-                  {"call": "DosCreateQueue", "name": "\\QUEUES\\TASKHERD\\12000000", "rc": 332}])"));
-    EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "normal");
+    json tool = events_by(run, kTool);
+    ASSERT_EQ(tool.size(), 4u);
+    EXPECT_EQ(tool[1], json::parse(R"({"call": "DosCreateQueue",
+                  "name": "\\QUEUES\\TASKHERD\\0040\\12000000", "rc": 332})"));
+    EXPECT_EQ(tool[2], json::parse(R"({"call": "DosCreateQueue",
+                  "name": "\\QUEUES\\TASKHERD\\0040\\12000001", "rc": 0})"));
+    EXPECT_EQ(tool[3]["termQ"], "\\QUEUES\\TASKHERD\\0040\\12000001");
+    EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "minimized");
+    // The name held from outside stays; the tool's own is given back.
+    EXPECT_EQ(run.state["queues"], system["queues"]);
 }
 
 TEST(Relaunch, CopyThatCannotStartLeavesTheWindow) {
@@ -267,7 +273,7 @@ TEST(Relaunch, QueueNameFollowsTheClock) {
     ToolRun run = run_tool(system, {"/M", "Editor"});
     json tool = events_by(run, kTool);
     ASSERT_GE(tool.size(), 2u);
-    EXPECT_EQ(tool[1]["name"], "\\QUEUES\\TASKHERD\\14050937");
+    EXPECT_EQ(tool[1]["name"], "\\QUEUES\\TASKHERD\\0040\\14050937");
 }
 
 struct TasklistCase {

@@ -40,6 +40,9 @@ constexpr Rule kProcessRules[] = {
     {"pid", Kind::U16},         {"ppid", Kind::U16},        {"type", Kind::U32},
     {"module", Kind::TextOrNull}, {"threads", Kind::U16},   {"killRc", Kind::U32},
     {"exitDelayMs", Kind::Ms},  {"forceKillRc", Kind::U32}, {"exitAtMs", Kind::Ms}};
+constexpr Rule kQueueRules[] = {
+    {"name", Kind::Text}, {"owner", Kind::Ms}, {"ownerStart", Kind::Ms}};
+constexpr Rule kCopyRules[] = {{"pid", Kind::U16}, {"owner", Kind::Ms}, {"ownerStart", Kind::Ms}};
 constexpr Rule kEntryRules[] = {
     {"hswitch", Kind::U32}, {"hwnd", Kind::U32},       {"client", Kind::U32},
     {"pid", Kind::U16},     {"visibility", Kind::U32}, {"jump", Kind::U32},
@@ -209,6 +212,13 @@ bool check_timeline_item(const Json& v, std::string* fault) {
     return check_value(*end, Kind::U16, fault) || nest(fault, "endProcess");
 }
 
+// A queue name, or an object with the name and the process that holds it.
+bool check_queue(const Json& v, std::string* fault) {
+    if (v.is_string()) return true;
+    if (!check_object(v, kQueueRules, fault)) return false;
+    return v.contains("name") || fail(fault, "expected a queue name or an object with its name");
+}
+
 bool check_all(const Json& doc, std::string* fault) {
     auto text = [&](const Json& v) { return check_value(v, Kind::Text, fault); };
     auto handle = [&](const Json& v) { return check_value(v, Kind::U32, fault); };
@@ -232,7 +242,10 @@ bool check_all(const Json& doc, std::string* fault) {
            check_list(doc, "timeline", fault,
                       [&](const Json& v) { return check_timeline_item(v, fault); }) &&
            check_list(doc, "events", fault, [](const Json&) { return true; }) &&
-           check_list(doc, "queues", fault, text);
+           check_list(doc, "queues", fault,
+                      [&](const Json& v) { return check_queue(v, fault); }) &&
+           check_list(doc, "copies", fault,
+                      [&](const Json& v) { return check_object(v, kCopyRules, fault); });
 }
 
 }  // namespace
