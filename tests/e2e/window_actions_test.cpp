@@ -244,6 +244,17 @@ TEST(Relaunch, CopyThatCannotStartLeavesTheWindow) {
     EXPECT_EQ(run.state.value("queues", json::array()), json::array());
 }
 
+// The exit code a relaunch that could not be made gives the command once the
+// driver ends with the first failed action's code (457 reaches the shell as 201).
+TEST(Relaunch, DISABLED_CopyThatCannotStartEndsWithItsCode) {
+    json system = desk();
+    system["system"]["startSessionError"] = 457;
+    ToolRun run = run_tool(system, {"/MA", "Editor"});
+    EXPECT_EQ(run.exitCode, 457 % 256);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "normal");
+}
+
 TEST(Relaunch, ArgumentsTooLongForTheCopyStartNothing) {
     // 780 bytes with its terminator: one byte too long for the copy's buffer;
     // a cut command could act on another program.

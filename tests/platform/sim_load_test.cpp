@@ -188,46 +188,50 @@ TEST_F(SimLoadTest, NestingUpToTheLimitLoadsAndIsWrittenBack) {
     EXPECT_EQ(file()["x"].dump(), std::string(63, '[') + std::string(63, ']'));
 }
 
+namespace {
+
+// Starts the backend on the file TASKHERD_SYSTEM names, which must fail with
+// exit code 1; returns what it printed.
+std::string failed_start() {
+    sim_reset();
+    char name[] = "taskherd";
+    char* argv[] = {name, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform_start(1, argv), 1);
+    return testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
 // What is not a regular file, or is larger than the limit, is refused before
 // it is read: a FIFO would block for ever, a device read until memory ends.
 TEST_F(SimLoadTest, RefusesWhatIsNotARegularFile) {
-    for (const char* path : {"fifo", "/dev/zero"}) {
-        std::string target = path[0] == '/' ? path : dir_ + "/" + path;
-        if (path[0] != '/') {
-            ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
-        }
+    std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& target : {fifo, std::string("/dev/zero")}) {
         setenv("TASKHERD_SYSTEM", target.c_str(), 1);
-        sim_reset();
-        char name[] = "taskherd";
-        char* argv[] = {name, nullptr};
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(platform_start(1, argv), 1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "taskherd: " + target + ": not a regular file\n");
+        EXPECT_EQ(failed_start(), "taskherd: " + target + ": not a regular file\n");
     }
 }
 
 TEST_F(SimLoadTest, RefusesAFileLargerThan256MiB) {
-    std::string err;
     write_raw("{}");
     ASSERT_EQ(truncate(path_.c_str(), (off_t{256} << 20) + 1), 0);
-    sim_reset();
-    char name[] = "taskherd";
-    char* argv[] = {name, nullptr};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(platform_start(1, argv), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "taskherd: " + path_ + ": larger than 256 MiB\n");
+    EXPECT_EQ(failed_start(), "taskherd: " + path_ + ": larger than 256 MiB\n");
+}
+
+TEST_F(SimLoadTest, CopyIdentityAbove16BitsIsRefused) {
+    write_raw("{}");
+    for (const char* identity : {"65536,64", "65,70000", "65"}) {
+        setenv("TASKHERD_SIM_SELF", identity, 1);
+        EXPECT_EQ(failed_start(), "taskherd: TASKHERD_SIM_SELF: expected \"pid,ppid\"\n")
+            << identity;
+    }
+    unsetenv("TASKHERD_SIM_SELF");
 }
 
 TEST_F(SimLoadTest, MissingFileGivesTheSystemErrorText) {
-    sim_reset();
-    char name[] = "taskherd";
-    char* argv[] = {name, nullptr};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(platform_start(1, argv), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "taskherd: " + path_ + ": No such file or directory\n");
+    EXPECT_EQ(failed_start(), "taskherd: " + path_ + ": No such file or directory\n");
 }
 
 TEST_F(SimLoadTest, FileThatTurnsInvalidEndsTheToolWithoutWriting) {

@@ -37,19 +37,11 @@ struct Apply {
         return true;
     }
     bool operator()(const OpQueue& op) const {
-        if (op.open) {
-            model_open_queue(m, op.name, op.owner);
-        } else {
-            model_close_queue(m, op.name);
-        }
+        op.open ? model_open_queue(m, op.name, op.owner) : model_close_queue(m, op.name);
         return true;
     }
     bool operator()(const OpCopy& op) const {
-        if (op.running) {
-            model_add_copy(m, op.pid, op.owner);
-        } else {
-            model_end_copy(m, op.pid);
-        }
+        op.running ? model_add_copy(m, op.pid, op.owner) : model_end_copy(m, op.pid);
         return true;
     }
     bool operator()(const OpDropEnded&) const {
