@@ -287,10 +287,10 @@ TEST(Traced, MaximizeEditorFromATextWindow) {
     ASSERT_EQ(events.size(), 4u) << events.dump(1);
     EXPECT_EQ(events[0], json::parse(R"({"call": "DosSleep", "by": 64, "ms": 0})"));
     EXPECT_EQ(events[1], json::parse(R"({"call": "DosCreateQueue", "by": 64,
-                                         "name": "\\QUEUES\\TASKHERD\\12000000", "rc": 0})"));
+                                         "name": "\\QUEUES\\TASKHERD\\0040\\12000000", "rc": 0})"));
     EXPECT_EQ(events[2]["call"], "DosStartSession");
     EXPECT_EQ(events[2]["pgmInputs"], "/MA Editor");
-    EXPECT_EQ(events[2]["termQ"], "\\QUEUES\\TASKHERD\\12000000");
+    EXPECT_EQ(events[2]["termQ"], "\\QUEUES\\TASKHERD\\0040\\12000000");
     EXPECT_EQ(events[2]["sessionType"], 3);
     EXPECT_EQ(events[2]["related"], 1);
     EXPECT_EQ(events[2]["fgBg"], 1);

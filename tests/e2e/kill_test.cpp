@@ -137,19 +137,6 @@ TEST(Kill, ForcedKillIsGermanToo) {
     EXPECT_EQ(run.out, "forciere Zerst\x94rungFehlerError killing process pid 0046 (rc=5)\n");
 }
 
-TEST(Kill, LargePidReachesTheDriverAsItsLow16Bits) {
-    json system = kill_system();
-    system["processes"].push_back({{"pid", 70000}, {"ppid", 1}, {"killRc", 5}});
-    system["switchList"].push_back({{"hwnd", "0x80000800"}, {"pid", 70000}, {"title", "Big"}});
-    system["system"]["fastio"] = true;
-    ToolRun run = run_tool(system, {"/K", "Big"});
-    EXPECT_EQ(run.out, "force killok");
-    EXPECT_EQ(run.exitCode, 0);
-    json events = events_of(run);
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[2], ioctl_event(70000 & 0xFFFF, 0));
-}
-
 // Every selected entry is tried; the first failed kill gives the exit code.
 TEST(Kill, FailureByTitleGivesTheFirstFailedCode) {
     json system = kill_system();

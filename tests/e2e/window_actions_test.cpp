@@ -212,16 +212,22 @@ TEST(OwnSession, QuotedTitleReachesTheCopyWhole) {
                                                   post(kOs2Window + 1, 0x23, 0)}));
 }
 
-TEST(Relaunch, QueueNameInUseStartsNoCopy) {
+TEST(Relaunch, QueueNameInUseIsTriedAgainWithTheNext) {
     json system = desk();
-    system["queues"] = {"\\QUEUES\\TASKHERD\\12000000"};
+    system["queues"] = {"\\QUEUES\\TASKHERD\\0040\\12000000"};
     ToolRun run = run_tool(system, {"/M", "Editor"});
     EXPECT_EQ(run.exitCode, 332 % 256);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(events_of(run),
-              json::parse(R"([{"call": "DosSleep", "ms": 0},
-                  {"call": "DosCreateQueue", "name": "\\QUEUES\\TASKHERD\\12000000", "rc": 332}])"));
-    EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "normal");
+    json tool = events_by(run, kTool);
+    ASSERT_EQ(tool.size(), 4u);
+    EXPECT_EQ(tool[1], json::parse(R"({"call": "DosCreateQueue",
+                  "name": "\\QUEUES\\TASKHERD\\0040\\12000000", "rc": 332})"));
+    EXPECT_EQ(tool[2], json::parse(R"({"call": "DosCreateQueue",
+                  "name": "\\QUEUES\\TASKHERD\\0040\\12000001", "rc": 0})"));
+    EXPECT_EQ(tool[3]["termQ"], "\\QUEUES\\TASKHERD\\0040\\12000001");
+    EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "minimized");
+    // The name held from outside stays; the tool's own is given back.
+    EXPECT_EQ(run.state["queues"], system["queues"]);
 }
 
 TEST(Relaunch, CopyThatCannotStartLeavesTheWindow) {
@@ -238,6 +244,17 @@ TEST(Relaunch, CopyThatCannotStartLeavesTheWindow) {
     EXPECT_EQ(events_by(run, kCopy), json::array());
     EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "normal");
     EXPECT_EQ(run.state.value("queues", json::array()), json::array());
+}
+
+// The exit code a relaunch that could not be made gives the command once the
+// driver ends with the first failed action's code (457 reaches the shell as 201).
+TEST(Relaunch, DISABLED_CopyThatCannotStartEndsWithItsCode) {
+    json system = desk();
+    system["system"]["startSessionError"] = 457;
+    ToolRun run = run_tool(system, {"/MA", "Editor"});
+    EXPECT_EQ(run.exitCode, 457 % 256);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "normal");
 }
 
 TEST(Relaunch, ArgumentsTooLongForTheCopyStartNothing) {
@@ -269,7 +286,7 @@ TEST(Relaunch, QueueNameFollowsTheClock) {
     ToolRun run = run_tool(system, {"/M", "Editor"});
     json tool = events_by(run, kTool);
     ASSERT_GE(tool.size(), 2u);
-    EXPECT_EQ(tool[1]["name"], "\\QUEUES\\TASKHERD\\14050937");
+    EXPECT_EQ(tool[1]["name"], "\\QUEUES\\TASKHERD\\0040\\14050937");
 }
 
 struct TasklistCase {

@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/common/bound_catalogue.h"
+#include "platform/common/text_pieces.h"
 
 namespace {
 
@@ -35,20 +36,9 @@ APIRET stored_text(PCSZ fileName, ULONG number, std::string* text) {
     return NO_ERROR;
 }
 
-// %1 to %9 become the texts of the table as far as it reaches; every other
-// placeholder stays as stored, and inserted texts are not scanned again.
 std::string fill_inserts(std::string_view stored, PCHAR* table, ULONG count) {
     std::string text;
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        char next = i + 1 < stored.size() ? stored[i + 1] : '\0';
-        ULONG n = next >= '1' && next <= '9' ? static_cast<ULONG>(next - '0') : 0;
-        if (stored[i] == '%' && n != 0 && n <= count) {
-            if (table[n - 1] != nullptr) text += table[n - 1];
-            ++i;
-        } else {
-            text += stored[i];
-        }
-    }
+    for (const TextPiece& piece : message_pieces(stored, table, count)) text += piece.text;
     return text;
 }
 
