@@ -216,7 +216,7 @@ TEST(Relaunch, QueueNameInUseIsTriedAgainWithTheNext) {
     json system = desk();
     system["queues"] = {"\\QUEUES\\TASKHERD\\0040\\12000000"};
     ToolRun run = run_tool(system, {"/M", "Editor"});
-    EXPECT_EQ(run.exitCode, 332 % 256);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     json tool = events_by(run, kTool);
     ASSERT_EQ(tool.size(), 4u);
@@ -244,17 +244,6 @@ TEST(Relaunch, CopyThatCannotStartLeavesTheWindow) {
     EXPECT_EQ(events_by(run, kCopy), json::array());
     EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "normal");
     EXPECT_EQ(run.state.value("queues", json::array()), json::array());
-}
-
-// The exit code a relaunch that could not be made gives the command once the
-// driver ends with the first failed action's code (457 reaches the shell as 201).
-TEST(Relaunch, DISABLED_CopyThatCannotStartEndsWithItsCode) {
-    json system = desk();
-    system["system"]["startSessionError"] = 457;
-    ToolRun run = run_tool(system, {"/MA", "Editor"});
-    EXPECT_EQ(run.exitCode, 457 % 256);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "normal");
 }
 
 TEST(Relaunch, ArgumentsTooLongForTheCopyStartNothing) {

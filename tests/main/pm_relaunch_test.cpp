@@ -122,7 +122,7 @@ TEST_P(RelaunchFailure, ReachesTheWindowAction) {
     entry.swctl.hwnd = 0x80000100;
     CommandOptions options;
     options.action = Minimize;
-    EXPECT_EQ(act_on_window(entry, options, prepare_position_change(Minimize), 0x12), c.rc);
+    EXPECT_EQ(act_on_window(0, entry, options, prepare_position_change(Minimize), 0x12), c.rc);
 }
 
 INSTANTIATE_TEST_SUITE_P(
