@@ -119,7 +119,7 @@ protected:
             std::size_t at = info.find("Window id: ");
             if (at != std::string::npos) w = std::stoul(info.substr(at + 11), nullptr, 16);
             return w != 0;
-        });
+        }, 8000);
         return w;
     }
 };
