@@ -1,8 +1,10 @@
 // Times `taskherd /Q /E:name` and `taskherd /K /E:name` against `pgrep -x
 // name` and `pkill -x name` on the same host process table, side by side at
 // each table size: as it is, and grown to about 2,000, 10,000 and 30,000
-// processes by children of this benchmark that pause. Each command is a whole
-// process; its peak resident size is reported as well.
+// processes by children of this benchmark that pause. The query asks for a
+// name no process has, so that both walk the whole table whatever the pid
+// order; each kill ends a fresh process. Each command is a whole process; its
+// peak resident size is reported as well.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -65,22 +67,16 @@ int process_count() {
 }
 
 // The processes of one table size: children that pause, forked until the
-// table holds `size` processes, and the named process after them. All are
-// ended by pid when the table is replaced or the benchmark ends.
+// table holds `size` processes, ended by pid when the table is replaced or
+// the benchmark ends; and a directory for the copies of sleep to kill.
 struct Table {
     int size = 0;
     std::vector<pid_t> fillers;
-    pid_t named = -1;
-    std::string name;
-    std::string program;
+    std::string name;  // no process has it
     fs::path dir;
     ~Table() {
         for (pid_t pid : fillers) kill(pid, SIGKILL);
         for (pid_t pid : fillers) waitpid(pid, nullptr, 0);
-        if (named > 0) {
-            kill(named, SIGKILL);
-            waitpid(named, nullptr, 0);
-        }
         if (!dir.empty()) fs::remove_all(dir);
     }
 };
@@ -104,9 +100,6 @@ const Table& table_of(int size) {
     char dir[] = "/tmp/taskherd-hostbench-XXXXXX";
     t.dir = mkdtemp(dir);
     t.name = "thbench" + std::to_string(size);
-    t.program = (t.dir / t.name).string();
-    fs::copy_file("/usr/bin/sleep", t.program);
-    t.named = spawn_quiet(t.program, {"600"});
     return t;
 }
 
@@ -130,7 +123,8 @@ void Query(benchmark::State& state, bool tool) {
     std::vector<std::string> args = tool ? std::vector<std::string>{"/Q", "/E:" + t.name}
                                          : std::vector<std::string>{"-x", t.name};
     long peakKb = 0;
-    if (run(program, args, &peakKb) != (tool ? 1 : 0)) state.SkipWithError("did not find it");
+    // Not running: 255 from the tool, 1 from pgrep.
+    if (run(program, args, &peakKb) != (tool ? 255 : 1)) state.SkipWithError("found it");
     for (auto _ : state) benchmark::DoNotOptimize(run(program, args, &peakKb));
     report(state, peakKb);
 }

@@ -2,9 +2,11 @@
 // list, dispatch of the selected entries, exit code.
 #include "main/driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "main/command_line.h"
 #include "main/help_and_listing.h"
@@ -38,6 +40,7 @@ struct Driver {
     bool found = false;
     bool stop = false;
     APIRET failed = NO_ERROR;  // the code of the first action that failed
+    std::vector<ULONG> killed;  // the processes this command has killed
     ULONG waitedMs = 0;
     PositionChange change{};
 };
@@ -137,11 +140,20 @@ bool is_selected(const Driver& d, const SWCNTRL& c) {
     return d.o.hwnd == 0 || c.hwnd == d.o.hwnd;
 }
 
+// A program with several selected windows is killed once: asked again while
+// it is going, the system would answer that a kill is pending, and force it.
+APIRET kill_once(Driver& d, ULONG pid) {
+    if (std::find(d.killed.begin(), d.killed.end(), pid) != d.killed.end()) return NO_ERROR;
+    APIRET rc = kill_program(pid);
+    if (rc == NO_ERROR) d.killed.push_back(pid);
+    return rc;
+}
+
 APIRET dispatch(Driver& d, const SWENTRY& entry) {
     switch (d.o.action) {
         case List: print_list_row(d.o, entry); return NO_ERROR;
         case Query: return NO_ERROR;
-        case Kill: return kill_program(entry.swctl.idProcess);
+        case Kill: return kill_once(d, entry.swctl.idProcess);
         default: return act_on_window(d.hab, entry, d.o, d.change, d.targetPid);
     }
 }

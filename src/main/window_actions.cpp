@@ -18,12 +18,15 @@ bool is_windowed(const SWCNTRL& c) {
     return c.bProgType == PROG_WINDOWABLEVIO || c.bProgType == PROG_WINDOWEDVDM;
 }
 
-// The second message fails when the first has already ended the program, so
-// only a window that neither reached is a failure.
+// The close request fails when WM_QUIT has already ended the program, whose
+// window is gone then; it is a failure only while the window is still there,
+// or when it never was.
 APIRET close_program(HAB hab, const SWCNTRL& c) {
     bool quit = WinPostMsg(c.hwnd, WM_QUIT, 0, 0);
-    bool close = WinPostMsg(c.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    return quit || close ? NO_ERROR : refusal_code(hab);
+    if (WinPostMsg(c.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0)) return NO_ERROR;
+    APIRET code = refusal_code(hab);
+    SWP still{};
+    return quit && !WinQueryWindowPos(c.hwnd, &still) ? NO_ERROR : code;
 }
 
 ULONG new_visibility(ULONG current, ULONG mode) {

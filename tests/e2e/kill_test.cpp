@@ -155,6 +155,17 @@ TEST(Kill, FailureByTitleGivesTheFirstFailedCode) {
     EXPECT_EQ(pids_of(run.state), json::array({18, 70, 71}));
 }
 
+// Asked again while it is going, a program would get a kill pending (162).
+TEST(Kill, ProgramWithSeveralWindowsIsKilledOnce) {
+    json system = kill_system();
+    system["processes"][2]["exitDelayMs"] = 300;
+    system["switchList"].push_back({{"hwnd", "0x80000711"}, {"pid", 71}, {"title", "X two"}});
+    ToolRun run = run_tool(system, {"/K", "/A", "X two"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(events_of(run), json::array({kill_event(71, 0)}));
+}
+
 TEST(Kill, WindowWithoutAPidIsAFailure) {
     json system = kill_system();
     system["switchList"].push_back({{"hwnd", "0x80000730"}, {"title", "Nobody"}});

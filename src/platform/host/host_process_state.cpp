@@ -1,6 +1,7 @@
 // The process-status service on /proc and the module calls: the handle of
 // DOSCALLS, its two status entry points, and the module handle of each
-// process's executable, resolved again whenever its name is asked for.
+// process's executable, checked against the running process whenever its
+// name or script is asked for.
 #include <algorithm>
 #include <cstring>
 #include <vector>

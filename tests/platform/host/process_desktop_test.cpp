@@ -2,6 +2,7 @@
 // instance of an executable is looked at for a window, and a refused kill of
 // a selected window gives the exit code.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,11 +30,16 @@ protected:
     std::string client;  // a copy of the test client under a name of this test's own
     std::string clientName;
 
+    // The window manager of this fixture; "" for none.
+    virtual std::string window_manager() { return "openbox"; }
+
     void SetUp() override {
-        REQUIRE_PROGRAMS("Xvfb", "xprop", "wmctrl", "openbox", "setpriv");
+        REQUIRE_PROGRAMS("Xvfb", "xprop", "xwininfo", "wmctrl", "setpriv");
+        std::string wm = window_manager();
+        if (!wm.empty()) REQUIRE_PROGRAMS(wm.c_str());
         x.probe = TEST_CLIENT;
         std::string error;
-        ASSERT_TRUE(x.start("openbox", &error)) << error;
+        ASSERT_TRUE(x.start(wm, &error)) << error;
         char tmp[] = "/tmp/taskherd-procdesk-XXXXXX";
         ASSERT_NE(mkdtemp(tmp), nullptr);
         dir = tmp;
@@ -97,6 +103,42 @@ TEST_F(ProcessDesktop, KillOfAnotherUsersWindowGivesTheRefusal) {
     EXPECT_EQ(run.output, std::string("force killerror") + line);
     EXPECT_EQ(run.exitCode, 5);
     EXPECT_EQ(kill(pid, 0), 0);
+}
+
+// Without a window manager a close request needs the window's own
+// WM_DELETE_WINDOW protocol; a window without it is not closed, and the
+// command says so.
+class ProcessDesktopWithoutWm : public ProcessDesktop {
+protected:
+    std::string window_manager() override { return ""; }
+    // The top-level window named `title`, as xwininfo finds it; 0 after a while.
+    unsigned long window_named(const std::string& title) {
+        unsigned long w = 0;
+        eventually([&] {
+            std::string info = x.run("xwininfo -name " + quoted(title) + " 2>/dev/null");
+            std::size_t at = info.find("Window id: ");
+            if (at != std::string::npos) w = std::stoul(info.substr(at + 11), nullptr, 16);
+            return w != 0;
+        }, 8000);
+        return w;
+    }
+};
+
+TEST_F(ProcessDesktopWithoutWm, CloseThatNoWindowTakesFails) {
+    // -latin1: WM_NAME as STRING, the kind xwininfo -name compares.
+    pid_t stays = x.spawn({client, "-title", "cannot close", "-latin1"});
+    unsigned long w = window_named("cannot close");
+    ASSERT_NE(w, 0u);
+    x.run("xprop -id " + std::to_string(w) + " -remove WM_PROTOCOLS");
+    ASSERT_EQ(x.xprop(w, "WM_PROTOCOLS").find("WM_DELETE_WINDOW"), std::string::npos);
+    ToolResult run = tool({"/C", "cannot close"});
+    EXPECT_EQ(run.exitCode, 31) << run.output;
+    EXPECT_EQ(kill(stays, 0), 0);
+    pid_t closes = x.spawn({client, "-title", "can close", "-latin1"});
+    ASSERT_NE(window_named("can close"), 0u);
+    EXPECT_EQ(tool({"/C", "can close"}).exitCode, 0);
+    int status = 0;
+    EXPECT_TRUE(eventually([&] { return waitpid(closes, &status, WNOHANG) == closes; }));
 }
 
 }  // namespace
