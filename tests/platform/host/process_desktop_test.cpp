@@ -132,7 +132,8 @@ TEST_F(ProcessDesktopWithoutWm, CloseThatNoWindowTakesFails) {
     x.run("xprop -id " + std::to_string(w) + " -remove WM_PROTOCOLS");
     ASSERT_EQ(x.xprop(w, "WM_PROTOCOLS").find("WM_DELETE_WINDOW"), std::string::npos);
     ToolResult run = tool({"/C", "cannot close"});
-    EXPECT_EQ(run.exitCode, 31) << run.output;
+    // PMERR_INVALID_PARAMETER (0x1208): the desktop did not carry the close out.
+    EXPECT_EQ(run.exitCode, 0x1208 % 256) << run.output;
     EXPECT_EQ(kill(stays, 0), 0);
     pid_t closes = x.spawn({client, "-title", "can close", "-latin1"});
     ASSERT_NE(window_named("can close"), 0u);
