@@ -83,11 +83,13 @@ static regexp* regcompile(regbuildctx* ctx, const char* pattern, void* (*take)(s
         regcomplain(ctx, "out of space");
         return nullptr;
     }
+    prog->proglen = ctx->progsize;
+    ctx->settab = regsetarea(prog, ctx->longsets);
+    ctx->tabled = 0;
     // Same text, same rules: the emitting pass meets no error the sizing pass missed.
     regpass(ctx, pattern, regprogbytes(prog), &flags);
-    prog->proglen = ctx->progsize;
     reghints(prog, flags);
-    regsettables(prog, ctx->longsets);
+    regsetslots(prog, ctx->longsets);
     return prog;
 }
 

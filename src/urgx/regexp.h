@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Entry 0 is the whole match, entries 1 to 9 the groups.
 constexpr int REGNSUB = 10;
@@ -84,10 +85,7 @@ inline const unsigned char* reglayoutnext(const unsigned char* node)
     if (node[0] != EXACTLY && node[0] != ANYOF && node[0] != ANYBUT) {
         return operand;
     }
-    while (*operand != 0) {
-        operand++;
-    }
-    return operand + 1;
+    return operand + std::strlen(reinterpret_cast<const char*>(operand)) + 1;
 }
 
 // Compiles a NUL-terminated pattern into a record the caller releases with

@@ -22,32 +22,31 @@ std::size_t regsetspace(std::int32_t count, std::int32_t proglen)
     return regsetstart(proglen) - sizeof(regexp) - static_cast<std::size_t>(proglen) + tables + slots;
 }
 
-void regsettables(regexp* prog, std::int32_t count)
+regsetbits* regsetarea(regexp* prog, std::int32_t count)
+{
+    if (count == 0) {
+        return nullptr;
+    }
+    return reinterpret_cast<regsetbits*>(reinterpret_cast<unsigned char*>(prog) + regsetstart(prog->proglen));
+}
+
+void regsetslots(regexp* prog, std::int32_t count)
 {
     prog->setslot = nullptr;
     prog->settab = nullptr;
     if (count == 0) {
         return;
     }
-    auto* block = reinterpret_cast<unsigned char*>(prog);
-    auto* tables = reinterpret_cast<regsetbits*>(block + regsetstart(prog->proglen));
+    regsetbits* tables = regsetarea(prog, count);
     auto* slots = reinterpret_cast<std::uint16_t*>(tables + count);
-    std::memset(tables, 0, static_cast<std::size_t>(count) * sizeof(regsetbits));
     std::memset(slots, 0xFF, static_cast<std::size_t>(prog->proglen) * sizeof(std::uint16_t));
     const unsigned char* program = regprogbytes(prog);
     std::uint16_t next = 0;
     for (const unsigned char* node = program + 1; node < program + prog->proglen; node = reglayoutnext(node)) {
-        if (node[0] != ANYOF && node[0] != ANYBUT) {
-            continue;
+        bool set = node[0] == ANYOF || node[0] == ANYBUT;
+        if (set && std::strlen(reinterpret_cast<const char*>(node + REGNODE)) > REGSETSCAN) {
+            slots[node - program] = next++;
         }
-        const unsigned char* members = node + REGNODE;
-        if (std::strlen(reinterpret_cast<const char*>(members)) <= REGSETSCAN) {
-            continue;
-        }
-        for (const unsigned char* c = members; *c != 0; c++) {
-            regaddbyte(&tables[next], *c);
-        }
-        slots[node - program] = next++;
     }
     prog->setslot = slots;
     prog->settab = tables;

@@ -1,4 +1,4 @@
-// Sets as 256-bit tables: the type, its two operations and the tables that
+// Sets as 256-bit tables: the type, its operations and the tables that
 // regcomp keeps beside a program whose sets are too long to scan.
 #pragma once
 
@@ -24,6 +24,16 @@ inline void regaddbyte(regsetbits* set, unsigned char c)
     set->bits[c >> 6] |= std::uint64_t{1} << (c & 63);
 }
 
+// Adds the byte values lo to hi, a word at a time.
+inline void regaddrange(regsetbits* set, unsigned lo, unsigned hi)
+{
+    for (unsigned w = lo / 64; w <= hi / 64; w++) {
+        unsigned from = w == lo / 64 ? lo % 64 : 0;
+        unsigned to = w == hi / 64 ? hi % 64 : 63;
+        set->bits[w] |= (~std::uint64_t{0} >> (63 - to)) & (~std::uint64_t{0} << from);
+    }
+}
+
 inline bool reghasbyte(const regsetbits* set, unsigned char c)
 {
     return (set->bits[c >> 6] >> (c & 63) & 1) != 0;
@@ -33,6 +43,10 @@ inline bool reghasbyte(const regsetbits* set, unsigned char c)
 // alignment included; 0 for no set.
 std::size_t regsetspace(std::int32_t count, std::int32_t proglen);
 
-// Fills the tables behind the program of prog, whose block has room for
-// count of them as regsetspace counted; without sets leaves both pointers null.
-void regsettables(regexp* prog, std::int32_t count);
+// Where the count tables go behind the program of prog (proglen set), or
+// null for none; the compiler fills them while emitting.
+regsetbits* regsetarea(regexp* prog, std::int32_t count);
+
+// Points each long set node of the program at its table, in the order of
+// the sets, and prog at the tables; without sets leaves both pointers null.
+void regsetslots(regexp* prog, std::int32_t count);

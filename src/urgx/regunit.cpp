@@ -30,21 +30,29 @@ static std::size_t regrunlength(const char* text)
 
 // Adds the range that ends at hi to a set; lo, the character in front of the
 // "-", is already a member.
-static bool regrange(regbuildctx* ctx, unsigned char lo, unsigned char hi)
+static bool regrange(regbuildctx* ctx, unsigned char lo, unsigned char hi, regsetbits* bits)
 {
     if (lo > hi) {
         regcomplain(ctx, "invalid [] range");
         return false;
     }
     regemitrange(ctx, lo + 1, hi);
+    regaddrange(bits, lo, hi);
     return true;
 }
 
-// The members of a set up to its "]"; the cursor is behind "[" (and "^").
-static bool regmembers(regbuildctx* ctx)
+static void regmember(regbuildctx* ctx, unsigned char c, regsetbits* bits)
+{
+    regemitbyte(ctx, c);
+    regaddbyte(bits, c);
+}
+
+// The members of a set up to its "]", also gathered into bits; the cursor
+// is behind "[" (and "^").
+static bool regmembers(regbuildctx* ctx, regsetbits* bits)
 {
     if (*ctx->cursor == ']' || *ctx->cursor == '-') {
-        regemitbyte(ctx, static_cast<unsigned char>(*ctx->cursor++));
+        regmember(ctx, static_cast<unsigned char>(*ctx->cursor++), bits);
     }
     for (;;) {
         char ch = *ctx->cursor;
@@ -60,10 +68,10 @@ static bool regmembers(regbuildctx* ctx)
         }
         char nx = *ctx->cursor;
         if (ch != '-' || nx == ']' || nx == '\0') {
-            regemitbyte(ctx, static_cast<unsigned char>(ch));
+            regmember(ctx, static_cast<unsigned char>(ch), bits);
             continue;
         }
-        if (!regrange(ctx, static_cast<unsigned char>(ctx->cursor[-2]), static_cast<unsigned char>(nx))) {
+        if (!regrange(ctx, static_cast<unsigned char>(ctx->cursor[-2]), static_cast<unsigned char>(nx), bits)) {
             return false;
         }
         ctx->cursor++;
@@ -80,11 +88,17 @@ static unsigned char* regset(regbuildctx* ctx, int* flagp)
     }
     unsigned char* node = regemitnode(ctx, op);
     std::int32_t before = ctx->progsize;
-    if (!regmembers(ctx)) {
+    const unsigned char* members = ctx->emitat;
+    regsetbits bits{};
+    if (!regmembers(ctx, &bits)) {
         return nullptr;
     }
-    if (regsizing(ctx) && ctx->progsize - before - 1 > REGSETSCAN) {
-        ctx->longsets++;
+    // A long set is counted while sizing and gets its table while emitting,
+    // the tables in the order of the sets.
+    if (regsizing(ctx)) {
+        ctx->longsets += ctx->progsize - before - 1 > REGSETSCAN ? 1 : 0;
+    } else if (ctx->emitat - members - 1 > REGSETSCAN) {
+        ctx->settab[ctx->tabled++] = bits;
     }
     *flagp = NONEMPTY | ONECHAR;
     return node;
