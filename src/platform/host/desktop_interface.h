@@ -76,6 +76,8 @@ struct DesktopInterface {
 // The implementations, each defined in its own directory.
 extern const DesktopInterface x11_desktop;
 extern const DesktopInterface sway_desktop;
+extern const DesktopInterface kwin_desktop;
+extern const DesktopInterface gnome_desktop;
 
 // The desktop chosen for this process and connected; null when none is.
 const DesktopInterface* desktop_current();

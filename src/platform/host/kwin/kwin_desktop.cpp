@@ -1,0 +1,66 @@
+// The KWin desktop (KWin 5.27 and 6 on Wayland, with the X programs of its
+// Xwayland): the desktop interface over KWin's scripting.
+#include <nlohmann/json.hpp>
+
+#include "platform/host/dbus/shell_desktop.h"
+#include "platform/host/kwin/kwin_bus.h"
+
+namespace {
+
+bool kwin_list_json(std::string* json) { return kwin_bus_request({{"action", "list"}}, json); }
+
+// Sends a request about the window `id`; what the script found.
+int kwin_act(nlohmann::json request, const std::string& id) {
+    request["id"] = id;
+    std::string answer;
+    if (!kwin_bus_request(std::move(request), &answer)) return DESKTOP_NOT_TAKEN;
+    nlohmann::json a = nlohmann::json::parse(answer, nullptr, false);
+    return a.is_object() && a.value("found", false) ? DESKTOP_DONE : DESKTOP_NO_WINDOW;
+}
+
+int kwin_change_window(const std::string& id, const DesktopRequest& r) {
+    unsigned c = r.changes;
+    return kwin_act({{"action", "change"},
+                     {"restore", (c & DESKTOP_RESTORE) != 0},
+                     {"unminimize", (c & DESKTOP_UNMINIMIZE) != 0},
+                     {"maximize", (c & DESKTOP_MAXIMIZE) != 0},
+                     {"minimize", (c & DESKTOP_MINIMIZE) != 0},
+                     {"move", (c & DESKTOP_MOVE) != 0},
+                     {"size", (c & DESKTOP_SIZE) != 0},
+                     {"raise", (c & DESKTOP_RAISE) != 0},
+                     {"lower", (c & DESKTOP_LOWER) != 0},
+                     {"left", r.left},
+                     {"top", r.top},
+                     {"width", r.width},
+                     {"height", r.height}},
+                    id);
+}
+
+int kwin_activate_window(const std::string& id) { return kwin_act({{"action", "activate"}}, id); }
+
+int kwin_close_window(const std::string& id) { return kwin_act({{"action", "close"}}, id); }
+
+int kwin_set_task_list_window(const std::string& id, bool visible) {
+    return kwin_act({{"action", "taskList"}, {"visible", visible}}, id);
+}
+
+const ShellTransport kTransport = {kwin_list_json, kwin_change_window, kwin_activate_window,
+                                   kwin_close_window, kwin_set_task_list_window};
+
+bool kwin_connect() { return kwin_bus_open(); }
+bool kwin_list(std::vector<DesktopWindow>* out) { return shell_list(kTransport, out); }
+int kwin_query(ULONG h, DesktopWindow* out) { return shell_query(kTransport, h, out); }
+int kwin_change(const DesktopRequest& r) { return shell_change(kTransport, r); }
+int kwin_activate(ULONG h) { return shell_activate(kTransport, h); }
+int kwin_close(ULONG h) { return shell_close(kTransport, h); }
+int kwin_set_task_list(ULONG h, bool visible) {
+    return shell_set_task_list(kTransport, h, visible);
+}
+bool kwin_screen_size(LONG* w, LONG* h) { return shell_screen_size(kTransport, w, h); }
+
+}  // namespace
+
+const DesktopInterface kwin_desktop = {"kwin",        kwin_connect,  kwin_bus_close,
+                                       kwin_list,     kwin_query,    kwin_change,
+                                       kwin_activate, kwin_close,    kwin_set_task_list,
+                                       kwin_screen_size};

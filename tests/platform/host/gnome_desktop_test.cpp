@@ -1,0 +1,178 @@
+// The GNOME Shell desktop against a private gnome-shell --headless with our
+// extension installed from the source tree, each result checked with the
+// extension's own list read through gdbus, or with the client's exit.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include "desktop_xserver.h"
+#include "platform/host/desktop_interface.h"
+#include "shell_session.h"
+
+namespace {
+
+class GnomeTest : public ::testing::Test {
+protected:
+    static ShellSession* session;
+
+    static void SetUpTestSuite() {
+        session = new ShellSession;
+        std::string error;
+        if (!session->start_gnome(GNOME_EXTENSION, &error)) ADD_FAILURE() << error;
+    }
+    static void TearDownTestSuite() {
+        delete session;
+        session = nullptr;
+    }
+
+    std::vector<pid_t> clients;
+
+    void SetUp() override {
+        REQUIRE_PROGRAMS("gnome-shell", "dbus-daemon", "gdbus", "gsettings", "zenity",
+                         "weston-terminal");
+        ASSERT_FALSE(session->dir.empty());
+        session->enter();
+        ASSERT_TRUE(gnome_desktop.connect());
+    }
+    void TearDown() override {
+        gnome_desktop.disconnect();
+        for (pid_t p : clients) {
+            kill(p, SIGKILL);
+            waitpid(p, nullptr, 0);
+        }
+    }
+
+    // The window `title` as the extension lists it through gdbus; null
+    // when it does not.
+    nlohmann::json shown(const std::string& title) {
+        std::string out = session->run(
+            "gdbus call --session --dest org.gnome.Shell --object-path /org/taskherd/Windows1 "
+            "--method org.taskherd.Windows1.List");
+        // gdbus prints ('text',) with the text's quotes escaped.
+        std::size_t from = out.find('{'), to = out.rfind('}');
+        if (from == std::string::npos || to == std::string::npos) return nullptr;
+        std::string text = out.substr(from, to - from + 1);
+        for (std::size_t at; (at = text.find("\\\"")) != std::string::npos;) text.erase(at, 1);
+        nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
+        if (!list.is_object()) return nullptr;
+        for (const nlohmann::json& w : list["windows"]) {
+            if (w["title"] == title) return w;
+        }
+        return nullptr;
+    }
+    template <typename Check>
+    bool eventually_shown(const std::string& title, Check holds) {
+        return eventually(
+            [&] {
+                nlohmann::json w = shown(title);
+                return !w.is_null() && holds(w);
+            },
+            4000);
+    }
+    pid_t zenity(const std::string& title) {
+        pid_t p = session->spawn({"zenity", "--info", "--text", "x", "--title", title},
+                                 {{"GDK_BACKEND", "wayland"}});
+        clients.push_back(p);
+        EXPECT_TRUE(eventually([&] { return !shown(title).is_null(); }, 10000));
+        return p;
+    }
+    ULONG handle_of(const std::string& title) {
+        std::vector<DesktopWindow> list;
+        if (!gnome_desktop.list(&list)) return 0;
+        for (const DesktopWindow& w : list) {
+            if (w.title == title) return w.handle;
+        }
+        return 0;
+    }
+};
+
+ShellSession* GnomeTest::session = nullptr;
+
+TEST_F(GnomeTest, ListsEachWindowWithItsPidAndGeometry) {
+    pid_t zen = zenity("gnome-list");
+    std::vector<DesktopWindow> list;
+    ASSERT_TRUE(gnome_desktop.list(&list));
+    const DesktopWindow* w = nullptr;
+    for (const DesktopWindow& d : list) w = d.title == "gnome-list" ? &d : w;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pid, static_cast<PID>(zen));
+    EXPECT_NE(w->handle & DESKTOP_WAYLAND_HANDLE, 0u);
+    nlohmann::json s = shown("gnome-list");
+    EXPECT_EQ(nlohmann::json({w->left, w->top, w->width, w->height}),
+              nlohmann::json({s["x"], s["y"], s["width"], s["height"]}));
+    gnome_desktop.disconnect();
+    ASSERT_TRUE(gnome_desktop.connect());
+    EXPECT_EQ(handle_of("gnome-list"), w->handle);
+}
+
+TEST_F(GnomeTest, MinimizesRestoresMovesAndRestacks) {
+    zenity("gnome-below");
+    zenity("gnome-act");
+    ULONG h = handle_of("gnome-act");
+    ULONG below = handle_of("gnome-below");
+    EXPECT_EQ(gnome_desktop.change({h, DESKTOP_MINIMIZE}), DESKTOP_DONE);
+    EXPECT_TRUE(eventually_shown("gnome-act", [](auto& w) { return w["minimized"] == true; }));
+    EXPECT_EQ(gnome_desktop.change({h, DESKTOP_RESTORE | DESKTOP_SHOW}), DESKTOP_DONE);
+    EXPECT_TRUE(eventually_shown("gnome-act", [](auto& w) { return w["minimized"] == false; }));
+    EXPECT_EQ(gnome_desktop.change({h, DESKTOP_MOVE, 50, 70, 0, 0}), DESKTOP_DONE) << shown("gnome-act");
+    EXPECT_TRUE(eventually_shown("gnome-act", [](auto& w) {
+        return w["x"] == 50 && w["y"] == 70;
+    }));
+    EXPECT_EQ(gnome_desktop.change({below, DESKTOP_RAISE}), DESKTOP_DONE);
+    long under = shown("gnome-act")["stacking"];
+    EXPECT_TRUE(eventually_shown("gnome-below", [under](auto& w) { return w["stacking"] > under; }));
+    EXPECT_EQ(gnome_desktop.change({below, DESKTOP_LOWER}), DESKTOP_DONE);
+    long over = shown("gnome-act")["stacking"];
+    EXPECT_TRUE(eventually_shown("gnome-below", [over](auto& w) { return w["stacking"] < over; }));
+}
+
+TEST_F(GnomeTest, MaximizesSizesAndActivatesATerminal) {
+    clients.push_back(session->spawn({"weston-terminal"}));
+    ASSERT_TRUE(eventually([&] { return handle_of("Wayland Terminal") != 0; }, 10000));
+    ULONG h = handle_of("Wayland Terminal");
+    EXPECT_EQ(gnome_desktop.change({h, DESKTOP_MAXIMIZE | DESKTOP_SHOW}), DESKTOP_DONE);
+    EXPECT_TRUE(eventually_shown("Wayland Terminal", [](auto& w) { return w["maximized"] == true; }));
+    EXPECT_EQ(gnome_desktop.change({h, DESKTOP_RESTORE | DESKTOP_SHOW}), DESKTOP_DONE);
+    EXPECT_EQ(gnome_desktop.change({h, DESKTOP_MOVE | DESKTOP_SIZE, 20, 40, 640, 420}),
+              DESKTOP_DONE);
+    EXPECT_TRUE(eventually_shown("Wayland Terminal", [](auto& w) {
+        return w["maximized"] == false && w["x"] == 20 && w["y"] == 40 &&
+               std::abs(static_cast<int>(w["width"]) - 640) < 32;
+    }));
+    EXPECT_EQ(gnome_desktop.activate(h), DESKTOP_DONE);
+    EXPECT_TRUE(eventually_shown("Wayland Terminal", [](auto& w) { return w["active"] == true; }));
+}
+
+TEST_F(GnomeTest, CloseEndsTheClient) {
+    pid_t zen = zenity("gnome-close");
+    EXPECT_EQ(gnome_desktop.close(handle_of("gnome-close")), DESKTOP_DONE);
+    EXPECT_TRUE(eventually([zen] { return waitpid(zen, nullptr, WNOHANG) == zen; }, 4000));
+}
+
+TEST_F(GnomeTest, TaskBarFlagAndHidingAreNotOffered) {
+    zenity("gnome-refuse");
+    ULONG h = handle_of("gnome-refuse");
+    EXPECT_EQ(gnome_desktop.set_task_list(h, false), DESKTOP_UNSUPPORTED);
+    EXPECT_EQ(gnome_desktop.change({h, DESKTOP_HIDE}), DESKTOP_UNSUPPORTED);
+    nlohmann::json w = shown("gnome-refuse");
+    EXPECT_EQ(w["skipTaskbar"], false);
+    EXPECT_EQ(w["minimized"], false);
+    EXPECT_EQ(gnome_desktop.activate(DESKTOP_WAYLAND_HANDLE | 0x7654321), DESKTOP_NO_WINDOW);
+}
+
+TEST(GnomeWithoutExtensionTest, SaysInOneLineHowToEnableIt) {
+    REQUIRE_PROGRAMS("gnome-shell", "dbus-daemon", "gsettings");
+    ShellSession s;
+    std::string error;
+    ASSERT_TRUE(s.start_gnome("", &error)) << error;
+    std::string out = s.run(std::string("XDG_CURRENT_DESKTOP=GNOME ") + TASKHERD_BINARY +
+                            " /V 2>&1 >/dev/null; echo \"rc=$?\"");
+    EXPECT_NE(out.find("warning: GNOME Shell shows its windows only through the extension "
+                       "taskherd-windows@taskherd: enable it with \"gnome-extensions enable "
+                       "taskherd-windows@taskherd\" and log in again.\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("rc=0"), std::string::npos) << out;
+}
+
+}  // namespace
