@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
+#include <sstream>
+
 #include "desktop_xserver.h"
 #include "platform/host/desktop_interface.h"
 #include "shell_session.h"
@@ -158,6 +160,25 @@ TEST_F(GnomeTest, TaskBarFlagAndHidingAreNotOffered) {
     EXPECT_EQ(w["skipTaskbar"], false);
     EXPECT_EQ(w["minimized"], false);
     EXPECT_EQ(gnome_desktop.activate(DESKTOP_WAYLAND_HANDLE | 0x7654321), DESKTOP_NO_WINDOW);
+}
+
+TEST_F(GnomeTest, TheToolListsAndActsByHandle) {
+    pid_t zen = zenity("gnome-tool");
+    std::string tool = std::string(TASKHERD_BINARY);
+    std::istringstream listing(session->run(tool + " /V"));
+    std::string handle;
+    for (std::string line; std::getline(listing, line);) {
+        if (!line.ends_with(" gnome-tool")) continue;
+        handle = line.substr(0, 10);
+        EXPECT_EQ(std::stoul(line.substr(11, line.find(' ', 11) - 11), nullptr, 16),
+                  static_cast<unsigned long>(zen));
+    }
+    ASSERT_FALSE(handle.empty());
+    EXPECT_EQ(session->run(tool + " /MIN /HW:" + handle + " 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_TRUE(eventually_shown("gnome-tool", [](auto& w) { return w["minimized"] == true; }));
+    std::string off = session->run(tool + " /T:OFF /HW:" + handle + " 2>&1 >/dev/null");
+    EXPECT_EQ(off, "error: the desktop (gnome) has no means for this action.\r\n");
+    EXPECT_EQ(shown("gnome-tool")["skipTaskbar"], false);
 }
 
 TEST(GnomeWithoutExtensionTest, SaysInOneLineHowToEnableIt) {

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
+#include <sstream>
+
 #include "desktop_xserver.h"
 #include "platform/host/desktop_interface.h"
 #include "shell_session.h"
@@ -196,6 +198,35 @@ TEST_F(KWinTest, HidingAndUnknownWindowsAreRefused) {
     EXPECT_EQ(kwin_desktop.activate(gone), DESKTOP_NO_WINDOW);
     EXPECT_EQ(kwin_desktop.close(gone), DESKTOP_NO_WINDOW);
     EXPECT_EQ(kwin_desktop.query(gone, nullptr), DESKTOP_NO_WINDOW);
+}
+
+// The /V row of the window `title`: its handle and pid; false when none.
+bool verbose_row(const std::string& listing, const std::string& title, std::string* handle,
+                 unsigned long* pid) {
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() > title.size() && line.ends_with(" " + title)) {
+            *handle = line.substr(0, 10);
+            *pid = std::stoul(line.substr(11, line.find(' ', 11) - 11), nullptr, 16);
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(KWinTest, TheToolListsAndActsByHandle) {
+    pid_t zen = zenity("kwin-tool");
+    std::string tool = std::string(TASKHERD_BINARY);
+    std::string handle;
+    unsigned long pid = 0;
+    ASSERT_TRUE(verbose_row(session->run(tool + " /V"), "kwin-tool", &handle, &pid));
+    EXPECT_EQ(pid, static_cast<unsigned long>(zen));
+    EXPECT_EQ(session->run(tool + " /MIN /HW:" + handle + " 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_TRUE(eventually_checks("kwin-tool", "w.minimized"));
+    EXPECT_EQ(session->run(tool + " /R /HW:" + handle + " 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_TRUE(eventually_checks("kwin-tool", "!w.minimized"));
+    std::string hide = session->run(tool + " /HIDE /HW:" + handle + " 2>&1 >/dev/null");
+    EXPECT_EQ(hide, "error: the desktop (kwin) has no means for this action.\r\n");
 }
 
 TEST(KWinMixedTest, ListsTheXtermByItsXIdBesideAWaylandClient) {

@@ -14,3 +14,8 @@ target_compile_definitions(taskherd_shell_desktop_tests PRIVATE
   TASKHERD_BINARY="$<TARGET_FILE:taskherd>")
 add_dependencies(taskherd_shell_desktop_tests taskherd)
 gtest_discover_tests(taskherd_shell_desktop_tests PROPERTIES TIMEOUT 120)
+
+# What the D-Bus desktops share, on its own: the JSON window list.
+add_executable(taskherd_shell_windows_tests ${CMAKE_CURRENT_LIST_DIR}/shell_windows_test.cpp)
+target_link_libraries(taskherd_shell_windows_tests PRIVATE taskherd_platform GTest::gtest_main)
+gtest_discover_tests(taskherd_shell_windows_tests)

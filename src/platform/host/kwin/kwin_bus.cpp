@@ -40,7 +40,9 @@ int on_answer(sd_bus_message* m, void* data, sd_bus_error* error) {
     const char* text = nullptr;
     if (int r = sd_bus_message_read(m, "s", &text); r < 0) return r;
     nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
-    if (answer.is_object() && answer.value("serial", 0u) == c->serial) {
+    auto serial = answer.is_object() ? answer.find("serial") : answer.end();
+    if (serial != answer.end() && serial->is_number_unsigned() &&
+        serial->get<unsigned>() == c->serial) {
         c->answer = text;
         c->answered = true;
     }
@@ -150,7 +152,7 @@ bool kwin_bus_request(nlohmann::json request, std::string* answer) {
     if (current == nullptr) return false;
     Connection& c = *current;
     const char* unique = nullptr;
-    sd_bus_get_unique_name(c.bus.bus, &unique);
+    if (sd_bus_get_unique_name(c.bus.bus, &unique) < 0 || unique == nullptr) return false;
     request["bus"] = unique;
     request["path"] = kAnswerPath;
     request["iface"] = kAnswerInterface;

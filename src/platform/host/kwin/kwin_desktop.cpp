@@ -15,7 +15,8 @@ int kwin_act(nlohmann::json request, const std::string& id) {
     std::string answer;
     if (!kwin_bus_request(std::move(request), &answer)) return DESKTOP_NOT_TAKEN;
     nlohmann::json a = nlohmann::json::parse(answer, nullptr, false);
-    return a.is_object() && a.value("found", false) ? DESKTOP_DONE : DESKTOP_NO_WINDOW;
+    bool found = a.is_object() && a.contains("found") && a["found"] == true;
+    return found ? DESKTOP_DONE : DESKTOP_NO_WINDOW;
 }
 
 int kwin_change_window(const std::string& id, const DesktopRequest& r) {
