@@ -2,12 +2,9 @@
 // sessions of 50 Wayland windows (weston-flower), beside the desktop's
 // own answer to a listing where a command-line tool can ask for one.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,24 +16,6 @@ namespace {
 
 constexpr int kWindows = 50;
 
-// Runs `argv` in this process's environment with its output discarded.
-int run_quietly(const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return status;
-}
-
 int listed(ShellSession& s) {
     std::istringstream in(s.run(std::string(TASKHERD_BINARY) + " /L"));
     int n = 0;
@@ -45,14 +24,14 @@ int listed(ShellSession& s) {
     return n;
 }
 
-// The session of `desktop` ("kwin" or "gnome") with its 50 windows, entered
-// in this process; null when it did not start.
+// The session of `desktop` ("kwin" or "gnome") with its 50 windows; null
+// when it did not start. The tool finds the desktop as it does for a user.
 ShellSession* session_of(const std::string& desktop) {
-    static ShellSession* open = nullptr;
+    // Ended at exit like any other session.
+    static std::unique_ptr<ShellSession> open;
     static std::string openDesktop;
-    if (open != nullptr && openDesktop == desktop) return open;
-    delete open;
-    open = new ShellSession;
+    if (open != nullptr && openDesktop == desktop) return open.get();
+    open = std::make_unique<ShellSession>();
     openDesktop = desktop;
     std::string error;
     bool up = desktop == "kwin" ? open->start_kwin(false, &error)
@@ -64,14 +43,10 @@ ShellSession* session_of(const std::string& desktop) {
     }
     if (!up) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        delete open;
-        open = nullptr;
+        open.reset();
         return nullptr;
     }
-    open->enter();
-    setenv("TASKHERD_DESKTOP", desktop.c_str(), 1);
-    unsetenv("TASKHERD_SYSTEM");
-    return open;
+    return open.get();
 }
 
 // The handle of the first window /V lists, as /HWnd: takes it.
@@ -85,12 +60,13 @@ std::string first_handle(ShellSession& s) {
 
 void command(benchmark::State& state, const std::string& desktop,
              const std::vector<std::string>& argv) {
-    if (session_of(desktop) == nullptr) {
+    ShellSession* s = session_of(desktop);
+    if (s == nullptr) {
         state.SkipWithError("the session did not start");
         return;
     }
     for (auto _ : state) {
-        if (run_quietly(argv) != 0) state.SkipWithError("the command failed");
+        if (s->run_quietly(argv) != 0) state.SkipWithError("the command failed");
     }
 }
 
@@ -111,8 +87,8 @@ void minimize_restore(benchmark::State& state, std::string desktop) {
     }
     std::string hwnd = "/HW:" + first_handle(*s);
     for (auto _ : state) {
-        if (run_quietly({TASKHERD_BINARY, "/MIN", hwnd}) != 0 ||
-            run_quietly({TASKHERD_BINARY, "/R", hwnd}) != 0) {
+        if (s->run_quietly({TASKHERD_BINARY, "/MIN", hwnd}) != 0 ||
+            s->run_quietly({TASKHERD_BINARY, "/R", hwnd}) != 0) {
             state.SkipWithError("the action failed");
         }
     }

@@ -3,45 +3,25 @@
 // extension's own list read through gdbus, or with the client's exit.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
 #include <sstream>
 
-#include "desktop_xserver.h"
-#include "platform/host/desktop_interface.h"
-#include "shell_session.h"
+#include "shell_fixture.h"
 
 namespace {
 
-class GnomeTest : public ::testing::Test {
+class GnomeTest : public ShellDesktopTest<GnomeTest> {
+public:
+    static constexpr const char* compositor = "gnome-shell";
+    static bool start(ShellSession& s, std::string* error) {
+        return s.start_gnome(GNOME_EXTENSION, error);
+    }
+    static const DesktopInterface& desktop() { return gnome_desktop; }
+
 protected:
-    static ShellSession* session;
-
-    static void SetUpTestSuite() {
-        session = new ShellSession;
-        std::string error;
-        if (!session->start_gnome(GNOME_EXTENSION, &error)) ADD_FAILURE() << error;
-    }
-    static void TearDownTestSuite() {
-        delete session;
-        session = nullptr;
-    }
-
-    std::vector<pid_t> clients;
-
     void SetUp() override {
-        REQUIRE_PROGRAMS("gnome-shell", "dbus-daemon", "gdbus", "gsettings", "zenity",
-                         "weston-terminal");
-        ASSERT_FALSE(session->dir.empty());
-        session->enter();
-        ASSERT_TRUE(gnome_desktop.connect());
-    }
-    void TearDown() override {
-        gnome_desktop.disconnect();
-        for (pid_t p : clients) {
-            kill(p, SIGKILL);
-            waitpid(p, nullptr, 0);
-        }
+        REQUIRE_PROGRAMS("gdbus", "gsettings");
+        ShellDesktopTest::SetUp();
     }
 
     // The window `title` as the extension lists it through gdbus; null
@@ -72,23 +52,12 @@ protected:
             4000);
     }
     pid_t zenity(const std::string& title) {
-        pid_t p = session->spawn({"zenity", "--info", "--text", "x", "--title", title},
-                                 {{"GDK_BACKEND", "wayland"}});
-        clients.push_back(p);
+        pid_t p = client({"zenity", "--info", "--text", "x", "--title", title},
+                         {{"GDK_BACKEND", "wayland"}});
         EXPECT_TRUE(eventually([&] { return !shown(title).is_null(); }, 10000));
         return p;
     }
-    ULONG handle_of(const std::string& title) {
-        std::vector<DesktopWindow> list;
-        if (!gnome_desktop.list(&list)) return 0;
-        for (const DesktopWindow& w : list) {
-            if (w.title == title) return w.handle;
-        }
-        return 0;
-    }
 };
-
-ShellSession* GnomeTest::session = nullptr;
 
 TEST_F(GnomeTest, ListsEachWindowWithItsPidAndGeometry) {
     pid_t zen = zenity("gnome-list");
@@ -129,7 +98,7 @@ TEST_F(GnomeTest, MinimizesRestoresMovesAndRestacks) {
 }
 
 TEST_F(GnomeTest, MaximizesSizesAndActivatesATerminal) {
-    clients.push_back(session->spawn({"weston-terminal"}));
+    client({"weston-terminal"});
     ASSERT_TRUE(eventually([&] { return handle_of("Wayland Terminal") != 0; }, 10000));
     ULONG h = handle_of("Wayland Terminal");
     EXPECT_EQ(gnome_desktop.change({h, DESKTOP_MAXIMIZE | DESKTOP_SHOW}), DESKTOP_DONE);
@@ -148,7 +117,7 @@ TEST_F(GnomeTest, MaximizesSizesAndActivatesATerminal) {
 TEST_F(GnomeTest, CloseEndsTheClient) {
     pid_t zen = zenity("gnome-close");
     EXPECT_EQ(gnome_desktop.close(handle_of("gnome-close")), DESKTOP_DONE);
-    EXPECT_TRUE(eventually([zen] { return waitpid(zen, nullptr, WNOHANG) == zen; }, 4000));
+    EXPECT_TRUE(eventually([&] { return session->exited(zen); }, 4000));
 }
 
 TEST_F(GnomeTest, TaskBarFlagAndHidingAreNotOffered) {

@@ -2,13 +2,10 @@
 // clients, each result checked by a KWin script of the test's own.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
 #include <sstream>
 
-#include "desktop_xserver.h"
-#include "platform/host/desktop_interface.h"
-#include "shell_session.h"
+#include "shell_fixture.h"
 
 
 namespace {
@@ -21,43 +18,22 @@ function find(title) {
 }
 )js";
 
-class KWinTest : public ::testing::Test {
+class KWinTest : public ShellDesktopTest<KWinTest> {
+public:
+    static constexpr const char* compositor = "kwin_wayland";
+    static bool start(ShellSession& s, std::string* error) { return s.start_kwin(false, error); }
+    static const DesktopInterface& desktop() { return kwin_desktop; }
+
 protected:
-    static ShellSession* session;
-
-    static void SetUpTestSuite() {
-        session = new ShellSession;
-        std::string error;
-        if (!session->start_kwin(false, &error)) {
-            ADD_FAILURE() << error;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete session;
-        session = nullptr;
-    }
-
-    std::vector<pid_t> clients;
-
     void SetUp() override {
-        REQUIRE_PROGRAMS("kwin_wayland", "dbus-daemon", "busctl", "zenity", "weston-terminal");
-        ASSERT_FALSE(session->dir.empty());
-        session->enter();
-        ASSERT_TRUE(kwin_desktop.connect());
-    }
-    void TearDown() override {
-        kwin_desktop.disconnect();
-        for (pid_t p : clients) {
-            kill(p, SIGKILL);
-            waitpid(p, nullptr, 0);
-        }
+        REQUIRE_PROGRAMS("busctl");
+        ShellDesktopTest::SetUp();
     }
 
     // A zenity window titled `title`, once KWin lists it; its pid.
     pid_t zenity(const std::string& title) {
-        pid_t p = session->spawn({"zenity", "--info", "--text", "x", "--title", title},
-                                 {{"GDK_BACKEND", "wayland"}});
-        clients.push_back(p);
+        pid_t p = client({"zenity", "--info", "--text", "x", "--title", title},
+                         {{"GDK_BACKEND", "wayland"}});
         EXPECT_TRUE(eventually([&] { return check(title, "w !== null") == "true"; }, 10000));
         return p;
     }
@@ -70,18 +46,7 @@ protected:
     bool eventually_checks(const std::string& title, const std::string& expression) {
         return eventually([&] { return check(title, expression) == "true"; }, 4000);
     }
-    // The handle the interface lists for the window `title`; 0 when none.
-    ULONG handle_of(const std::string& title) {
-        std::vector<DesktopWindow> list;
-        if (!kwin_desktop.list(&list)) return 0;
-        for (const DesktopWindow& w : list) {
-            if (w.title == title) return w.handle;
-        }
-        return 0;
-    }
 };
-
-ShellSession* KWinTest::session = nullptr;
 
 TEST_F(KWinTest, ListsEachWindowWithItsPidGeometryAndAStableHandle) {
     pid_t zen = zenity("kwin-list");
@@ -150,7 +115,7 @@ TEST_F(KWinTest, MinimizedWindowIsRestored) {
 }
 
 TEST_F(KWinTest, TerminalIsMaximizedSizedAndRestored) {
-    clients.push_back(session->spawn({"weston-terminal"}));
+    client({"weston-terminal"});
     ASSERT_TRUE(eventually([&] { return handle_of("Wayland Terminal") != 0; }, 10000));
     ULONG h = handle_of("Wayland Terminal");
     EXPECT_EQ(kwin_desktop.change({h, DESKTOP_MAXIMIZE | DESKTOP_SHOW}), DESKTOP_DONE);
@@ -185,7 +150,7 @@ TEST_F(KWinTest, ActivatesAndSetsTheTaskBarFlag) {
 TEST_F(KWinTest, CloseEndsTheClient) {
     pid_t zen = zenity("kwin-close");
     EXPECT_EQ(kwin_desktop.close(handle_of("kwin-close")), DESKTOP_DONE);
-    EXPECT_TRUE(eventually([zen] { return waitpid(zen, nullptr, WNOHANG) == zen; }, 4000));
+    EXPECT_TRUE(eventually([&] { return session->exited(zen); }, 4000));
 }
 
 TEST_F(KWinTest, HidingAndUnknownWindowsAreRefused) {

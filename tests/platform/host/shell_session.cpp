@@ -3,13 +3,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,39 +23,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Everything the child needs is built before fork: a child of a threaded
-// process must not allocate before it execs.
+// Starts `argv` in its own process group with exactly `env`, its output
+// appended to `out`, and `keepFd` (when not -1) as its descriptor 3. With
+// `tied`, setpriv gives it a death signal, so that a test that dies before
+// its teardown still takes its session with it.
 pid_t start_child(const std::vector<std::string>& argv,
                   const std::map<std::string, std::string>& env, const std::string& out,
-                  int keepFd = -1) {
+                  bool tied, int keepFd = -1) {
     std::vector<std::string> vars;
     for (const auto& [k, v] : env) vars.push_back(k + "=" + v);
     std::vector<char*> envp;
     for (std::string& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);
+    std::vector<std::string> all = argv;
+    if (tied) all.insert(all.begin(), {"setpriv", "--pdeathsig", "KILL", "--"});
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (std::string& a : all) args.push_back(a.data());
     args.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    setpgid(0, 0);
-    int null = open("/dev/null", O_RDWR);
-    int log = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    dup2(null, 0);
-    dup2(log, 1);
-    dup2(log, 2);
-    for (int fd = 3; fd < 256; ++fd) {
-        if (fd != keepFd) close(fd);
-    }
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-}
-
-std::string shell_quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    if (keepFd >= 0) posix_spawn_file_actions_adddup2(&files, keepFd, 3);
+    posix_spawn_file_actions_addclosefrom_np(&files, keepFd >= 0 ? 4 : 3);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &files, &attr, args.data(), envp.data()) != 0) pid = -1;
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
 }
 
 std::string read_text(const std::string& path) {
@@ -125,7 +126,7 @@ bool ShellSession::start_bus(const std::string& name, std::string* address,
     std::string path = dir + "/run/" + name + "-bus";
     *address = "unix:path=" + path;
     children.push_back(start_child({"dbus-daemon", "--session", "--nofork", "--address=" + *address},
-                                   env(), dir + "/" + name + "-bus.log"));
+                                   env(), dir + "/" + name + "-bus.log", true));
     if (eventually([&path] { return access(path.c_str(), F_OK) == 0; }, 5000)) return true;
     *error = "dbus-daemon did not start";
     return false;
@@ -142,6 +143,9 @@ std::map<std::string, std::string> ShellSession::env() const {
         {"MESA_SHADER_CACHE_DISABLE", "true"},
         {"GSETTINGS_BACKEND", "keyfile"},
         {"LANG", "C.UTF-8"},
+        // No accessibility bus: its launcher leaves the session's process
+        // group and would outlive the session.
+        {"NO_AT_BRIDGE", "1"},
     };
     if (!busAddress.empty()) e["DBUS_SESSION_BUS_ADDRESS"] = busAddress;
     if (!systemBusAddress.empty()) e["DBUS_SYSTEM_BUS_ADDRESS"] = systemBusAddress;
@@ -170,14 +174,13 @@ bool ShellSession::start_kwin(bool xwayland, std::string* error) {
             return false;
         }
         xDisplay = ":" + std::to_string(xLockDisplay);
-        argv.insert(argv.end(), {"--xwayland", "--xwayland-fd", std::to_string(xFd),
-                                 "--xwayland-display", xDisplay});
+        argv.insert(argv.end(), {"--xwayland", "--xwayland-fd", "3", "--xwayland-display", xDisplay});
     }
     std::map<std::string, std::string> e = env();
     e.erase("DISPLAY");
     e["KWIN_COMPOSE"] = "Q";
     e["QT_QPA_PLATFORM"] = "wayland-org.kde.kwin.qpa";
-    children.push_back(start_child(argv, e, log, xFd));
+    children.push_back(start_child(argv, e, log, true, xFd));
     if (xFd >= 0) close(xFd);
     std::string socket = dir + "/run/" + waylandDisplay;
     bool up = eventually(
@@ -207,7 +210,7 @@ bool ShellSession::start_gnome(const std::string& extension, std::string* error)
     children.push_back(start_child({"gnome-shell", "--headless", "--wayland", "--no-x11",
                                     "--wayland-display=" + waylandDisplay, "--virtual-monitor",
                                     "1280x800"},
-                                   e, log));
+                                   e, log, true));
     std::string socket = dir + "/run/" + waylandDisplay;
     // The shell owns its name before it has loaded its extensions; the
     // Wayland socket and a listing through its D-Bus interface come last.
@@ -225,18 +228,38 @@ bool ShellSession::start_gnome(const std::string& extension, std::string* error)
     return up;
 }
 
+namespace {
+
+// Ends `pid` and its group: politely, then by force after `ms`.
+void end_child(pid_t pid, int ms) {
+    kill(-pid, SIGTERM);
+    kill(pid, SIGTERM);
+    if (eventually([pid] { return waitpid(pid, nullptr, WNOHANG) != 0; }, ms)) return;
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+void ShellSession::end(pid_t pid) {
+    auto it = std::find(children.begin(), children.end(), pid);
+    if (it == children.end()) return;
+    children.erase(it);
+    end_child(pid, 0);
+}
+
+bool ShellSession::exited(pid_t pid) {
+    auto it = std::find(children.begin(), children.end(), pid);
+    if (it == children.end()) return true;
+    if (waitpid(pid, nullptr, WNOHANG) != pid) return false;
+    children.erase(it);
+    return true;
+}
+
 void ShellSession::stop() {
     // Clients first, the compositor next, the buses last.
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        kill(-*it, SIGTERM);
-        kill(*it, SIGTERM);
-        bool gone = eventually([pid = *it] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 3000);
-        if (!gone) {
-            kill(-*it, SIGKILL);
-            kill(*it, SIGKILL);
-            waitpid(*it, nullptr, 0);
-        }
-    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) end_child(*it, 3000);
     children.clear();
     if (xLockDisplay >= 0) {
         unlink(("/tmp/.X11-unix/X" + std::to_string(xLockDisplay)).c_str());
@@ -244,8 +267,12 @@ void ShellSession::stop() {
         xLockDisplay = -1;
     }
     if (!dir.empty()) {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        // A service the session bus started may still write there a moment.
+        eventually([this] {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+            return !fs::exists(dir, ec);
+        }, 2000);
         dir.clear();
     }
 }
@@ -259,22 +286,26 @@ pid_t ShellSession::spawn(const std::vector<std::string>& argv,
                           const std::map<std::string, std::string>& extra) {
     std::map<std::string, std::string> e = env();
     for (const auto& [k, v] : extra) e[k] = v;
-    pid_t pid = start_child(argv, e, "/dev/null");
+    pid_t pid = start_child(argv, e, "/dev/null", true);
     children.push_back(pid);
     return pid;
 }
 
+int ShellSession::run_quietly(const std::vector<std::string>& argv) const {
+    pid_t pid = start_child(argv, env(), "/dev/null", false);
+    int status = -1;
+    if (pid > 0) waitpid(pid, &status, 0);
+    return status;
+}
+
 std::string ShellSession::run(const std::string& command) const {
-    std::string cmd = "env -i";
-    for (const auto& [k, v] : env()) cmd += " " + shell_quoted(k + "=" + v);
-    cmd += " sh -c " + shell_quoted(command);
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return "";
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-    return out;
+    // Standard output only, as a pipe from the command would give it.
+    std::string out = dir + "/run-" + std::to_string(++runs) + ".out";
+    pid_t pid = start_child({"sh", "-c", "exec 2>/dev/null; " + command}, env(), out, false);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    std::string text = read_text(out);
+    unlink(out.c_str());
+    return text;
 }
 
 std::string ShellSession::kwin_eval(const std::string& js) {

@@ -34,6 +34,14 @@ struct ShellSession {
     // Starts a client in the session; its output goes to /dev/null.
     pid_t spawn(const std::vector<std::string>& argv,
                 const std::map<std::string, std::string>& extra = {});
+    // Ends the client `pid` (and its process group) and reaps it.
+    void end(pid_t pid);
+    // True once the client `pid` has ended; it is reaped then, and only
+    // here, so that no pid is signalled after the system may reuse it.
+    bool exited(pid_t pid);
+    // Runs `argv` in the session's environment, its output discarded, and
+    // waits for it; its wait status.
+    int run_quietly(const std::vector<std::string>& argv) const;
     // What `command` prints, run by sh in the session's environment.
     std::string run(const std::string& command) const;
 
@@ -45,5 +53,6 @@ private:
     bool start_bus(const std::string& name, std::string* address, std::string* error);
     bool prepare(std::string* error);
     int evals = 0;
+    mutable int runs = 0;
     int xLockDisplay = -1;
 };

@@ -31,3 +31,21 @@ int shell_activate(const ShellTransport& t, ULONG handle);
 int shell_close(const ShellTransport& t, ULONG handle);
 int shell_set_task_list(const ShellTransport& t, ULONG handle, bool visible);
 bool shell_screen_size(const ShellTransport& t, LONG* width, LONG* height);
+
+// The desktop interface of the desktop with transport `T`.
+template <const ShellTransport& T>
+constexpr DesktopInterface shell_desktop_interface(const char* name, bool (*connect)(),
+                                                   void (*disconnect)()) {
+    return {
+        name,
+        connect,
+        disconnect,
+        [](std::vector<DesktopWindow>* out) { return shell_list(T, out); },
+        [](ULONG handle, DesktopWindow* out) { return shell_query(T, handle, out); },
+        [](const DesktopRequest& r) { return shell_change(T, r); },
+        [](ULONG handle) { return shell_activate(T, handle); },
+        [](ULONG handle) { return shell_close(T, handle); },
+        [](ULONG handle, bool visible) { return shell_set_task_list(T, handle, visible); },
+        [](LONG* width, LONG* height) { return shell_screen_size(T, width, height); },
+    };
+}

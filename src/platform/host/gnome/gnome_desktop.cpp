@@ -105,19 +105,7 @@ bool gnome_connect() {
     return true;
 }
 
-bool gnome_list(std::vector<DesktopWindow>* out) { return shell_list(kTransport, out); }
-int gnome_query(ULONG h, DesktopWindow* out) { return shell_query(kTransport, h, out); }
-int gnome_change(const DesktopRequest& r) { return shell_change(kTransport, r); }
-int gnome_activate(ULONG h) { return shell_activate(kTransport, h); }
-int gnome_close(ULONG h) { return shell_close(kTransport, h); }
-int gnome_set_task_list(ULONG h, bool visible) {
-    return shell_set_task_list(kTransport, h, visible);
-}
-bool gnome_screen_size(LONG* w, LONG* h) { return shell_screen_size(kTransport, w, h); }
-
 }  // namespace
 
-const DesktopInterface gnome_desktop = {"gnome",        gnome_connect,  gnome_disconnect,
-                                        gnome_list,     gnome_query,    gnome_change,
-                                        gnome_activate, gnome_close,    gnome_set_task_list,
-                                        gnome_screen_size};
+const DesktopInterface gnome_desktop =
+    shell_desktop_interface<kTransport>("gnome", gnome_connect, gnome_disconnect);

@@ -48,20 +48,7 @@ int kwin_set_task_list_window(const std::string& id, bool visible) {
 const ShellTransport kTransport = {kwin_list_json, kwin_change_window, kwin_activate_window,
                                    kwin_close_window, kwin_set_task_list_window};
 
-bool kwin_connect() { return kwin_bus_open(); }
-bool kwin_list(std::vector<DesktopWindow>* out) { return shell_list(kTransport, out); }
-int kwin_query(ULONG h, DesktopWindow* out) { return shell_query(kTransport, h, out); }
-int kwin_change(const DesktopRequest& r) { return shell_change(kTransport, r); }
-int kwin_activate(ULONG h) { return shell_activate(kTransport, h); }
-int kwin_close(ULONG h) { return shell_close(kTransport, h); }
-int kwin_set_task_list(ULONG h, bool visible) {
-    return shell_set_task_list(kTransport, h, visible);
-}
-bool kwin_screen_size(LONG* w, LONG* h) { return shell_screen_size(kTransport, w, h); }
-
 }  // namespace
 
-const DesktopInterface kwin_desktop = {"kwin",        kwin_connect,  kwin_bus_close,
-                                       kwin_list,     kwin_query,    kwin_change,
-                                       kwin_activate, kwin_close,    kwin_set_task_list,
-                                       kwin_screen_size};
+const DesktopInterface kwin_desktop =
+    shell_desktop_interface<kTransport>("kwin", kwin_bus_open, kwin_bus_close);
