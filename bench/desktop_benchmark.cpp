@@ -13,30 +13,13 @@
 #include <vector>
 
 #include "desktop_xserver.h"
+#include "run_quietly.h"
 
 namespace {
 
 constexpr int kWindows = 100;
 
 XDesktop* desk = nullptr;
-
-// Runs `argv` with DISPLAY set and its output discarded; its exit code.
-int run_quietly(const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return status;
-}
 
 int listed_windows() {
     std::istringstream in(desk->run("wmctrl -l"));
@@ -57,9 +40,7 @@ bool open_desktop() {
     d.spawn({TEST_CLIENT, "-title", "bench", "-count", std::to_string(kWindows)});
     if (!eventually([] { return listed_windows() >= kWindows; }, 20000)) return false;
     setenv("DISPLAY", d.display.c_str(), 1);
-    unsetenv("TASKHERD_SYSTEM");
-    setenv("LANG", "C", 1);
-    setenv("TASKHERD_LANGUAGE", "eng", 1);
+    set_tool_environment();
     return true;
 }
 

@@ -76,6 +76,7 @@ struct DesktopInterface {
 // The implementations, each defined in its own directory.
 extern const DesktopInterface x11_desktop;
 extern const DesktopInterface sway_desktop;
+extern const DesktopInterface wlroots_desktop;
 extern const DesktopInterface kwin_desktop;
 extern const DesktopInterface gnome_desktop;
 

@@ -20,10 +20,12 @@ const Candidate kProbeOrder[] = {
     {&sway_desktop, true},
     {&kwin_desktop, true},
     {&gnome_desktop, true},
+    {&wlroots_desktop, true},
     {&x11_desktop, false},
 };
 
 const DesktopInterface* current = nullptr;
+bool onlyX = false;
 
 bool set(const char* name) {
     const char* value = std::getenv(name);
@@ -43,7 +45,7 @@ const DesktopInterface* connect_first() {
         if (c.wayland && !wayland) continue;
         if (!c.desktop->connect()) continue;
         // Xwayland shows the X programs of a Wayland session and no other.
-        if (wayland && !c.wayland) desktop_notice(24, "");
+        onlyX = wayland && !c.wayland;
         return c.desktop;
     }
     return nullptr;
@@ -52,6 +54,8 @@ const DesktopInterface* connect_first() {
 }  // namespace
 
 const DesktopInterface* desktop_current() { return current; }
+
+bool desktop_shows_only_x() { return current != nullptr && onlyX; }
 
 bool desktop_connect() {
     if (current != nullptr) return true;
@@ -64,4 +68,6 @@ void desktop_disconnect() {
     if (current == nullptr) return;
     current->disconnect();
     current = nullptr;
+    onlyX = false;
+    desktop_notices_reset();
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/host/desktop_interface.h"
+#include "platform/host/host_desktop_choice.h"
+#include "platform/host/host_desktop_notice.h"
 #include "platform/host/host_desktop_pm.h"
 #include "platform/host/host_desktop_session.h"
 #include "platform/host/host_desktop_text.h"
@@ -23,10 +25,9 @@ SWENTRY make_entry(const DesktopWindow& w, ChildrenCache* children) {
     c.uchVisibility = w.inTaskList ? SWL_VISIBLE : SWL_INVISIBLE;
     c.fbJump = SWL_NOTJUMPABLE;
     c.bProgType = PROG_PM;
-    if (PID shell = terminal_shell(c.idProcess, w.handle, children)) {
-        c.idProcess = shell;
-        c.bProgType = PROG_WINDOWABLEVIO;
-    }
+    // The entry keeps the terminal's own pid: /E:xterm finds it, and the
+    // session inside reaches it as its parent.
+    if (terminal_shell(c.idProcess, w.handle, children) != 0) c.bProgType = PROG_WINDOWABLEVIO;
     std::string_view cut = cut_utf8(w.title, sizeof c.szSwtitle - 1);
     std::memcpy(c.szSwtitle, cut.data(), cut.size());
     return out;
@@ -38,6 +39,8 @@ bool build_entries(std::vector<SWENTRY>* out) {
     const DesktopInterface* d = desktop_current();
     std::vector<DesktopWindow> windows;
     if (d == nullptr || !d->list(&windows)) return false;
+    // Said where it matters: a list that misses the Wayland programs.
+    if (desktop_shows_only_x()) desktop_notice(24, "");
     ChildrenCache children;
     for (const DesktopWindow& w : windows) out->push_back(make_entry(w, &children));
     return true;

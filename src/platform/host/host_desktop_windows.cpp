@@ -21,8 +21,8 @@ bool known(HWND hwnd) {
     return look_up(hwnd, &w);
 }
 
-// What the desktop has no means for is said once, in one line, and fails
-// with its own error; it is never passed off as done.
+// What the desktop has no means for is said in one line and fails with its
+// own error; it is never passed off as done.
 int unsupported() {
     desktop_notice(23, desktop_current()->name);
     desktop_set_error(ERROR_NOT_SUPPORTED);
@@ -37,10 +37,17 @@ int call(Entry entry, Args... args) {
     return rc == DESKTOP_UNSUPPORTED ? unsupported() : rc;
 }
 
-// The outcome of an interface call as a PM result, with the error set.
+// The outcome of an interface call as a PM result, with the error set. A
+// change the desktop did not carry out in time is a failure with its own
+// code, so that the command can report it; one it has no means for keeps
+// ERROR_NOT_SUPPORTED, set where it was said.
 BOOL outcome(int rc) {
-    if (rc == DESKTOP_DONE) return TRUE;
-    if (rc == DESKTOP_NO_WINDOW) desktop_set_error(PMERR_INVALID_HWND);
+    switch (rc) {
+        case DESKTOP_DONE: return TRUE;
+        case DESKTOP_NO_WINDOW: desktop_set_error(PMERR_INVALID_HWND); break;
+        case DESKTOP_NOT_TAKEN: desktop_set_error(PMERR_INVALID_PARAMETER); break;
+        default: break;
+    }
     return FALSE;
 }
 

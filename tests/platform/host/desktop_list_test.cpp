@@ -5,24 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "desktop_fixture.h"
-
-namespace {
-
-PID parent_of(PID pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream rest(text.substr(text.rfind(')') + 1));
-    char state = 0;
-    PID ppid = 0;
-    rest >> state >> ppid;
-    return ppid;
-}
-
-}  // namespace
 
 using DesktopList = DesktopTest;
 
@@ -87,7 +70,7 @@ TEST_F(DesktopList, ProcessFromThePropertyOrFromTheServer) {
     EXPECT_STREQ(e.swctl.szSwtitle, "xlogo");
 }
 
-TEST_F(DesktopList, TerminalWindowsAreSessionsOfTheirShell) {
+TEST_F(DesktopList, TerminalWindowsAreTextModeEntriesOfTheTerminal) {
     struct Case {
         std::string locale, title, listed;
     };
@@ -102,9 +85,10 @@ TEST_F(DesktopList, TerminalWindowsAreSessionsOfTheirShell) {
         unsigned long w = x.wait_window_of(term);
         ASSERT_NE(w, 0u) << c.title;
         SWENTRY e{};
-        ASSERT_TRUE(eventually([&] { return entry(w, &e) && e.swctl.idProcess != PID(term); }));
-        EXPECT_EQ(e.swctl.bProgType, PROG_WINDOWABLEVIO);
-        EXPECT_EQ(parent_of(e.swctl.idProcess), static_cast<PID>(term));
+        ASSERT_TRUE(eventually([&] { return entry(w, &e) && e.swctl.bProgType == PROG_WINDOWABLEVIO; }));
+        // The terminal's own pid: /E:xterm finds it, and the program inside
+        // reaches it as its parent.
+        EXPECT_EQ(e.swctl.idProcess, static_cast<PID>(term));
         EXPECT_STREQ(e.swctl.szSwtitle, c.listed.c_str());
     }
 }

@@ -16,13 +16,11 @@
 #include <sstream>
 #include <thread>
 
-namespace {
-
 // Everything the child needs is built before fork: a child of a threaded
 // process must not allocate before it execs.
 pid_t start_child(const std::vector<std::string>& argv,
                   const std::map<std::string, std::string>& env, int keepFd,
-                  const std::string& log = "/dev/null") {
+                  const std::string& log) {
     std::vector<std::string> vars;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string var = *e;
@@ -51,6 +49,8 @@ pid_t start_child(const std::vector<std::string>& argv,
     execvpe(args[0], args.data(), envp.data());
     _exit(127);
 }
+
+namespace {
 
 std::string field_after(const std::string& text, const std::string& key) {
     std::size_t at = text.find(key);
@@ -144,21 +144,26 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
     return false;
 }
 
-void XDesktop::stop() {
-    // Clients first, the server last.
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        kill(-*it, SIGTERM);
-        kill(*it, SIGTERM);
+void stop_children(std::vector<pid_t>* children, std::size_t kept) {
+    for (std::size_t i = children->size(); i > kept; --i) {
+        kill(-(*children)[i - 1], SIGTERM);
+        kill((*children)[i - 1], SIGTERM);
     }
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        bool gone = eventually([pid = *it] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
+    for (std::size_t i = children->size(); i > kept; --i) {
+        pid_t pid = (*children)[i - 1];
+        bool gone = eventually([pid] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
         if (!gone) {
-            kill(-*it, SIGKILL);
-            kill(*it, SIGKILL);
-            waitpid(*it, nullptr, 0);
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
         }
     }
-    children.clear();
+    if (children->size() > kept) children->resize(kept);
+}
+
+void XDesktop::stop() {
+    // Clients first, the server last.
+    stop_children(&children);
     if (!wmLog.empty()) unlink(wmLog.c_str());
     wmLog.clear();
 }
@@ -172,15 +177,18 @@ pid_t XDesktop::spawn(const std::vector<std::string>& argv,
     return pid;
 }
 
-std::string XDesktop::run(const std::string& command) {
-    std::string cmd = "DISPLAY=" + display + " " + command;
-    FILE* p = popen(cmd.c_str(), "r");
+std::string output_of(const std::string& command) {
+    FILE* p = popen(command.c_str(), "r");
     if (p == nullptr) return "";
     std::string out;
     char buf[4096];
     while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
     pclose(p);
     return out;
+}
+
+std::string XDesktop::run(const std::string& command) {
+    return output_of("DISPLAY=" + display + " " + command);
 }
 
 std::string XDesktop::xprop(unsigned long w, const std::string& properties) {

@@ -46,6 +46,20 @@ struct XGeometry {
 };
 XGeometry geometry_of(XDesktop& d, unsigned long w);
 
+// Starts `argv` in a process group of its own, with `env` over this
+// process's environment, its output in `log`, and no descriptor of ours but
+// `keepFd` (-1: none); it dies with the test.
+pid_t start_child(const std::vector<std::string>& argv,
+                  const std::map<std::string, std::string>& env, int keepFd,
+                  const std::string& log = "/dev/null");
+
+// What `command` prints on stdout, run by sh.
+std::string output_of(const std::string& command);
+
+// Ends the children after the first `kept`, the last started first (SIGTERM
+// to each one's group, SIGKILL after two seconds), by pid, and reaps them.
+void stop_children(std::vector<pid_t>* children, std::size_t kept = 0);
+
 // Asks `check` until it holds or `ms` pass.
 bool eventually(const std::function<bool()>& check, int ms = 4000);
 

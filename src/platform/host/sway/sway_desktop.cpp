@@ -14,9 +14,10 @@ namespace {
 
 constexpr unsigned kUnsupported = DESKTOP_MINIMIZE | DESKTOP_RAISE | DESKTOP_LOWER;
 
+// Connected once sway answers on the socket, not merely once it accepts.
 bool connect_sway() {
-    SwayTree probe;
-    if (sway_ipc_open() && sway_read_tree(&probe)) return true;
+    std::string version;
+    if (sway_ipc_open() && sway_ipc_request(SWAY_GET_VERSION, "", &version)) return true;
     sway_ipc_close();
     return false;
 }
