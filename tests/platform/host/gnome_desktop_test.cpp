@@ -101,8 +101,12 @@ TEST_F(GnomeTest, MaximizesSizesAndActivatesATerminal) {
     client({"weston-terminal"});
     ASSERT_TRUE(eventually([&] { return handle_of("Wayland Terminal") != 0; }, 10000));
     ULONG h = handle_of("Wayland Terminal");
+    // Maximizing a minimized window shows it maximized.
+    ASSERT_EQ(gnome_desktop.change({h, DESKTOP_MINIMIZE}), DESKTOP_DONE);
     EXPECT_EQ(gnome_desktop.change({h, DESKTOP_MAXIMIZE | DESKTOP_SHOW}), DESKTOP_DONE);
-    EXPECT_TRUE(eventually_shown("Wayland Terminal", [](auto& w) { return w["maximized"] == true; }));
+    EXPECT_TRUE(eventually_shown("Wayland Terminal", [](auto& w) {
+        return w["maximized"] == true && w["minimized"] == false;
+    }));
     EXPECT_EQ(gnome_desktop.change({h, DESKTOP_RESTORE | DESKTOP_SHOW}), DESKTOP_DONE);
     EXPECT_EQ(gnome_desktop.change({h, DESKTOP_MOVE | DESKTOP_SIZE, 20, 40, 640, 420}),
               DESKTOP_DONE);

@@ -118,8 +118,11 @@ TEST_F(KWinTest, TerminalIsMaximizedSizedAndRestored) {
     client({"weston-terminal"});
     ASSERT_TRUE(eventually([&] { return handle_of("Wayland Terminal") != 0; }, 10000));
     ULONG h = handle_of("Wayland Terminal");
+    // Maximizing a minimized window shows it maximized.
+    ASSERT_EQ(kwin_desktop.change({h, DESKTOP_MINIMIZE}), DESKTOP_DONE);
     EXPECT_EQ(kwin_desktop.change({h, DESKTOP_MAXIMIZE | DESKTOP_SHOW}), DESKTOP_DONE);
-    EXPECT_TRUE(eventually_checks("Wayland Terminal", "w.frameGeometry.width === 1280"));
+    EXPECT_TRUE(eventually_checks("Wayland Terminal",
+                                  "!w.minimized && w.frameGeometry.width === 1280"));
     DesktopWindow now;
     ASSERT_EQ(kwin_desktop.query(h, &now), DESKTOP_DONE);
     EXPECT_TRUE(now.maximized);

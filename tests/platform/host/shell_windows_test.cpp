@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShowsCase{"MinimizedHolds", {kXterm, DESKTOP_MINIMIZE}, true},
         ShowsCase{"MinimizeNotYet", {kEditor, DESKTOP_MINIMIZE}, false},
         ShowsCase{"MaximizeNotYet", {kEditor, DESKTOP_MAXIMIZE | DESKTOP_SHOW}, false},
+        // Maximized but still minimized is not what a maximize asks for.
+        ShowsCase{"MaximizedButMinimized", {kXterm, DESKTOP_MAXIMIZE | DESKTOP_SHOW}, false},
         ShowsCase{"RestoreNotYet", {kXterm, DESKTOP_RESTORE}, false},
         ShowsCase{"UnminimizeNotYet", {kXterm, DESKTOP_UNMINIMIZE}, false},
         ShowsCase{"RestoreHolds", {kEditor, DESKTOP_RESTORE | DESKTOP_SHOW}, true},

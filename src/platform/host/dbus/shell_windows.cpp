@@ -99,8 +99,9 @@ bool shell_request_shows(const ShellList& now, const DesktopRequest& r, LONG sla
     unsigned c = r.changes;
     if ((c & DESKTOP_MINIMIZE) && !w.minimized) return false;
     if ((c & DESKTOP_MAXIMIZE) && !w.maximized) return false;
-    if ((c & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE)) && !(c & DESKTOP_MINIMIZE) && w.minimized)
-        return false;
+    // A maximized window is shown maximized, as in PM: never also minimized.
+    bool unminimizes = c & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE);
+    if (unminimizes && !(c & DESKTOP_MINIMIZE) && w.minimized) return false;
     if ((c & DESKTOP_RESTORE) && !(c & DESKTOP_MAXIMIZE) && w.maximized) return false;
     if ((c & DESKTOP_MOVE) && (w.left != r.left || w.top != r.top)) return false;
     if ((c & DESKTOP_SIZE) && (!near(w.width, r.width, slack) || !near(w.height, r.height, slack)))

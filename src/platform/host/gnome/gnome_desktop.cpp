@@ -60,7 +60,7 @@ int gnome_change_window(const std::string& id, const DesktopRequest& r) {
         if (rc == DESKTOP_DONE && (c & flags)) rc = act(method, id, "s");
     };
     step(DESKTOP_RESTORE, "Unmaximize");
-    step(DESKTOP_RESTORE | DESKTOP_UNMINIMIZE, "Unminimize");
+    step(DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE, "Unminimize");
     step(DESKTOP_MAXIMIZE, "Maximize");
     if (rc == DESKTOP_DONE && (c & (DESKTOP_MOVE | DESKTOP_SIZE))) {
         rc = act("MoveResize", id, "siiii", static_cast<int32_t>(r.left),

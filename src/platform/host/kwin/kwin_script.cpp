@@ -85,7 +85,7 @@ function lower(w) {
 
 function change(w, r) {
     if (r.restore) w.setMaximize(false, false);
-    if (r.restore || r.unminimize) w.minimized = false;
+    if (r.restore || r.unminimize || r.maximize) w.minimized = false;
     if (r.maximize) w.setMaximize(true, true);
     if (r.move || r.size) {
         w.frameGeometry = {x: r.left, y: r.top, width: r.width, height: r.height};
