@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "shell_fixture.h"
 
@@ -51,10 +56,19 @@ protected:
             },
             4000);
     }
+    // A zenity window titled `title`, once the shell has placed it (a window
+    // just mapped may still be moved to where the shell puts new windows).
     pid_t zenity(const std::string& title) {
         pid_t p = client({"zenity", "--info", "--text", "x", "--title", title},
                          {{"GDK_BACKEND", "wayland"}});
-        EXPECT_TRUE(eventually([&] { return !shown(title).is_null(); }, 10000));
+        EXPECT_TRUE(eventually(
+            [&] {
+                nlohmann::json before = shown(title);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                nlohmann::json after = shown(title);
+                return !before.is_null() && before["width"] > 0 && before == after;
+            },
+            10000));
         return p;
     }
 };
@@ -152,6 +166,23 @@ TEST_F(GnomeTest, TheToolListsAndActsByHandle) {
     std::string off = session->run(tool + " /T:OFF /HW:" + handle + " 2>&1 >/dev/null");
     EXPECT_EQ(off, "error: the desktop (gnome) has no means for this action.\r\n");
     EXPECT_EQ(shown("gnome-tool")["skipTaskbar"], false);
+}
+
+TEST_F(GnomeTest, MinimizeTypedInATerminalMinimizesThatTerminal) {
+    // weston-terminal runs $SHELL: here a script that types the command
+    // once the test has seen the terminal's window up.
+    std::string go = session->dir + "/go";
+    mkfifo(go.c_str(), 0600);
+    std::string shell = session->dir + "/minimize.sh";
+    std::ofstream(shell) << "#!/bin/sh\nread line <" << go << "\n"
+                         << TASKHERD_BINARY << " /MIN\nexec sleep 600\n";
+    chmod(shell.c_str(), 0700);
+    client({"weston-terminal"}, {{"SHELL", shell}});
+    ASSERT_TRUE(eventually_shown("Wayland Terminal", [](auto& w) { return w["width"] > 0; }));
+    std::ofstream(go) << "go" << std::endl;
+    EXPECT_TRUE(eventually_shown("Wayland Terminal", [](auto& w) { return w["minimized"] == true; }));
+    std::string listing = session->run(std::string(TASKHERD_BINARY) + " /V");
+    EXPECT_NE(listing.find(" OS/2 win Wayland Terminal\n"), std::string::npos) << listing;
 }
 
 TEST(GnomeWithoutExtensionTest, SaysInOneLineHowToEnableIt) {

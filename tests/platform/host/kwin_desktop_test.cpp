@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <sstream>
 
 #include "shell_fixture.h"
@@ -195,6 +198,23 @@ TEST_F(KWinTest, TheToolListsAndActsByHandle) {
     EXPECT_TRUE(eventually_checks("kwin-tool", "!w.minimized"));
     std::string hide = session->run(tool + " /HIDE /HW:" + handle + " 2>&1 >/dev/null");
     EXPECT_EQ(hide, "error: the desktop (kwin) has no means for this action.\r\n");
+}
+
+TEST_F(KWinTest, MinimizeTypedInATerminalMinimizesThatTerminal) {
+    // weston-terminal runs $SHELL: here a script that types the command
+    // once the test has seen the terminal's window up.
+    std::string go = session->dir + "/go";
+    mkfifo(go.c_str(), 0600);
+    std::string shell = session->dir + "/minimize.sh";
+    std::ofstream(shell) << "#!/bin/sh\nread line <" << go << "\n"
+                         << TASKHERD_BINARY << " /MIN\nexec sleep 600\n";
+    chmod(shell.c_str(), 0700);
+    client({"weston-terminal"}, {{"SHELL", shell}});
+    ASSERT_TRUE(eventually_checks("Wayland Terminal", "w !== null && w.active"));
+    std::ofstream(go) << "go" << std::endl;
+    EXPECT_TRUE(eventually_checks("Wayland Terminal", "w.minimized"));
+    std::string listing = session->run(std::string(TASKHERD_BINARY) + " /V");
+    EXPECT_NE(listing.find(" OS/2 win Wayland Terminal\n"), std::string::npos) << listing;
 }
 
 TEST(KWinMixedTest, ListsTheXtermByItsXIdBesideAWaylandClient) {
