@@ -17,8 +17,8 @@ constexpr const char* kExtensionUuid = "taskherd-windows@taskherd";
 
 std::unique_ptr<SessionBus> bus;
 
-// Calls `method` of the extension with the window id and `types`' further
-// arguments; the reply in `reply`, the D-Bus error name in `errorName`.
+// Calls `method` of the extension with `args` of the D-Bus signature `types`
+// (none when null); the reply in `reply`, the D-Bus error name in `errorName`.
 template <typename... Args>
 int call(const char* method, sd_bus_message** reply, std::string* errorName,
          const char* types, Args... args) {
