@@ -240,8 +240,11 @@ TEST_F(SwayDesktop, TheChosenDesktopIsTheOneUsed) {
     std::string row = wlroots.substr(wlroots.find("\n0x") + 1, 17);
     EXPECT_EQ(std::stoul(row, nullptr, 16) & 0xC0000000u, 0xC0000000u) << wlroots;
     EXPECT_TRUE(row.ends_with(" 0x0000")) << wlroots;
-    EXPECT_EQ(tool("/V", true, "TASKHERD_DESKTOP=x11"),
-              "error: Presentation Manager  not available\r\nrc=1\n");
+    for (const char* missing : {"x11", "nonesuch"}) {
+        EXPECT_EQ(tool("/V", true, std::string("TASKHERD_DESKTOP=") + missing),
+                  "error: Presentation Manager  not available\r\nrc=1\n")
+            << missing;
+    }
     std::string sway = tool("/V", true, "TASKHERD_DESKTOP=sway");
     EXPECT_NE(sway.find("0x8"), std::string::npos) << sway;
 }
