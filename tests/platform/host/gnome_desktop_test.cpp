@@ -168,6 +168,15 @@ TEST_F(GnomeTest, TheToolListsAndActsByHandle) {
     EXPECT_EQ(shown("gnome-tool")["skipTaskbar"], false);
 }
 
+TEST_F(GnomeTest, TheChosenDesktopIsTheOneUsed) {
+    zenity("gnome-chosen");
+    std::string tool = std::string(TASKHERD_BINARY) + " /V 2>&1; echo rc=$?";
+    std::string gnome = session->run("TASKHERD_DESKTOP=gnome " + tool);
+    EXPECT_NE(gnome.find(" gnome-chosen\n"), std::string::npos) << gnome;
+    EXPECT_EQ(session->run("TASKHERD_DESKTOP=kwin " + tool),
+              "error: Presentation Manager  not available\r\nrc=1\n");
+}
+
 TEST_F(GnomeTest, MinimizeTypedInATerminalMinimizesThatTerminal) {
     // weston-terminal runs $SHELL: here a script that types the command
     // once the test has seen the terminal's window up.

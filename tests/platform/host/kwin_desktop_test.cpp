@@ -200,6 +200,15 @@ TEST_F(KWinTest, TheToolListsAndActsByHandle) {
     EXPECT_EQ(hide, "error: the desktop (kwin) has no means for this action.\r\n");
 }
 
+TEST_F(KWinTest, TheChosenDesktopIsTheOneUsed) {
+    zenity("kwin-chosen");
+    std::string tool = std::string(TASKHERD_BINARY) + " /V 2>&1; echo rc=$?";
+    std::string kwin = session->run("TASKHERD_DESKTOP=kwin " + tool);
+    EXPECT_NE(kwin.find(" kwin-chosen\n"), std::string::npos) << kwin;
+    EXPECT_EQ(session->run("TASKHERD_DESKTOP=gnome " + tool),
+              "error: Presentation Manager  not available\r\nrc=1\n");
+}
+
 // Under load KWin has been seen to undo, a moment later, a minimize that a
 // new terminal asked for itself, so the outcome checked is the tool's exit
 // code, given once KWin's own state showed the window minimized.
