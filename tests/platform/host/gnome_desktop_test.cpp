@@ -163,8 +163,8 @@ TEST_F(GnomeTest, TheToolListsAndActsByHandle) {
     ASSERT_FALSE(handle.empty());
     EXPECT_EQ(session->run(tool + " /MIN /HW:" + handle + " 2>&1; echo rc=$?"), "rc=0\n");
     EXPECT_TRUE(eventually_shown("gnome-tool", [](auto& w) { return w["minimized"] == true; }));
-    std::string off = session->run(tool + " /T:OFF /HW:" + handle + " 2>&1 >/dev/null");
-    EXPECT_EQ(off, "error: the desktop (gnome) has no means for this action.\r\n");
+    std::string off = session->run(tool + " /T:OFF /HW:" + handle + " 2>&1; echo rc=$?");
+    EXPECT_EQ(off, "error: the desktop (gnome) has no means for this action.\r\nrc=50\n");
     EXPECT_EQ(shown("gnome-tool")["skipTaskbar"], false);
 }
 

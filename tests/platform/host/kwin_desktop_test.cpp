@@ -196,8 +196,8 @@ TEST_F(KWinTest, TheToolListsAndActsByHandle) {
     EXPECT_TRUE(eventually_checks("kwin-tool", "w.minimized"));
     EXPECT_EQ(session->run(tool + " /R /HW:" + handle + " 2>&1; echo rc=$?"), "rc=0\n");
     EXPECT_TRUE(eventually_checks("kwin-tool", "!w.minimized"));
-    std::string hide = session->run(tool + " /HIDE /HW:" + handle + " 2>&1 >/dev/null");
-    EXPECT_EQ(hide, "error: the desktop (kwin) has no means for this action.\r\n");
+    std::string hide = session->run(tool + " /HIDE /HW:" + handle + " 2>&1; echo rc=$?");
+    EXPECT_EQ(hide, "error: the desktop (kwin) has no means for this action.\r\nrc=50\n");
 }
 
 TEST_F(KWinTest, TheChosenDesktopIsTheOneUsed) {
