@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr const char* kTitleLine = "TASKHERD V" TASKHERD_VERSION " - (C) 2026 the taskherd developers";
+constexpr const char* kTitleLine =
+    "TASKHERD V" TASKHERD_VERSION " - (C) 2026 the taskherd developers";
 
 struct SessionTypeNames {
     char buffer[256];

@@ -63,9 +63,12 @@ private:
         if (start != std::string::npos) what.erase(0, start + 2);
         std::size_t column = what.find("column ");
         std::size_t colon = column == std::string::npos ? column : what.find(": ", column);
-        if (what.rfind("parse error", 0) == 0 && colon != std::string::npos) what.erase(0, colon + 2);
-        std::size_t at = token.empty() ? std::string::npos : what.find(token);
+        if (what.rfind("parse error", 0) == 0 && colon != std::string::npos)
+            what.erase(0, colon + 2);
+        // The library quotes the token in single quotes.
+        std::size_t at = token.empty() ? std::string::npos : what.find("'" + token + "'");
         if (at == std::string::npos) return excerpt(what, kWordsBytes);
+        ++at;
         return excerpt(what.substr(0, at), kWordsBytes) + fault_excerpt(token) +
                excerpt(what.substr(at + token.size()), kWordsBytes);
     }

@@ -63,9 +63,8 @@ APIRET sim_start_session(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
     SessionQueue* q = session_queue_named(sessions, psd->TermQ);
     // The copy reads the file as it starts: everything pending goes first.
     // The lock is held across the spawn, so the start is in the file before
-    // anything the copy records.
-    // The copy's pid is kept in the file while it runs, so that copies that
-    // overlap get pids of their own.
+    // anything the copy records; the copy's pid stays in the file while it
+    // runs, so that copies that overlap get pids of their own.
     StoreLock lock;
     store_change(OpDropEnded{});
     lock.commit();

@@ -140,7 +140,9 @@ bool write_all(int fd, const std::string& text) {
 }
 
 // The temporary file of process `pid`: PATH.PID.tmp, beside PATH.
-std::string temporary_name(long long pid) { return store.path + "." + std::to_string(pid) + ".tmp"; }
+std::string temporary_name(long long pid) {
+    return store.path + "." + std::to_string(pid) + ".tmp";
+}
 
 // Removes the temporary files that processes which ended half way through a
 // write left behind. Only called under the lock, so no live writer is harmed.
@@ -163,7 +165,8 @@ void remove_leftovers() {
         if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
             continue;
         long long pid = std::stoll(std::string(digits));
-        if (pid != getpid() && !owner_alive({pid, 0})) unlink(temporary_name(pid).c_str());
+        if (pid == getpid() || owner_alive({pid, 0})) continue;
+        unlink((dir + "/" + std::string(name)).c_str());
     }
     closedir(d);
 }
