@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -98,11 +97,16 @@ std::uint64_t regsuccnode(const regtitle& t, const unsigned char* node)
 // character, so passes end after at most the title's length plus two.
 void regsucceeds(regrunctx* ctx)
 {
-    ctx->memo.succeeds = ctx->memo.succrows;
-    std::vector<const unsigned char*> order;
+    // Nodes take three bytes at least; without the room the memo alone serves.
+    auto* order = static_cast<const unsigned char**>(
+        std::malloc((static_cast<std::size_t>(ctx->proglen) / REGNODE + 1) * sizeof(const unsigned char*)));
+    if (order == nullptr) {
+        return;
+    }
+    std::size_t nodes = 0;
     const unsigned char* end = ctx->program + ctx->proglen;
     for (const unsigned char* node = ctx->program + 1; node < end; node = reglayoutnext(node)) {
-        order.push_back(node);
+        order[nodes++] = node;
     }
     auto len = static_cast<std::size_t>(ctx->end - ctx->subject);
     regtitle t{ctx, len, regspan(0, len), len == 0 ? 0 : regspan(0, len - 1)};
@@ -112,11 +116,12 @@ void regsucceeds(regrunctx* ctx)
         bytes[static_cast<unsigned char>(ctx->subject[at])] |= std::uint64_t{1} << at;
     }
     ctx->memo.bytes = bytes;
+    ctx->memo.succeeds = ctx->memo.succrows;
     for (bool changed = true; changed;) {
         changed = false;
-        for (auto node = order.rbegin(); node != order.rend(); ++node) {
-            std::uint64_t succ = regsuccnode(t, *node);
-            std::uint64_t* row = regrow(ctx, ctx->memo.succeeds, *node);
+        for (std::size_t i = nodes; i-- > 0;) {
+            std::uint64_t succ = regsuccnode(t, order[i]);
+            std::uint64_t* row = regrow(ctx, ctx->memo.succeeds, order[i]);
             if (succ != *row) {
                 *row = succ;
                 changed = true;
@@ -124,4 +129,5 @@ void regsucceeds(regrunctx* ctx)
         }
     }
     ctx->memo.bytes = nullptr;
+    std::free(order);
 }

@@ -274,7 +274,8 @@ int regwalk(regrunctx* ctx, const unsigned char* node)
     std::size_t floor = ctx->stack.size;
     for (;;) {
         regoutcome outcome = REGFAIL;
-        if (!reginprogram(ctx, node)) {
+        // The memo's rows are only for nodes inside the program.
+        if (node == nullptr || (regmemoon(ctx) && !reginprogram(ctx, node))) {
             regcomplain(ctx, "corrupted pointers");
         } else if (!regstep(ctx)) {
             break;
