@@ -45,20 +45,22 @@ static bool regstep(regrunctx* ctx)
     return true;
 }
 
-// Counts a failed state; starts the memo after memoafter of them.
-static void regfailed(regrunctx* ctx)
-{
-    if (++ctx->failures >= ctx->memoafter) {
-        regmemobegin(ctx);
-    }
-}
-
-// Counts a state that the memo turned away; on a title the walk works out
-// where it can succeed once it has come back to failed states succafter times.
+// Counts a state that failed or that the memo turned away; on a title the
+// walk works out where it can succeed once the memo has seen succafter of them.
 static void regrefused(regrunctx* ctx)
 {
     if (++ctx->refusals == ctx->succafter && ctx->memo.succeeds == nullptr && ctx->memo.words == 1) {
         regsucceeds(ctx);
+    }
+}
+
+// Counts a failed state; starts the memo after memoafter of them.
+static void regfailed(regrunctx* ctx)
+{
+    if (regmemoon(ctx)) {
+        regrefused(ctx);
+    } else if (++ctx->failures >= ctx->memoafter) {
+        regmemobegin(ctx);
     }
 }
 
