@@ -117,8 +117,20 @@ static const char* regnextcount(regrunctx* ctx, const unsigned char* node, const
 static regoutcome regloop(regrunctx* ctx, const unsigned char** nodep)
 {
     const unsigned char* node = *nodep;
+    const unsigned char* operand = node + REGNODE;
     const char* start = ctx->pos;
-    std::size_t count = regmemoon(ctx) ? regmemorepeat(ctx, node + REGNODE) : regrepeat(ctx, node + REGNODE);
+    // A literal operand that is not there: no run to count, the one count
+    // that STAR allows is none.
+    if (operand[0] == EXACTLY && static_cast<unsigned char>(*start) != operand[REGNODE]) {
+        const unsigned char* next = regfollow(node);
+        bool follows = next == nullptr || next[0] != EXACTLY || next[REGNODE] == static_cast<unsigned char>(*start);
+        if (node[0] == PLUS || !follows) {
+            return REGFAIL;
+        }
+        *nodep = next;
+        return REGGO;
+    }
+    std::size_t count = regmemoon(ctx) ? regmemorepeat(ctx, operand) : regrepeat(ctx, operand);
     const char* at = regnextcount(ctx, node, start, start + count + 1);
     const char* lowest = node[0] == PLUS ? start + 1 : start;
     if (at == nullptr || (at > lowest && !regpush(ctx, node, start, at))) {
