@@ -69,6 +69,7 @@ static regexp* regcompile(regbuildctx* ctx, const char* pattern, void* (*take)(s
     ctx->scratch[0] = NOTHING;
     ctx->progsize = 0;
     ctx->longsets = 0;
+    ctx->settab = nullptr;
     if (!regpass(ctx, pattern, ctx->scratch, &flags)) {
         return nullptr;
     }

@@ -139,8 +139,12 @@ int regexec_run(regexp* prog, const char* subject, long memoafter, long succafte
     } else if (prog->mustlit == nullptr || std::strstr(subject, prog->mustlit) != nullptr) {
         regstart(&ctx, prog, subject, memoafter, succafter);
         matched = regsearch(&ctx, prog, subject);
-        regstackfree(&ctx.stack);
-        regmemofree(&ctx.memo);
+        if (ctx.stack.frames != ctx.stack.inplace) {
+            regstackfree(&ctx.stack);
+        }
+        if (regmemoon(&ctx)) {
+            regmemofree(&ctx.memo);
+        }
     }
     if (errtext != nullptr) {
         *errtext = ctx.errtext;

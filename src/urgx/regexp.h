@@ -51,7 +51,8 @@ struct regexp {
     const regsetbits* settab;
 };
 
-// The node program lies behind the fields, in the same heap block.
+// The node program lies behind the fields, in the same heap block (and
+// behind it the set tables, when there are any).
 inline unsigned char* regprogbytes(regexp* prog)
 {
     return reinterpret_cast<unsigned char*>(prog + 1);

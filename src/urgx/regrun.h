@@ -15,12 +15,12 @@ struct regsetbits;
 // failed in a search it remembers every state it enters, a bit per node
 // byte and subject position, and fails at once on entering one again (a
 // search that rarely fails never pays for that). On a subject that fits a
-// 64-bit word (a title), once the memo has turned REGSUCCAFTER states away,
-// the search also works out, word by word, the positions from which each
-// node can succeed, and enters no other state: the walk then goes straight
-// to the match the backtracking finds.
+// 64-bit word (a title), once REGSUCCAFTER more states have failed or been
+// turned away, the search also works out, word by word, the positions from
+// which each node can succeed, and enters no other state: the walk then
+// goes straight to the match the backtracking finds.
 constexpr long REGMEMOAFTER = 4;
-constexpr long REGSUCCAFTER = 32;
+constexpr long REGSUCCAFTER = 8;
 constexpr long REGMEMOSTEPS = 100000;
 
 // Safety nets, out of reach for titles (63 bytes): a memo of up to
@@ -73,7 +73,7 @@ struct regrunctx {
     long steps;             // steps taken in this search without a memo
     long failures;          // states failed in this search
     long memoafter;         // failures before the memo starts
-    long refusals;          // states the memo turned away
+    long refusals;          // states failed or turned away since the memo started
     long succafter;         // refusals before a title's succeeds rows
     bool memoless;          // the memo could not be had: REGSTEPS applies
     bool gaveup;            // a safety net ended the search

@@ -37,18 +37,22 @@ static bool regrange(regbuildctx* ctx, unsigned char lo, unsigned char hi, regse
         return false;
     }
     regemitrange(ctx, lo + 1, hi);
-    regaddrange(bits, lo, hi);
+    if (bits != nullptr) {
+        regaddrange(bits, lo, hi);
+    }
     return true;
 }
 
 static void regmember(regbuildctx* ctx, unsigned char c, regsetbits* bits)
 {
     regemitbyte(ctx, c);
-    regaddbyte(bits, c);
+    if (bits != nullptr) {
+        regaddbyte(bits, c);
+    }
 }
 
-// The members of a set up to its "]", also gathered into bits; the cursor
-// is behind "[" (and "^").
+// The members of a set up to its "]", also gathered into bits unless that
+// is null; the cursor is behind "[" (and "^").
 static bool regmembers(regbuildctx* ctx, regsetbits* bits)
 {
     if (*ctx->cursor == ']' || *ctx->cursor == '-') {
@@ -89,8 +93,9 @@ static unsigned char* regset(regbuildctx* ctx, int* flagp)
     unsigned char* node = regemitnode(ctx, op);
     std::int32_t before = ctx->progsize;
     const unsigned char* members = ctx->emitat;
+    // Only a program with long sets gathers members, in the emitting pass.
     regsetbits bits{};
-    if (!regmembers(ctx, &bits)) {
+    if (!regmembers(ctx, ctx->settab != nullptr ? &bits : nullptr)) {
         return nullptr;
     }
     // A long set is counted while sizing and gets its table while emitting,

@@ -45,20 +45,22 @@ static bool regstep(regrunctx* ctx)
     return true;
 }
 
-// Counts a failed state; starts the memo after memoafter of them.
-static void regfailed(regrunctx* ctx)
-{
-    if (++ctx->failures >= ctx->memoafter) {
-        regmemobegin(ctx);
-    }
-}
-
-// Counts a state that the memo turned away; on a title the walk works out
-// where it can succeed once it has come back to failed states succafter times.
+// Counts a state that failed or that the memo turned away; on a title the
+// walk works out where it can succeed once the memo has seen succafter of them.
 static void regrefused(regrunctx* ctx)
 {
     if (++ctx->refusals == ctx->succafter && ctx->memo.succeeds == nullptr && ctx->memo.words == 1) {
         regsucceeds(ctx);
+    }
+}
+
+// Counts a failed state; starts the memo after memoafter of them.
+static void regfailed(regrunctx* ctx)
+{
+    if (regmemoon(ctx)) {
+        regrefused(ctx);
+    } else if (++ctx->failures >= ctx->memoafter) {
+        regmemobegin(ctx);
     }
 }
 
@@ -115,8 +117,20 @@ static const char* regnextcount(regrunctx* ctx, const unsigned char* node, const
 static regoutcome regloop(regrunctx* ctx, const unsigned char** nodep)
 {
     const unsigned char* node = *nodep;
+    const unsigned char* operand = node + REGNODE;
     const char* start = ctx->pos;
-    std::size_t count = regmemoon(ctx) ? regmemorepeat(ctx, node + REGNODE) : regrepeat(ctx, node + REGNODE);
+    // A literal operand that is not there: no run to count, the one count
+    // that STAR allows is none.
+    if (operand[0] == EXACTLY && static_cast<unsigned char>(*start) != operand[REGNODE]) {
+        const unsigned char* next = regfollow(node);
+        bool follows = next == nullptr || next[0] != EXACTLY || next[REGNODE] == static_cast<unsigned char>(*start);
+        if (node[0] == PLUS || !follows) {
+            return REGFAIL;
+        }
+        *nodep = next;
+        return REGGO;
+    }
+    std::size_t count = regmemoon(ctx) ? regmemorepeat(ctx, operand) : regrepeat(ctx, operand);
     const char* at = regnextcount(ctx, node, start, start + count + 1);
     const char* lowest = node[0] == PLUS ? start + 1 : start;
     if (at == nullptr || (at > lowest && !regpush(ctx, node, start, at))) {
@@ -274,7 +288,8 @@ int regwalk(regrunctx* ctx, const unsigned char* node)
     std::size_t floor = ctx->stack.size;
     for (;;) {
         regoutcome outcome = REGFAIL;
-        if (!reginprogram(ctx, node)) {
+        // The memo's rows are only for nodes inside the program.
+        if (node == nullptr || (regmemoon(ctx) && !reginprogram(ctx, node))) {
             regcomplain(ctx, "corrupted pointers");
         } else if (!regstep(ctx)) {
             break;
