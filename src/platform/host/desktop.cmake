@@ -10,8 +10,10 @@ target_sources(taskherd_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_hidden.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_desktop_owner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_position.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_desktop_stacking.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_x11.cpp
 )

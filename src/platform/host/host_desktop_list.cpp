@@ -3,13 +3,13 @@
 // title, process, visibility and session type.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XRes.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/host/host_desktop_calls.h"
 #include "platform/host/host_desktop_hidden.h"
+#include "platform/host/host_desktop_owner.h"
 #include "platform/host/host_desktop_session.h"
 #include "platform/host/host_desktop_text.h"
 #include "platform/host/host_desktop_x11.h"
@@ -118,27 +118,6 @@ bool window_title(Window w, std::string* title) {
     return true;
 }
 
-PID client_pid(Window w) {
-    const Desktop& d = *desktop();
-    std::vector<unsigned long> pid;
-    if (read_longs(w, d.atoms.wmPid, XA_CARDINAL, &pid, 1) && !pid.empty() && pid[0] != 0) {
-        return static_cast<PID>(pid[0]);
-    }
-    XResClientIdSpec wanted{w, XRES_CLIENT_ID_PID_MASK};
-    long n = 0;
-    XResClientIdValue* ids = nullptr;
-    PID out = 0;
-    if (XResQueryClientIds(d.display, 1, &wanted, &n, &ids) == Success) {
-        for (long i = 0; i < n && out == 0; ++i) {
-            pid_t p = XResGetClientPid(&ids[i]);
-            if (p > 0) out = static_cast<PID>(p);
-        }
-        XResClientIdsDestroy(n, ids);
-    }
-    desktop_take_reply_error();
-    return out;
-}
-
 bool make_entry(Window w, ChildrenCache* children, SWENTRY* out) {
     std::string title;
     if (!window_title(w, &title)) return false;
@@ -146,15 +125,15 @@ bool make_entry(Window w, ChildrenCache* children, SWENTRY* out) {
     out->hswitch = static_cast<HSWITCH>(w);
     SWCNTRL& c = out->swctl;
     c.hwnd = static_cast<HWND>(w);
-    c.idProcess = client_pid(w);
+    c.idProcess = window_owner(w);
     const DesktopAtoms& a = desktop()->atoms;
     c.uchVisibility = has_atom(w, a.wmState, a.skipTaskbar) ? SWL_INVISIBLE : SWL_VISIBLE;
     c.fbJump = SWL_NOTJUMPABLE;
     c.bProgType = PROG_PM;
-    if (PID shell = terminal_shell(c.idProcess, w, children)) {
-        c.idProcess = shell;
-        c.bProgType = PROG_WINDOWABLEVIO;
-    }
+    // The entry keeps the terminal's own pid: /E:xterm finds it, and the
+    // session inside reaches it as its parent.
+    if (terminal_shell(c.idProcess, w, children) != 0) c.bProgType = PROG_WINDOWABLEVIO;
+    title = printable_title(title);
     std::string_view cut = cut_utf8(title, sizeof c.szSwtitle - 1);
     std::memcpy(c.szSwtitle, cut.data(), cut.size());
     return desktop_take_reply_error() == 0;

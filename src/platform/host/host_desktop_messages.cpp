@@ -42,6 +42,24 @@ bool close_window(Window w) {
     return true;
 }
 
+bool active_is(Window w) {
+    const Desktop& d = *desktop();
+    std::vector<unsigned long> active;
+    return read_longs(d.root, d.atoms.activeWindow, XA_WINDOW, &active, 1) && !active.empty() &&
+           active[0] == w;
+}
+
+// Shows the virtual desktop of `w` first: managers only mark a window of a
+// desktop not shown as demanding attention when asked to activate it.
+void show_desktop_of(Window w, Time now) {
+    const Desktop& d = *desktop();
+    unsigned long target = 0;
+    if (!on_other_desktop(w) || !window_desktop(w, &target)) return;
+    send_to_root(d.root, d.atoms.currentDesktop, static_cast<long>(target),
+                 static_cast<long>(now));
+    wait_for([w] { return !on_other_desktop(w); });
+}
+
 }  // namespace
 
 // Our switch-list handle already is the client window, so the frame's
@@ -67,7 +85,7 @@ BOOL host_win_post_msg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
         ok = close_window(hwnd);
     } else if (msg == WM_SYSCOMMAND && mp1 == SC_RESTORE) {
         // Mapping an iconic window asks for the normal state (ICCCM 4.1.4).
-        if (icccm_state(hwnd) == IconicState) XMapWindow(desktop()->display, hwnd);
+        if (window_minimized(hwnd)) XMapWindow(desktop()->display, hwnd);
         XFlush(desktop()->display);
     } else {
         ok = msg == WM_QUIT || msg == WM_PAINT;
@@ -81,12 +99,10 @@ BOOL host_win_focus_change(HWND, HWND hwndNewFocus, ULONG) {
     Window w = hwndNewFocus;
     bool done = false;
     if (wm_running()) {
-        send_to_root(w, d.atoms.activeWindow, kSourcePager, static_cast<long>(server_time()));
-        done = wait_for([&d, w] {
-            std::vector<unsigned long> active;
-            return read_longs(d.root, d.atoms.activeWindow, XA_WINDOW, &active, 1) &&
-                   !active.empty() && active[0] == w;
-        });
+        Time now = server_time();
+        show_desktop_of(w, now);
+        send_to_root(w, d.atoms.activeWindow, kSourcePager, static_cast<long>(now));
+        done = wait_for([w] { return active_is(w); });
     } else {
         XSetInputFocus(d.display, w, RevertToParent, server_time());
         done = wait_for([&d, w] {
@@ -97,6 +113,7 @@ BOOL host_win_focus_change(HWND, HWND hwndNewFocus, ULONG) {
         });
     }
     desktop_take_x_error();
+    if (!done) desktop_set_error(PMERR_INVALID_PARAMETER);
     return done ? TRUE : FALSE;
 }
 

@@ -4,15 +4,26 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/host/host_desktop_calls.h"
 #include "platform/host/host_desktop_geometry.h"
 #include "platform/host/host_desktop_hidden.h"
+#include "platform/host/host_desktop_stacking.h"
 
 namespace {
 
 constexpr long kSourcePager = 2;
+constexpr long kMoveAndSize = 0xF << 8;  // _NET_MOVERESIZE_WINDOW: x, y, width, height
+// How long a manager has to restack before the frame is restacked directly.
+constexpr int kRestackMs = 250;
+using Clock = std::chrono::steady_clock;
+constexpr auto kSizeHoldsStill = std::chrono::milliseconds(100);
+constexpr auto kHoldMs = std::chrono::milliseconds(40);
+constexpr int kRounds = 3;
 
 struct Request {
     Window w;
@@ -20,6 +31,57 @@ struct Request {
     LONG x, y, cx, cy;
     ULONG fl;
 };
+
+// The frame size the manager will settle on for a requested one: within the
+// client's minimum and maximum, in its resize steps, with the slack of a
+// step. A size that changed to something else and then held still for a
+// while is the manager's (or the client's) answer too: xterm under fluxbox
+// sizes itself anew.
+struct SizeWatch {
+    long minW = 1, minH = 1, maxW = 1L << 16, maxH = 1L << 16, stepW = 1, stepH = 1;
+    LONG fromCx = 0, fromCy = 0, lastCx = -1, lastCy = -1;
+    Clock::time_point since{};
+};
+
+SizeWatch size_watch(Window w, const SWP& before) {
+    XSizeHints h{};
+    long supplied = 0;
+    SizeWatch r;
+    r.fromCx = before.cx;
+    r.fromCy = before.cy;
+    if (!XGetWMNormalHints(desktop()->display, w, &h, &supplied)) return r;
+    if (h.flags & PMinSize) r.minW = h.min_width, r.minH = h.min_height;
+    if (h.flags & PMaxSize) r.maxW = std::max(h.max_width, 1), r.maxH = std::max(h.max_height, 1);
+    if (h.flags & PResizeInc) r.stepW = std::max(1, h.width_inc), r.stepH = std::max(1, h.height_inc);
+    return r;
+}
+
+bool size_settled(const Request& r, const SWP& now, SizeWatch* watch) {
+    FrameExtents e = frame_extents(r.w);
+    long sideW = e.left + e.right, sideH = e.top + e.bottom;
+    long wantW = std::clamp<long>(r.cx - sideW, watch->minW, std::max(watch->minW, watch->maxW));
+    long wantH = std::clamp<long>(r.cy - sideH, watch->minH, std::max(watch->minH, watch->maxH));
+    if (std::abs(now.cx - (wantW + sideW)) < watch->stepW &&
+        std::abs(now.cy - (wantH + sideH)) < watch->stepH) {
+        return true;
+    }
+    auto t = Clock::now();
+    if (now.cx != watch->lastCx || now.cy != watch->lastCy) {
+        watch->lastCx = now.cx;
+        watch->lastCy = now.cy;
+        watch->since = t;
+        return false;
+    }
+    bool changed = now.cx != watch->fromCx || now.cy != watch->fromCy;
+    return changed && t - watch->since >= kSizeHoldsStill;
+}
+
+// The bottom left corner is what a position names, and what a new size
+// keeps: within a pixel.
+bool corner_placed(const Request& r, const SWP& now) {
+    if (!(r.fl & (SWP_MOVE | SWP_SIZE))) return true;
+    return std::abs(now.x - r.x) <= 1 && std::abs(now.y - r.y) <= 1;
+}
 
 bool withdrawn(Window w) {
     XWindowAttributes a;
@@ -39,23 +101,47 @@ void hide(Window w) {
 }
 
 void unminimize(Window w) {
-    // Mapping an iconic window asks for the normal state (ICCCM 4.1.4).
-    if (icccm_state(w) == IconicState) XMapWindow(desktop()->display, w);
+    // Mapping an iconic window asks for the normal state (ICCCM 4.1.4); a
+    // window of another desktop is Iconic too, and stays where it is.
+    if (window_minimized(w)) XMapWindow(desktop()->display, w);
 }
 
+// Asks for the frame's bottom left corner at (x, y) in PM terms, so a size
+// that the manager rounds or refuses keeps that corner.
 void move_resize(const Request& r) {
     const Desktop& d = *desktop();
     FrameExtents e = frame_extents(r.w);
     int width = std::max<long>(1, r.cx - e.left - e.right);
     int height = std::max<long>(1, r.cy - e.top - e.bottom);
-    int top = screen_height() - (r.y + r.cy);
+    int bottom = screen_height() - r.y;
     if (wm_supports(d.atoms.moveResize)) {
-        // North-west gravity: x and y place the frame's top left corner.
-        long flags = NorthWestGravity | (kSourcePager << 12) | (0xF << 8);
-        send_to_root(r.w, d.atoms.moveResize, flags, r.x, top, width, height);
+        // South-west gravity: the client's bottom left corner as asked becomes
+        // the frame's (ICCCM 4.1.2.3); the manager's frame holds the margin.
+        FrameExtents m = client_margin(r.w);
+        long flags = SouthWestGravity | (kSourcePager << 12) | kMoveAndSize;
+        send_to_root(r.w, d.atoms.moveResize, flags, r.x - m.left, bottom + m.bottom - height,
+                     width, height);
     } else {
         XMoveResizeWindow(d.display, r.w, r.x + static_cast<int>(e.left),
-                          top + static_cast<int>(e.top), width, height);
+                          bottom - static_cast<int>(e.bottom) - height, width, height);
+    }
+}
+
+// A second move for a manager that did not keep the corner while it sized
+// the frame (xterm's rows under fluxbox): the size it settled on asked for
+// again, with the top where the corner needs it.
+void move_corner(const Request& r, const SWP& now) {
+    const Desktop& d = *desktop();
+    FrameExtents e = frame_extents(r.w);
+    int width = std::max<long>(1, now.cx - e.left - e.right);
+    int height = std::max<long>(1, now.cy - e.top - e.bottom);
+    int top = screen_height() - r.y - now.cy;
+    if (wm_supports(d.atoms.moveResize)) {
+        FrameExtents m = client_margin(r.w);
+        long flags = NorthWestGravity | (kSourcePager << 12) | kMoveAndSize;
+        send_to_root(r.w, d.atoms.moveResize, flags, r.x - m.left, top - m.top, width, height);
+    } else {
+        XMoveWindow(d.display, r.w, r.x + static_cast<int>(e.left), top + static_cast<int>(e.top));
     }
 }
 
@@ -65,74 +151,44 @@ void restack(const Request& r) {
     if (wm_supports(d.atoms.restack)) {
         send_to_root(r.w, d.atoms.restack, kSourcePager, 0, top ? Above : Below);
     } else if (top) {
+        // As a client asks (ICCCM 4.1.5): xfwm4 has no EWMH request for it. Only
+        // then, as some managers (icewm) raise the client alone this way,
+        // above its own dialogs.
         XRaiseWindow(d.display, r.w);
     } else {
         XLowerWindow(d.display, r.w);
     }
 }
 
-// The top-level ancestor of `w`: its frame under a reparenting window manager.
-Window top_level(Window w) {
-    const Desktop& d = *desktop();
-    for (;;) {
-        Window root = 0, parent = 0, *kids = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(d.display, w, &root, &parent, &kids, &n)) return 0;
-        if (kids != nullptr) XFree(kids);
-        if (parent == root || parent == 0) return w;
-        w = parent;
-    }
-}
-
-// True when `w` is at the top (or bottom) of the viewable top-levels.
-bool stacked_at(Window w, bool top) {
-    const Desktop& d = *desktop();
-    std::vector<unsigned long> stacking;
-    if (wm_running() && read_longs(d.root, d.atoms.clientListStacking, XA_WINDOW, &stacking)) {
-        return !stacking.empty() && (top ? stacking.back() : stacking.front()) == w;
-    }
-    Window frame = top_level(w);
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d.display, d.root, &root, &parent, &kids, &n)) return false;
-    std::vector<Window> viewable;
-    for (unsigned int i = 0; i < n; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(d.display, kids[i], &a) && a.map_state == IsViewable) {
-            viewable.push_back(kids[i]);
-        }
-    }
-    if (kids != nullptr) XFree(kids);
-    return !viewable.empty() && (top ? viewable.back() : viewable.front()) == frame;
-}
-
-// How far the window manager may round a size: the client's resize steps.
-void size_steps(Window w, long* dx, long* dy) {
-    XSizeHints hints{};
-    long supplied = 0;
-    *dx = *dy = 1;
-    if (XGetWMNormalHints(desktop()->display, w, &hints, &supplied) && (hints.flags & PResizeInc)) {
-        *dx = std::max(1, hints.width_inc);
-        *dy = std::max(1, hints.height_inc);
-    }
-}
-
-bool applied(const Request& r, long dx, long dy) {
-    SWP now;
-    if (!query_frame(r.w, &now)) return false;
+// Everything but the position has taken effect.
+bool settled(const Request& r, SizeWatch* size, SWP* now) {
+    if (!query_frame(r.w, now)) return false;
     ULONG fl = r.fl;
     if ((fl & SWP_HIDE) && !withdrawn(r.w)) return false;
-    if ((fl & SWP_SHOW) && !(fl & SWP_HIDE) && (now.fl & SWP_HIDE)) return false;
-    if ((fl & SWP_MINIMIZE) && !(now.fl & SWP_MINIMIZE)) return false;
-    if ((fl & SWP_MAXIMIZE) && !(now.fl & SWP_MAXIMIZE)) return false;
+    if ((fl & SWP_SHOW) && !(fl & SWP_HIDE) && (now->fl & SWP_HIDE)) return false;
+    if ((fl & SWP_MINIMIZE) && !(now->fl & SWP_MINIMIZE)) return false;
+    if ((fl & SWP_MAXIMIZE) && !(now->fl & SWP_MAXIMIZE)) return false;
     bool restores = (fl & SWP_RESTORE) && !(fl & (SWP_MINIMIZE | SWP_MAXIMIZE));
-    if (restores && (now.fl & (SWP_MINIMIZE | SWP_MAXIMIZE))) return false;
-    if ((fl & SWP_SIZE) && (std::abs(now.cx - r.cx) >= dx || std::abs(now.cy - r.cy) >= dy)) {
-        return false;
-    }
-    if ((fl & SWP_MOVE) && (now.x != r.x || now.y + now.cy != r.y + r.cy)) return false;
+    if (restores && (now->fl & (SWP_MINIMIZE | SWP_MAXIMIZE))) return false;
+    if ((fl & SWP_SIZE) && !size_settled(r, *now, size)) return false;
     if ((fl & SWP_ZORDER) && !stacked_at(r.w, r.behind != HWND_BOTTOM)) return false;
     return true;
+}
+
+bool applied(const Request& r, SizeWatch* size) {
+    SWP now;
+    return settled(r, size, &now) && corner_placed(r, now);
+}
+
+// False when the manager says beforehand that it will not do what `fl` asks.
+bool allowed(Window w, ULONG fl) {
+    const DesktopAtoms& a = desktop()->atoms;
+    if ((fl & SWP_MINIMIZE) && !wm_allows(w, a.actionMinimize)) return false;
+    if ((fl & SWP_MAXIMIZE) &&
+        !(wm_allows(w, a.actionMaximizeHorz) && wm_allows(w, a.actionMaximizeVert))) {
+        return false;
+    }
+    return !(fl & SWP_MOVE) || wm_allows(w, a.actionMove);
 }
 
 void send_requests(Request& r) {
@@ -148,6 +204,38 @@ void send_requests(Request& r) {
     if (r.fl & SWP_ZORDER) restack(r);
     if (r.fl & SWP_HIDE) hide(r.w);
     XFlush(desktop()->display);
+}
+
+// Waits for the request, then gives a frame whose size settled but whose
+// corner did not the second move.
+bool placed(Request& r, SizeWatch* size) {
+    SWP now{};
+    if (!wait_for([&] { return settled(r, size, &now); })) return false;
+    if (corner_placed(r, now)) return true;
+    move_corner(r, now);
+    XFlush(desktop()->display);
+    return wait_for([&] { return applied(r, size); });
+}
+
+// Sends the requests and waits for them. A new size must still hold a little
+// later: a client may size itself anew once the manager has sized it.
+bool carry_out(Request& r, const SWP& before) {
+    SizeWatch size = size_watch(r.w, before);
+    send_requests(r);
+    SWP now{};
+    if ((r.fl & SWP_ZORDER) && !wait_for([&] { return settled(r, &size, &now); }, kRestackMs)) {
+        // The last resort, for a manager that took neither request.
+        restack_frame_in_layer(r.w, r.behind != HWND_BOTTOM);
+        XFlush(desktop()->display);
+    }
+    bool resizes = r.fl & (SWP_MOVE | SWP_SIZE);
+    for (int round = 0; round < kRounds; ++round) {
+        if (!placed(r, &size)) return false;
+        if (!resizes) return true;
+        std::this_thread::sleep_for(kHoldMs);
+        if (applied(r, &size)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -169,10 +257,9 @@ BOOL host_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, L
         r.cx = before.cx;
         r.cy = before.cy;
     }
-    send_requests(r);
-    long dx = 1, dy = 1;
-    size_steps(r.w, &dx, &dy);
-    bool done = wait_for([&r, dx, dy] { return applied(r, dx, dy); });
+    bool done = allowed(r.w, fl) && carry_out(r, before);
     desktop_take_x_error();
+    // The manager refused, or did not carry it out in time.
+    if (!done) desktop_set_error(PMERR_INVALID_PARAMETER);
     return done ? TRUE : FALSE;
 }

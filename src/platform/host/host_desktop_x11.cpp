@@ -30,12 +30,18 @@ DesktopAtoms intern_atoms(Display* d) {
         "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_FRAME_EXTENTS",
         "_NET_MOVERESIZE_WINDOW", "_NET_RESTACK_WINDOW", "_NET_CLOSE_WINDOW", "WM_STATE",
         "WM_PROTOCOLS", "WM_DELETE_WINDOW", "UTF8_STRING", "_TASKHERD_HIDDEN",
-        "_TASKHERD_STAMP"};
+        "_TASKHERD_STAMP", "_NET_CURRENT_DESKTOP", "_NET_WM_DESKTOP", "_NET_WM_ALLOWED_ACTIONS",
+        "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+        "_NET_WM_ACTION_MOVE", "_GTK_FRAME_EXTENTS", "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_STATE_ABOVE",
+        "_NET_WM_STATE_BELOW", "_NET_WM_STRUT"};
     constexpr int n = sizeof names / sizeof names[0];
     Atom a[n];
     XInternAtoms(d, const_cast<char**>(names), n, False, a);
     return {a[0],  a[1],  a[2],  a[3],  a[4],  a[5],  a[6],  a[7],  a[8],  a[9],  a[10],
-            a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21]};
+            a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21],
+            a[22], a[23], a[24], a[25], a[26], a[27], a[28], a[29], a[30], a[31], a[32],
+            a[33], a[34], a[35]};
 }
 
 bool read_property(Window w, Atom property, Atom type, int format, long max, Atom* gotType,
@@ -164,9 +170,22 @@ bool window_exists(Window w, XWindowAttributes* attributes) {
     return ok;
 }
 
-bool wait_for(const std::function<bool()>& applied) {
+int wait_budget_ms() {
+    return wm_supports(current.atoms.allowedActions) ? 2000 : 400;
+}
+
+bool wm_allows(Window w, Atom action) {
+    const DesktopAtoms& a = current.atoms;
+    std::vector<unsigned long> allowed;
+    if (!wm_supports(a.allowedActions) || !read_longs(w, a.allowedActions, XA_ATOM, &allowed)) {
+        return true;
+    }
+    return std::find(allowed.begin(), allowed.end(), action) != allowed.end();
+}
+
+bool wait_for(const std::function<bool()>& applied, int ms) {
     using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::milliseconds(2000);
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         if (applied()) return true;
         if (Clock::now() >= deadline) return false;

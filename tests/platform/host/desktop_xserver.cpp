@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,10 +96,13 @@ bool have_program(const std::string& program) {
 }
 
 bool XDesktop::start(const std::string& wm, std::string* error) {
+    char dir[] = "/tmp/taskherd_desktop_XXXXXX";
+    if (mkdtemp(dir) == nullptr) return false;
+    home = dir;
     int fds[2];
     if (pipe(fds) != 0) return false;
     std::vector<std::string> xvfb = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                     "0", "1024x768x24", "-nolisten", "tcp"};
+                                     "0", "1024x768x24", tcp ? "-listen" : "-nolisten", "tcp"};
     children.push_back(start_child(xvfb, {}, fds[1]));
     close(fds[1]);
     bool ok = read_display(fds[0], &display);
@@ -106,11 +112,15 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
         return false;
     }
     if (wm.empty()) return true;
-    std::vector<std::string> argv = {wm};
-    if (wm == "openbox") argv.push_back("--sm-disable");
-    wmLog = "/tmp/taskherd_wm_" + std::to_string(getpid()) + ".log";
-    std::map<std::string, std::string> env = {{"DISPLAY", display},
-                                              {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    std::map<std::string, std::string> env = private_environment();
+    if (wm == "xfwm4" && !start_session_bus(&env)) {
+        *error = "dbus-daemon did not start its session bus";
+        return false;
+    }
+    // KWin composites with the software renderer unless told not to: slow on two cores.
+    if (wm == "kwin_x11") env["KWIN_COMPOSE"] = "N";
+    std::vector<std::string> argv = window_manager_command(wm);
+    wmLog = home + "/wm.log";
     pid_t wmPid = start_child(argv, env, -1, wmLog);
     children.push_back(wmPid);
     bool managed = eventually(
@@ -144,29 +154,70 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
     return false;
 }
 
-void XDesktop::stop() {
+void XDesktop::stop_clients(std::size_t kept) {
     // Clients first, the server last.
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        kill(-*it, SIGTERM);
-        kill(*it, SIGTERM);
+    for (std::size_t i = children.size(); i > kept; --i) {
+        kill(-children[i - 1], SIGTERM);
+        kill(children[i - 1], SIGTERM);
     }
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        bool gone = eventually([pid = *it] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
+    for (std::size_t i = children.size(); i > kept; --i) {
+        pid_t pid = children[i - 1];
+        bool gone = eventually([pid] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
         if (!gone) {
-            kill(-*it, SIGKILL);
-            kill(*it, SIGKILL);
-            waitpid(*it, nullptr, 0);
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
         }
     }
-    children.clear();
-    if (!wmLog.empty()) unlink(wmLog.c_str());
+    if (children.size() > kept) children.resize(kept);
+}
+
+void XDesktop::stop() {
+    stop_clients(0);
     wmLog.clear();
+    std::error_code ignored;
+    if (!home.empty()) std::filesystem::remove_all(home, ignored);
+    home.clear();
+}
+
+std::map<std::string, std::string> XDesktop::private_environment() const {
+    std::string run = home + "/run";
+    mkdir(run.c_str(), 0700);
+    return {{"DISPLAY", display},
+            {"HOME", home},
+            {"XDG_CONFIG_HOME", home + "/config"},
+            {"XDG_CACHE_HOME", home + "/cache"},
+            {"XDG_DATA_HOME", home + "/data"},
+            {"XDG_RUNTIME_DIR", run},
+            {"MESA_SHADER_CACHE_DISABLE", "true"},
+            {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+}
+
+// xfwm4 reads its settings from xfconfd, which only a session bus starts.
+bool XDesktop::start_session_bus(std::map<std::string, std::string>* env) {
+    std::string socket = home + "/bus";
+    children.push_back(start_child({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                    "--address=unix:path=" + socket},
+                                   *env, -1));
+    (*env)["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socket;
+    return eventually([&socket] { return access(socket.c_str(), F_OK) == 0; }, 5000);
+}
+
+std::vector<std::string> XDesktop::window_manager_command(const std::string& wm) const {
+    if (wm == "openbox") return {wm, "--sm-disable"};
+    if (wm == "i3") {
+        // Without a configuration of its own i3 starts its bar and its setup wizard.
+        std::string config = home + "/i3.config";
+        std::ofstream(config) << "font pango:monospace 8\n";
+        return {wm, "-c", config};
+    }
+    return {wm};
 }
 
 pid_t XDesktop::spawn(const std::vector<std::string>& argv,
                       const std::map<std::string, std::string>& env) {
-    std::map<std::string, std::string> all = env;
-    all["DISPLAY"] = display;
+    std::map<std::string, std::string> all = private_environment();
+    for (const auto& [k, v] : env) all[k] = v;
     pid_t pid = start_child(argv, all, -1);
     children.push_back(pid);
     return pid;
@@ -244,4 +295,30 @@ XGeometry geometry_of(XDesktop& d, unsigned long w) {
     std::string extents = field_after(d.xprop(w, "_NET_FRAME_EXTENTS"), " = ");
     std::sscanf(extents.c_str(), "%ld, %ld, %ld, %ld", &g.left, &g.right, &g.top, &g.bottom);
     return g;
+}
+
+unsigned long frame_of(XDesktop& d, unsigned long w) {
+    for (int depth = 0; depth < 8; ++depth) {
+        std::string tree = d.run("xwininfo -tree -id " + std::to_string(w) + " 2>/dev/null");
+        unsigned long root = std::strtoul(field_after(tree, "Root window id:").c_str(), nullptr, 16);
+        unsigned long parent =
+            std::strtoul(field_after(tree, "Parent window id:").c_str(), nullptr, 16);
+        if (parent == 0 || parent == root) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+std::vector<unsigned long> stacking_top_first(XDesktop& d) {
+    std::istringstream in(d.run("xwininfo -root -children 2>/dev/null"));
+    std::vector<unsigned long> out;
+    bool listing = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("children:") != std::string::npos) listing = true;
+        std::size_t at = line.find("0x");
+        if (listing && at != std::string::npos && line.find_first_not_of(' ') == at) {
+            out.push_back(std::strtoul(line.c_str() + at, nullptr, 16));
+        }
+    }
+    return out;
 }

@@ -14,7 +14,10 @@
 struct XDesktop {
     std::string probe;    // a client program that opens a window titled "probe"
 
+    bool tcp = false;     // the server also listens on TCP (for clients "from elsewhere")
+
     std::string display;  // ":N"
+    std::string home;     // private HOME and XDG directories of the desktop's programs
     std::vector<pid_t> children;
     std::string wmLog;  // the window manager's output, shown when it fails to start
 
@@ -25,6 +28,9 @@ struct XDesktop {
     void stop();
     ~XDesktop() { stop(); }
 
+    // Stops the programs started after the first `kept` children (the server
+    // and the window manager come first), by pid.
+    void stop_clients(std::size_t kept);
     // Starts a program on this display; its output goes to /dev/null.
     pid_t spawn(const std::vector<std::string>& argv,
                 const std::map<std::string, std::string>& env = {});
@@ -36,6 +42,11 @@ struct XDesktop {
     // What `command` prints, run by sh with DISPLAY set.
     std::string run(const std::string& command);
     std::string xprop(unsigned long w, const std::string& properties);
+
+private:
+    std::map<std::string, std::string> private_environment() const;
+    bool start_session_bus(std::map<std::string, std::string>* env);
+    std::vector<std::string> window_manager_command(const std::string& wm) const;
 };
 
 // A window's geometry as xwininfo and _NET_FRAME_EXTENTS give it.
@@ -45,6 +56,12 @@ struct XGeometry {
     bool viewable = false;
 };
 XGeometry geometry_of(XDesktop& d, unsigned long w);
+
+// The top-level window that holds client `w` (its frame), read with xwininfo.
+unsigned long frame_of(XDesktop& d, unsigned long w);
+// The top-level windows from the top of the stacking order down, as the
+// server stacks them (xwininfo -root -children).
+std::vector<unsigned long> stacking_top_first(XDesktop& d);
 
 // Asks `check` until it holds or `ms` pass.
 bool eventually(const std::function<bool()>& check, int ms = 4000);
