@@ -1,6 +1,6 @@
 // The host backend: the Linux machine itself. Its processes come from /proc
 // and are signalled for real (host_process_*.cpp); its window list is the
-// X11 desktop's (host_desktop_*.cpp).
+// desktop's (host_desktop_*.cpp on the desktop interface).
 #include "platform/backend.h"
 #include "platform/host/host_parts.h"
 

@@ -1,8 +1,8 @@
-// The desktop half of the host backend: the X display opened by
+// The desktop half of the host backend: the desktop connected by
 // WinInitialize, the error WinGetLastError reports, the screen size, and the
 // table entries for every Win* call.
-#include "platform/host/host_desktop_calls.h"
-#include "platform/host/host_desktop_geometry.h"
+#include "platform/host/host_desktop_choice.h"
+#include "platform/host/host_desktop_pm.h"
 #include "platform/host/host_parts.h"
 
 namespace {
@@ -12,11 +12,11 @@ constexpr HMQ kHmq = 0x10001;
 
 ERRORID lastError = 0;
 
-HAB win_initialize(ULONG) { return desktop_open() ? kHab : 0; }
+HAB win_initialize(ULONG) { return desktop_connect() ? kHab : 0; }
 
 BOOL win_terminate(HAB hab) {
     if (hab != kHab) return FALSE;
-    desktop_close();
+    desktop_disconnect();
     return TRUE;
 }
 
@@ -30,12 +30,15 @@ ERRORID win_get_last_error(HAB) {
     return e;
 }
 
-// Asked while the command line is read, before WinInitialize: the display
-// opens then and stays open for it.
+// Asked while the command line is read, before WinInitialize: the desktop
+// connects then and stays connected for it.
 LONG win_query_sys_value(HWND, LONG iSysValue) {
     if (iSysValue != SV_CXSCREEN && iSysValue != SV_CYSCREEN) return 0;
-    if (!desktop_open()) return 0;
-    return iSysValue == SV_CXSCREEN ? screen_width() : screen_height();
+    LONG width = 0, height = 0;
+    if (!desktop_connect()) return 0;
+    auto size = desktop_current()->screen_size;
+    if (size == nullptr || !size(&width, &height)) return 0;
+    return iSysValue == SV_CXSCREEN ? width : height;
 }
 
 }  // namespace
@@ -58,4 +61,4 @@ void host_desktop_fill(PlatformBackend& b) {
     b.winQuerySysValue = win_query_sys_value;
 }
 
-bool host_display_available() { return desktop_open(); }
+bool host_display_available() { return desktop_connect(); }

@@ -1,6 +1,6 @@
 // The two halves of the host backend, each filling its entries of the table:
 // processes, files, modules, sessions and language from /proc and the locale;
-// the window list and windows from the X11 desktop.
+// the window list and windows from the desktop (X11 or Wayland).
 #pragma once
 
 #include "platform/backend.h"
@@ -10,6 +10,6 @@ void host_process_fill(PlatformBackend& backend);
 // Every Win* entry.
 void host_desktop_fill(PlatformBackend& backend);
 
-// True when the X display of $DISPLAY can be opened (the tool is then a PM
+// True when a desktop can be connected (the tool is then a PM
 // process). Asked by the process half; answered by the desktop half.
 bool host_display_available();

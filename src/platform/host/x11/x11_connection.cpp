@@ -1,15 +1,13 @@
 // The X connection of the desktop half: opening, atoms, error recording,
 // property reads, client messages and server timestamps.
-#include "platform/host/host_desktop_x11.h"
+#include "platform/host/x11/x11_connection.h"
 
 #include <X11/Xatom.h>
 
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -181,16 +179,6 @@ bool wm_allows(Window w, Atom action) {
         return true;
     }
     return std::find(allowed.begin(), allowed.end(), action) != allowed.end();
-}
-
-bool wait_for(const std::function<bool()>& applied, int ms) {
-    using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (applied()) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 void change_net_state(Window w, bool add, Atom a1, Atom a2) {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/host/host_desktop_x11.h"
+#include "platform/host/x11/x11_connection.h"
 #include "platform/os2.h"
 
 // True when `machine` (a WM_CLIENT_MACHINE) names this host: its host name

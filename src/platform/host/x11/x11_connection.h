@@ -5,7 +5,6 @@
 
 #include <X11/Xlib.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,9 +69,6 @@ int wait_budget_ms();
 // that it does not allow `action` for `w`; true when it allows it or keeps no
 // such list.
 bool wm_allows(Window w, Atom action);
-// Asks `applied` again every few milliseconds until it holds or `ms` have
-// passed; true when it held.
-bool wait_for(const std::function<bool()>& applied, int ms = wait_budget_ms());
 // Adds (`add`) or removes `a1` and `a2` (0: none) in _NET_WM_STATE: a request
 // to the window manager for a managed window, the property itself otherwise.
 void change_net_state(Window w, bool add, Atom a1, Atom a2 = 0);

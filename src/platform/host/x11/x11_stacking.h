@@ -2,7 +2,7 @@
 // stacks: within the window's layer, its own dialogs above it.
 #pragma once
 
-#include "platform/host/host_desktop_x11.h"
+#include "platform/host/x11/x11_connection.h"
 
 // True when `w` is at the top (or bottom) of its layer among the windows
 // that can be seen: above it only windows of other layers and its own

@@ -1,6 +1,6 @@
 // Window owners: WM_CLIENT_MACHINE against this host's names, the
 // X-Resource extension's client pid, and _NET_WM_PID.
-#include "platform/host/host_desktop_owner.h"
+#include "platform/host/x11/x11_owner.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XRes.h>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/host/host_desktop_x11.h"
+#include "platform/host/x11/x11_connection.h"
 
 void mark_hidden(Window w);
 void unmark_hidden(Window w);

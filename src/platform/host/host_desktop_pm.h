@@ -1,4 +1,4 @@
-// The Win* calls of the desktop half, each served in the file of its kind.
+// The Win* calls of the desktop half, written once on the desktop interface.
 #pragma once
 
 #include "platform/os2.h"

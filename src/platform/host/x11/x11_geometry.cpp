@@ -1,10 +1,12 @@
 // Frame rectangles and window state read back from the X server.
-#include "platform/host/host_desktop_geometry.h"
+#include "platform/host/x11/x11_geometry.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <vector>
+
+#include "platform/host/x11/x11_calls.h"
 
 namespace {
 
@@ -73,17 +75,12 @@ bool window_hidden(Window w) {
     return !window_exists(w, &a) || a.map_state == IsUnmapped;
 }
 
-LONG screen_width() {
-    const Desktop& d = *desktop();
-    return DisplayWidth(d.display, DefaultScreen(d.display));
-}
-
 LONG screen_height() {
     const Desktop& d = *desktop();
     return DisplayHeight(d.display, DefaultScreen(d.display));
 }
 
-bool query_frame(Window w, SWP* out) {
+bool query_frame(Window w, DesktopWindow* out) {
     const Desktop& d = *desktop();
     XWindowAttributes a;
     if (!window_exists(w, &a)) return false;
@@ -91,13 +88,12 @@ bool query_frame(Window w, SWP* out) {
     Window child = 0;
     XTranslateCoordinates(d.display, w, d.root, 0, 0, &rootX, &rootY, &child);
     FrameExtents e = frame_extents(w);
-    *out = SWP{};
-    out->hwnd = w;
-    out->x = static_cast<LONG>(rootX - e.left);
-    out->cx = static_cast<LONG>(a.width + e.left + e.right);
-    out->cy = static_cast<LONG>(a.height + e.top + e.bottom);
-    LONG top = static_cast<LONG>(rootY - e.top);
-    out->y = screen_height() - (top + out->cy);
+    out->handle = static_cast<ULONG>(w);
+    out->hasGeometry = true;
+    out->left = static_cast<LONG>(rootX - e.left);
+    out->top = static_cast<LONG>(rootY - e.top);
+    out->width = static_cast<LONG>(a.width + e.left + e.right);
+    out->height = static_cast<LONG>(a.height + e.top + e.bottom);
     std::vector<unsigned long> states;
     read_longs(w, d.atoms.wmState, XA_ATOM, &states);
     auto holds = [&states](Atom s) {
@@ -106,8 +102,22 @@ bool query_frame(Window w, SWP* out) {
         }
         return false;
     };
-    if (window_minimized(w)) out->fl |= SWP_MINIMIZE;
-    if (holds(d.atoms.maxVert) && holds(d.atoms.maxHorz)) out->fl |= SWP_MAXIMIZE;
-    if (window_hidden(w)) out->fl |= SWP_HIDE;
+    out->minimized = window_minimized(w);
+    out->maximized = holds(d.atoms.maxVert) && holds(d.atoms.maxHorz);
+    out->hidden = window_hidden(w);
     return desktop_take_x_error() == 0;
+}
+
+int x11_query(ULONG handle, DesktopWindow* out) {
+    DesktopWindow w;
+    if (!query_frame(handle, &w)) return DESKTOP_NO_WINDOW;
+    *out = w;
+    return DESKTOP_DONE;
+}
+
+bool x11_screen_size(LONG* width, LONG* height) {
+    const Desktop& d = *desktop();
+    *width = DisplayWidth(d.display, DefaultScreen(d.display));
+    *height = screen_height();
+    return true;
 }

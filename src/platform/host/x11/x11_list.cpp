@@ -1,24 +1,18 @@
-// The switch list of the X desktop: the window manager's client list (or the
+// The window list of the X desktop: the window manager's client list (or the
 // top-level windows where none runs) and the windows we hid, each with its
-// title, process, visibility and session type.
+// title, process and task-bar flag.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <cstring>
 
-#include "platform/host/host_desktop_calls.h"
-#include "platform/host/host_desktop_hidden.h"
-#include "platform/host/host_desktop_owner.h"
-#include "platform/host/host_desktop_session.h"
 #include "platform/host/host_desktop_text.h"
-#include "platform/host/host_desktop_x11.h"
+#include "platform/host/x11/x11_calls.h"
+#include "platform/host/x11/x11_connection.h"
+#include "platform/host/x11/x11_hidden.h"
+#include "platform/host/x11/x11_owner.h"
 
 namespace {
-
-// The entries a counting call built, handed to the reading call after it so
-// that one listing reads the desktop once.
-std::vector<SWENTRY> counted;
 
 struct WindowList {
     Window* items = nullptr;
@@ -118,64 +112,26 @@ bool window_title(Window w, std::string* title) {
     return true;
 }
 
-bool make_entry(Window w, ChildrenCache* children, SWENTRY* out) {
-    std::string title;
-    if (!window_title(w, &title)) return false;
-    *out = SWENTRY{};
-    out->hswitch = static_cast<HSWITCH>(w);
-    SWCNTRL& c = out->swctl;
-    c.hwnd = static_cast<HWND>(w);
-    c.idProcess = window_owner(w);
+bool make_entry(Window w, DesktopWindow* out) {
+    *out = DesktopWindow{};
+    if (!window_title(w, &out->title)) return false;
+    out->handle = static_cast<ULONG>(w);
+    out->pid = window_owner(w);
     const DesktopAtoms& a = desktop()->atoms;
-    c.uchVisibility = has_atom(w, a.wmState, a.skipTaskbar) ? SWL_INVISIBLE : SWL_VISIBLE;
-    c.fbJump = SWL_NOTJUMPABLE;
-    c.bProgType = PROG_PM;
-    // The entry keeps the terminal's own pid: /E:xterm finds it, and the
-    // session inside reaches it as its parent.
-    if (terminal_shell(c.idProcess, w, children) != 0) c.bProgType = PROG_WINDOWABLEVIO;
-    title = printable_title(title);
-    std::string_view cut = cut_utf8(title, sizeof c.szSwtitle - 1);
-    std::memcpy(c.szSwtitle, cut.data(), cut.size());
+    out->inTaskList = !has_atom(w, a.wmState, a.skipTaskbar);
     return desktop_take_reply_error() == 0;
-}
-
-// The entries of the desktop now; false when the list cannot be read.
-bool build_entries(std::vector<SWENTRY>* out) {
-    out->clear();
-    std::vector<Window> windows;
-    if (desktop() == nullptr || !list_windows(&windows)) return false;
-    ChildrenCache children;
-    for (Window w : windows) {
-        SWENTRY e;
-        // A window that vanished since the list was read is left out.
-        if (make_entry(w, &children, &e)) out->push_back(e);
-    }
-    return true;
 }
 
 }  // namespace
 
-ULONG host_win_query_switch_list(HAB, PSWBLOCK pswblk, ULONG usDataLength) {
-    std::vector<SWENTRY> entries;
-    if (pswblk != nullptr && !counted.empty()) {
-        entries.swap(counted);
-    } else if (!build_entries(&entries)) {
-        desktop_set_error(PMERR_INVALID_HWND);
-        return 0;
+bool x11_list(std::vector<DesktopWindow>* out) {
+    out->clear();
+    std::vector<Window> windows;
+    if (desktop() == nullptr || !list_windows(&windows)) return false;
+    for (Window w : windows) {
+        DesktopWindow e;
+        // A window that vanished since the list was read is left out.
+        if (make_entry(w, &e)) out->push_back(e);
     }
-    if (pswblk == nullptr) {
-        counted = entries;
-        return static_cast<ULONG>(entries.size());
-    }
-    counted.clear();
-    if (usDataLength < sizeof(ULONG)) {
-        desktop_set_error(PMERR_INVALID_PARAMETER);
-        return 0;
-    }
-    ULONG fit = (usDataLength - sizeof(ULONG)) / sizeof(SWENTRY);
-    ULONG count = std::min<ULONG>(fit, static_cast<ULONG>(entries.size()));
-    pswblk->cswentry = count;
-    auto* at = reinterpret_cast<BYTE*>(pswblk) + offsetof(SWBLOCK, aswentry);
-    if (count > 0) std::memcpy(at, entries.data(), count * sizeof(SWENTRY));
-    return count;
+    return true;
 }

@@ -1,7 +1,7 @@
 // The stacking checks of WinSetWindowPos with SWP_ZORDER, read from the
 // server's own order of the top-level windows: some managers (fluxbox) keep
 // _NET_CLIENT_LIST_STACKING in mapping order, so only the server tells.
-#include "platform/host/host_desktop_stacking.h"
+#include "platform/host/x11/x11_stacking.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -1,10 +1,13 @@
-// The Win* calls about one window besides its position: its client window,
-// where it is, posted messages, the focus and its switch-list visibility.
+// The X desktop's actions on one window besides its position: closing it,
+// the focus and its task-bar flag.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include "platform/host/host_desktop_calls.h"
-#include "platform/host/host_desktop_geometry.h"
+#include "platform/host/host_desktop_pm.h"
+#include "platform/host/host_desktop_wait.h"
+#include "platform/host/x11/x11_calls.h"
+#include "platform/host/x11/x11_connection.h"
+#include "platform/host/x11/x11_geometry.h"
 
 namespace {
 
@@ -57,44 +60,20 @@ void show_desktop_of(Window w, Time now) {
     if (!on_other_desktop(w) || !window_desktop(w, &target)) return;
     send_to_root(d.root, d.atoms.currentDesktop, static_cast<long>(target),
                  static_cast<long>(now));
-    wait_for([w] { return !on_other_desktop(w); });
+    wait_for([w] { return !on_other_desktop(w); }, wait_budget_ms());
 }
 
 }  // namespace
 
-// Our switch-list handle already is the client window, so the frame's
-// client is the window itself.
-HWND host_win_window_from_id(HWND hwndParent, ULONG id) {
-    if (!known(hwndParent)) return 0;
-    if (id == FID_CLIENT) return hwndParent;
-    desktop_set_error(PMERR_INVALID_PARAMETER);
-    return 0;
+int x11_close(ULONG hwnd) {
+    if (!known(hwnd)) return DESKTOP_NO_WINDOW;
+    bool ok = close_window(hwnd);
+    if (desktop_take_x_error() != 0) return DESKTOP_NO_WINDOW;
+    return ok ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }
 
-BOOL host_win_query_window_pos(HWND hwnd, PSWP pswp) {
-    if (pswp == nullptr) return FALSE;
-    if (desktop() != nullptr && query_frame(hwnd, pswp)) return TRUE;
-    desktop_set_error(PMERR_INVALID_HWND);
-    return FALSE;
-}
-
-BOOL host_win_post_msg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
-    if (!known(hwnd)) return FALSE;
-    bool ok = true;
-    if (msg == WM_SYSCOMMAND && mp1 == SC_CLOSE) {
-        ok = close_window(hwnd);
-    } else if (msg == WM_SYSCOMMAND && mp1 == SC_RESTORE) {
-        // Mapping an iconic window asks for the normal state (ICCCM 4.1.4).
-        if (window_minimized(hwnd)) XMapWindow(desktop()->display, hwnd);
-        XFlush(desktop()->display);
-    } else {
-        ok = msg == WM_QUIT || msg == WM_PAINT;
-    }
-    return desktop_take_x_error() == 0 && ok ? TRUE : FALSE;
-}
-
-BOOL host_win_focus_change(HWND, HWND hwndNewFocus, ULONG) {
-    if (!known(hwndNewFocus)) return FALSE;
+int x11_activate(ULONG hwndNewFocus) {
+    if (!known(hwndNewFocus)) return DESKTOP_NO_WINDOW;
     const Desktop& d = *desktop();
     Window w = hwndNewFocus;
     bool done = false;
@@ -113,24 +92,18 @@ BOOL host_win_focus_change(HWND, HWND hwndNewFocus, ULONG) {
         });
     }
     desktop_take_x_error();
-    if (!done) desktop_set_error(PMERR_INVALID_PARAMETER);
-    return done ? TRUE : FALSE;
+    return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }
 
-ULONG host_win_change_switch_entry(HSWITCH hswitch, PSWCNTRL pswctl) {
-    if (pswctl == nullptr) return PMERR_INVALID_PARAMETER;
+int x11_set_task_list(ULONG hswitch, bool visible) {
     Window w = hswitch;
-    if (!known(w)) return PMERR_INVALID_HWND;
+    if (!known(w)) return DESKTOP_NO_WINDOW;
     const DesktopAtoms& a = desktop()->atoms;
-    bool skip = false;
-    if (pswctl->uchVisibility & SWL_INVISIBLE) {
-        skip = true;
-    } else if (!(pswctl->uchVisibility & SWL_VISIBLE)) {
-        return 0;
-    }
+    bool skip = !visible;
     change_net_state(w, skip, a.skipTaskbar);
-    bool done = wait_for([w, &a, skip] { return has_atom(w, a.wmState, a.skipTaskbar) == skip; });
-    if (desktop_take_x_error() != 0) return PMERR_INVALID_HWND;
+    bool done = wait_for([w, &a, skip] { return has_atom(w, a.wmState, a.skipTaskbar) == skip; },
+                         wait_budget_ms());
+    if (desktop_take_x_error() != 0) return DESKTOP_NO_WINDOW;
     // The window manager did not take the change in time.
-    return done ? 0 : PMERR_INVALID_PARAMETER;
+    return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }

@@ -2,7 +2,7 @@
 // windows on the root. Adding appends, which the server does atomically, so
 // two copies of the tool never lose each other's marks; removing rewrites
 // the index and drops entries whose window lost its mark or is gone.
-#include "platform/host/host_desktop_hidden.h"
+#include "platform/host/x11/x11_hidden.h"
 
 #include <X11/Xatom.h>
 

@@ -1,0 +1,8 @@
+// Connecting to the desktop of this environment, once per process.
+#pragma once
+
+#include "platform/host/desktop_interface.h"
+
+// Connects to the chosen desktop unless connected; false when none is there.
+bool desktop_connect();
+void desktop_disconnect();

@@ -1,0 +1,253 @@
+// Position and state changes on the X desktop: each change becomes the EWMH
+// request (or the plain Xlib call where no window manager runs), and the call
+// waits until the window's state read back from the server shows it.
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/host/host_desktop_wait.h"
+#include "platform/host/x11/x11_calls.h"
+#include "platform/host/x11/x11_geometry.h"
+#include "platform/host/x11/x11_hidden.h"
+#include "platform/host/x11/x11_stacking.h"
+
+namespace {
+
+constexpr long kSourcePager = 2;
+constexpr long kMoveAndSize = 0xF << 8;  // _NET_MOVERESIZE_WINDOW: x, y, width, height
+// How long a manager has to restack before the frame is restacked directly.
+constexpr int kRestackMs = 250;
+using Clock = std::chrono::steady_clock;
+constexpr auto kSizeHoldsStill = std::chrono::milliseconds(100);
+constexpr auto kHoldMs = std::chrono::milliseconds(40);
+constexpr int kRounds = 3;
+
+// The frame size the manager will settle on for a requested one: within the
+// client's minimum and maximum, in its resize steps, with the slack of a
+// step. A size that changed to something else and then held still for a
+// while is the manager's (or the client's) answer too: xterm under fluxbox
+// sizes itself anew.
+struct SizeWatch {
+    long minW = 1, minH = 1, maxW = 1L << 16, maxH = 1L << 16, stepW = 1, stepH = 1;
+    LONG fromWidth = 0, fromHeight = 0, lastWidth = -1, lastHeight = -1;
+    Clock::time_point since{};
+};
+
+SizeWatch size_watch(Window w, const DesktopWindow& before) {
+    XSizeHints h{};
+    long supplied = 0;
+    SizeWatch r;
+    r.fromWidth = before.width;
+    r.fromHeight = before.height;
+    if (!XGetWMNormalHints(desktop()->display, w, &h, &supplied)) return r;
+    if (h.flags & PMinSize) r.minW = h.min_width, r.minH = h.min_height;
+    if (h.flags & PMaxSize) r.maxW = std::max(h.max_width, 1), r.maxH = std::max(h.max_height, 1);
+    if (h.flags & PResizeInc) r.stepW = std::max(1, h.width_inc), r.stepH = std::max(1, h.height_inc);
+    return r;
+}
+
+bool size_settled(const DesktopRequest& r, const DesktopWindow& now, SizeWatch* watch) {
+    FrameExtents e = frame_extents(r.handle);
+    long sideW = e.left + e.right, sideH = e.top + e.bottom;
+    long wantW = std::clamp<long>(r.width - sideW, watch->minW, std::max(watch->minW, watch->maxW));
+    long wantH =
+        std::clamp<long>(r.height - sideH, watch->minH, std::max(watch->minH, watch->maxH));
+    if (std::abs(now.width - (wantW + sideW)) < watch->stepW &&
+        std::abs(now.height - (wantH + sideH)) < watch->stepH) {
+        return true;
+    }
+    auto t = Clock::now();
+    if (now.width != watch->lastWidth || now.height != watch->lastHeight) {
+        watch->lastWidth = now.width;
+        watch->lastHeight = now.height;
+        watch->since = t;
+        return false;
+    }
+    bool changed = now.width != watch->fromWidth || now.height != watch->fromHeight;
+    return changed && t - watch->since >= kSizeHoldsStill;
+}
+
+// The bottom left corner is what a position names, and what a new size
+// keeps: within a pixel.
+bool corner_placed(const DesktopRequest& r, const DesktopWindow& now) {
+    if (!(r.changes & (DESKTOP_MOVE | DESKTOP_SIZE))) return true;
+    return std::abs(now.left - r.left) <= 1 &&
+           std::abs((now.top + now.height) - (r.top + r.height)) <= 1;
+}
+
+bool withdrawn(Window w) {
+    XWindowAttributes a;
+    if (!window_exists(w, &a) || a.map_state != IsUnmapped) return false;
+    return !wm_running() || icccm_state(w) == WithdrawnState;
+}
+
+void show(Window w) {
+    unmark_hidden(w);
+    XMapWindow(desktop()->display, w);
+}
+
+void hide(Window w) {
+    const Desktop& d = *desktop();
+    mark_hidden(w);
+    XWithdrawWindow(d.display, w, DefaultScreen(d.display));
+}
+
+void unminimize(Window w) {
+    // Mapping an iconic window asks for the normal state (ICCCM 4.1.4); a
+    // window of another desktop is Iconic too, and stays where it is.
+    if (window_minimized(w)) XMapWindow(desktop()->display, w);
+}
+
+// Asks for the frame's bottom left corner where the request puts it, so a
+// size that the manager rounds or refuses keeps that corner.
+void move_resize(const DesktopRequest& r) {
+    const Desktop& d = *desktop();
+    FrameExtents e = frame_extents(r.handle);
+    int width = std::max<long>(1, r.width - e.left - e.right);
+    int height = std::max<long>(1, r.height - e.top - e.bottom);
+    long bottom = r.top + r.height;
+    if (wm_supports(d.atoms.moveResize)) {
+        // South-west gravity: the client's bottom left corner as asked becomes
+        // the frame's (ICCCM 4.1.2.3); the manager's frame holds the margin.
+        FrameExtents m = client_margin(r.handle);
+        long flags = SouthWestGravity | (kSourcePager << 12) | kMoveAndSize;
+        send_to_root(r.handle, d.atoms.moveResize, flags, r.left - m.left,
+                     bottom + m.bottom - height, width, height);
+    } else {
+        XMoveResizeWindow(d.display, r.handle, static_cast<int>(r.left + e.left),
+                          static_cast<int>(bottom - e.bottom - height), width, height);
+    }
+}
+
+// A second move for a manager that did not keep the corner while it sized
+// the frame (xterm's rows under fluxbox): the size it settled on asked for
+// again, with the top where the corner needs it.
+void move_corner(const DesktopRequest& r, const DesktopWindow& now) {
+    const Desktop& d = *desktop();
+    FrameExtents e = frame_extents(r.handle);
+    int width = std::max<long>(1, now.width - e.left - e.right);
+    int height = std::max<long>(1, now.height - e.top - e.bottom);
+    long top = r.top + r.height - now.height;
+    if (wm_supports(d.atoms.moveResize)) {
+        FrameExtents m = client_margin(r.handle);
+        long flags = NorthWestGravity | (kSourcePager << 12) | kMoveAndSize;
+        send_to_root(r.handle, d.atoms.moveResize, flags, r.left - m.left, top - m.top, width,
+                     height);
+    } else {
+        XMoveWindow(d.display, r.handle, static_cast<int>(r.left + e.left),
+                    static_cast<int>(top + e.top));
+    }
+}
+
+void restack(const DesktopRequest& r) {
+    const Desktop& d = *desktop();
+    bool top = (r.changes & DESKTOP_RAISE) != 0;
+    if (wm_supports(d.atoms.restack)) {
+        send_to_root(r.handle, d.atoms.restack, kSourcePager, 0, top ? Above : Below);
+    } else if (top) {
+        // As a client asks (ICCCM 4.1.5): xfwm4 has no EWMH request for it. Only
+        // then, as some managers (icewm) raise the client alone this way,
+        // above its own dialogs.
+        XRaiseWindow(d.display, r.handle);
+    } else {
+        XLowerWindow(d.display, r.handle);
+    }
+}
+
+// Everything but the position has taken effect.
+bool settled(const DesktopRequest& r, SizeWatch* size, DesktopWindow* now) {
+    if (!query_frame(r.handle, now)) return false;
+    unsigned fl = r.changes;
+    if ((fl & DESKTOP_HIDE) && !withdrawn(r.handle)) return false;
+    if ((fl & DESKTOP_SHOW) && !(fl & DESKTOP_HIDE) && now->hidden) return false;
+    if ((fl & DESKTOP_MINIMIZE) && !now->minimized) return false;
+    if ((fl & DESKTOP_MAXIMIZE) && !now->maximized) return false;
+    bool restores = (fl & DESKTOP_RESTORE) && !(fl & (DESKTOP_MINIMIZE | DESKTOP_MAXIMIZE));
+    if (restores && (now->minimized || now->maximized)) return false;
+    if ((fl & DESKTOP_UNMINIMIZE) && now->minimized) return false;
+    if ((fl & DESKTOP_SIZE) && !size_settled(r, *now, size)) return false;
+    if ((fl & DESKTOP_RAISE) && !stacked_at(r.handle, true)) return false;
+    if ((fl & DESKTOP_LOWER) && !stacked_at(r.handle, false)) return false;
+    return true;
+}
+
+bool applied(const DesktopRequest& r, SizeWatch* size) {
+    DesktopWindow now;
+    return settled(r, size, &now) && corner_placed(r, now);
+}
+
+// False when the manager says beforehand that it will not do what is asked.
+bool allowed(const DesktopRequest& r) {
+    const DesktopAtoms& a = desktop()->atoms;
+    Window w = r.handle;
+    if ((r.changes & DESKTOP_MINIMIZE) && !wm_allows(w, a.actionMinimize)) return false;
+    if ((r.changes & DESKTOP_MAXIMIZE) &&
+        !(wm_allows(w, a.actionMaximizeHorz) && wm_allows(w, a.actionMaximizeVert))) {
+        return false;
+    }
+    return !(r.changes & DESKTOP_MOVE) || wm_allows(w, a.actionMove);
+}
+
+void send_requests(const DesktopRequest& r) {
+    const DesktopAtoms& a = desktop()->atoms;
+    Window w = r.handle;
+    if (r.changes & DESKTOP_RESTORE) change_net_state(w, false, a.maxVert, a.maxHorz);
+    if (r.changes & DESKTOP_MAXIMIZE) change_net_state(w, true, a.maxVert, a.maxHorz);
+    if (r.changes & DESKTOP_SHOW) show(w);
+    if (r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE)) unminimize(w);
+    if (r.changes & DESKTOP_MINIMIZE) {
+        XIconifyWindow(desktop()->display, w, DefaultScreen(desktop()->display));
+    }
+    if (r.changes & (DESKTOP_MOVE | DESKTOP_SIZE)) move_resize(r);
+    if (r.changes & (DESKTOP_RAISE | DESKTOP_LOWER)) restack(r);
+    if (r.changes & DESKTOP_HIDE) hide(w);
+    XFlush(desktop()->display);
+}
+
+// Waits for the request, then gives a frame whose size settled but whose
+// corner did not the second move.
+bool placed(const DesktopRequest& r, SizeWatch* size) {
+    DesktopWindow now;
+    if (!wait_for([&] { return settled(r, size, &now); }, wait_budget_ms())) return false;
+    if (corner_placed(r, now)) return true;
+    move_corner(r, now);
+    XFlush(desktop()->display);
+    return wait_for([&] { return applied(r, size); }, wait_budget_ms());
+}
+
+// Sends the requests and waits for them. A new size must still hold a little
+// later: a client may size itself anew once the manager has sized it.
+bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
+    SizeWatch size = size_watch(r.handle, before);
+    send_requests(r);
+    DesktopWindow now;
+    bool restacks = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
+    if (restacks && !wait_for([&] { return settled(r, &size, &now); }, kRestackMs)) {
+        // The last resort, for a manager that took neither request.
+        restack_frame_in_layer(r.handle, (r.changes & DESKTOP_RAISE) != 0);
+        XFlush(desktop()->display);
+    }
+    bool resizes = r.changes & (DESKTOP_MOVE | DESKTOP_SIZE);
+    for (int round = 0; round < kRounds; ++round) {
+        if (!placed(r, &size)) return false;
+        if (!resizes) return true;
+        std::this_thread::sleep_for(kHoldMs);
+        if (applied(r, &size)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int x11_change(const DesktopRequest& r) {
+    DesktopWindow before;
+    if (desktop() == nullptr || !query_frame(r.handle, &before)) return DESKTOP_NO_WINDOW;
+    // The manager refused beforehand, or did not carry it out in time.
+    bool done = allowed(r) && carry_out(r, before);
+    desktop_take_x_error();
+    return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
+}
