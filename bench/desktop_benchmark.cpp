@@ -1,5 +1,6 @@
-// `taskherd /L` against `wmctrl -l` on one private desktop of 100 windows
-// (Xvfb, openbox, and the desktop test client opening 100 windows).
+// The tool's listings and minimizing against wmctrl and xdotool on private
+// desktops (Xvfb, openbox, and the desktop test client) of 10, 100 and 1,000
+// windows, and the cost of an action the window manager refuses (i3).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,11 +18,9 @@
 
 namespace {
 
-constexpr int kWindows = 100;
+const int kSizes[] = {10, 100, 1000};
 
-XDesktop* desk = nullptr;
-
-// Runs `argv` with DISPLAY set and its output discarded; its exit code.
+// Runs `argv` with DISPLAY set and its output discarded; its exit status.
 int run_quietly(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -38,56 +38,105 @@ int run_quietly(const std::vector<std::string>& argv) {
     return status;
 }
 
-int listed_windows() {
-    std::istringstream in(desk->run("wmctrl -l"));
+int listed_windows(XDesktop& d) {
+    std::istringstream in(d.run("wmctrl -l"));
     int n = 0;
     for (std::string line; std::getline(in, line);) ++n;
     return n;
 }
 
-bool open_desktop() {
-    static XDesktop d;
-    desk = &d;
+// A desktop under `wm` showing `windows` windows titled "bench 1" ...
+bool open_desktop(XDesktop& d, const std::string& wm, int windows) {
     d.probe = TEST_CLIENT;
     std::string error;
-    if (!d.start("openbox", &error)) {
+    if (!d.start(wm, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    d.spawn({TEST_CLIENT, "-title", "bench", "-count", std::to_string(kWindows)});
-    if (!eventually([] { return listed_windows() >= kWindows; }, 20000)) return false;
+    d.spawn({TEST_CLIENT, "-title", "bench", "-count", std::to_string(windows)});
+    if (!eventually([&] { return listed_windows(d) >= windows; }, 120000)) return false;
     setenv("DISPLAY", d.display.c_str(), 1);
-    unsetenv("TASKHERD_SYSTEM");
-    setenv("LANG", "C", 1);
-    setenv("TASKHERD_LANGUAGE", "eng", 1);
     return true;
 }
 
-void BM_TaskherdList(benchmark::State& state) {
+// One command timed as a whole process; `reset` runs untimed before each.
+void time_command(benchmark::State& state, const std::vector<std::string>& argv,
+                  const std::vector<std::string>& reset = {}) {
     for (auto _ : state) {
-        if (run_quietly({TASKHERD_BINARY, "/L"}) != 0) state.SkipWithError("taskherd /L failed");
+        if (!reset.empty()) {
+            state.PauseTiming();
+            run_quietly(reset);
+            state.ResumeTiming();
+        }
+        if (run_quietly(argv) != 0) state.SkipWithError("the command failed");
     }
 }
 
-void BM_WmctrlList(benchmark::State& state) {
-    for (auto _ : state) {
-        if (run_quietly({"wmctrl", "-l"}) != 0) state.SkipWithError("wmctrl -l failed");
-    }
+void register_size(int n) {
+    const std::string tool = TASKHERD_BINARY;
+    const std::string suffix = "/" + std::to_string(n) + " windows";
+    const std::string last = "bench " + std::to_string(n);
+    auto add = [&](const std::string& name, std::vector<std::string> argv,
+                   std::vector<std::string> reset = {}) {
+        benchmark::RegisterBenchmark((name + suffix).c_str(),
+                                     [argv, reset](benchmark::State& s) {
+                                         time_command(s, argv, reset);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    };
+    add("taskherd /L", {tool, "/L"});
+    add("wmctrl -l", {"wmctrl", "-l"});
+    add("taskherd /V", {tool, "/V"});
+    add("wmctrl -lp", {"wmctrl", "-lp"});
+    // The last window opened, found by its whole title.
+    add("taskherd /MIN title", {tool, "/MIN", last}, {tool, "/R", last});
+    add("xdotool windowminimize", {"xdotool", "search", "--name", "^" + last + "$",
+                                   "windowminimize"},
+        {tool, "/R", last});
+    add("taskherd /MIN /A", {tool, "/MIN", "/A", "/X:^bench"}, {tool, "/R", "/A", "/X:^bench"});
+    add("xdotool windowminimize all", {"xdotool", "search", "--name", "^bench",
+                                       "windowminimize", "%@"},
+        {tool, "/R", "/A", "/X:^bench"});
 }
 
-BENCHMARK(BM_TaskherdList)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WmctrlList)->Unit(benchmark::kMillisecond)->UseRealTime();
+void register_refusal() {
+    // i3 tiles the window and refuses to minimize it; the exit status is not
+    // looked at, only the time until the tool gives up.
+    benchmark::RegisterBenchmark("taskherd /MIN refused (i3)",
+                                 [](benchmark::State& s) {
+                                     for (auto _ : s) run_quietly({TASKHERD_BINARY, "/MIN", "bench"});
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!open_desktop()) {
-        std::fprintf(stderr, "the benchmark desktop did not start (Xvfb, openbox, wmctrl)\n");
+    unsetenv("TASKHERD_SYSTEM");
+    setenv("LANG", "C", 1);
+    setenv("TASKHERD_LANGUAGE", "eng", 1);
+    for (int n : kSizes) register_size(n);
+    register_refusal();
+    // One desktop at a time, each measured with the benchmarks of its size.
+    for (int n : kSizes) {
+        XDesktop d;
+        if (!open_desktop(d, "openbox", n)) {
+            std::fprintf(stderr, "the benchmark desktop of %d windows did not start\n", n);
+            return 1;
+        }
+        benchmark::RunSpecifiedBenchmarks("/" + std::to_string(n) + " windows");
+        d.stop();
+    }
+    XDesktop tiling;
+    if (!open_desktop(tiling, "i3", 1)) {
+        std::fprintf(stderr, "the i3 desktop did not start\n");
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    desk->stop();
+    benchmark::RunSpecifiedBenchmarks("refused");
+    tiling.stop();
     benchmark::Shutdown();
     return 0;
 }

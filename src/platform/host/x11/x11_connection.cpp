@@ -7,11 +7,22 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
 
 Desktop current;
+// What the window manager announces, read again at most every so often: a
+// command asks for it many times per window, the manager changes it rarely.
+struct Announcement {
+    std::chrono::steady_clock::time_point readAt{};
+    bool read = false, running = false;
+    std::vector<unsigned long> supported;
+};
+Announcement announced;
+constexpr auto kAnnouncementAge = std::chrono::milliseconds(500);
+
 bool isOpen = false;
 int firstError = 0;
 
@@ -80,6 +91,7 @@ bool desktop_open() {
 
 void desktop_close() {
     if (!isOpen) return;
+    announced = Announcement{};
     XDestroyWindow(current.display, current.stampWindow);
     XCloseDisplay(current.display);
     current = Desktop{};
@@ -126,17 +138,33 @@ bool has_atom(Window w, Atom property, Atom value) {
     return std::find(atoms.begin(), atoms.end(), value) != atoms.end();
 }
 
-bool wm_running() {
-    std::vector<unsigned long> check;
+namespace {
+
+const Announcement& announcement() {
+    auto now = std::chrono::steady_clock::now();
+    if (announced.read && now - announced.readAt < kAnnouncementAge) return announced;
+    Announcement fresh;
+    fresh.read = true;
+    fresh.readAt = now;
+    std::vector<unsigned long> check, self;
     Atom a = current.atoms.supportingWmCheck;
-    if (!read_longs(current.root, a, XA_WINDOW, &check, 1) || check.empty()) return false;
-    Window w = check[0];
-    std::vector<unsigned long> self;
-    return read_longs(w, a, XA_WINDOW, &self, 1) && !self.empty() && self[0] == w;
+    if (read_longs(current.root, a, XA_WINDOW, &check, 1) && !check.empty()) {
+        Window w = check[0];
+        fresh.running = read_longs(w, a, XA_WINDOW, &self, 1) && !self.empty() && self[0] == w;
+    }
+    desktop_take_reply_error();
+    if (fresh.running) read_longs(current.root, current.atoms.supported, XA_ATOM, &fresh.supported);
+    announced = std::move(fresh);
+    return announced;
 }
 
+}  // namespace
+
+bool wm_running() { return announcement().running; }
+
 bool wm_supports(Atom atom) {
-    return wm_running() && has_atom(current.root, current.atoms.supported, atom);
+    const Announcement& a = announcement();
+    return a.running && std::find(a.supported.begin(), a.supported.end(), atom) != a.supported.end();
 }
 
 void send_to_root(Window w, Atom type, long l0, long l1, long l2, long l3, long l4) {
