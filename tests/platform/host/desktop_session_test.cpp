@@ -3,6 +3,7 @@
 // by their program, a window of another machine, and titles with control
 // characters.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,53 @@ TEST_F(DesktopTool, RunsInsideAnXtermAsItsSession) {
         << x.xprop(w, "WM_STATE");
     std::remove(query.c_str());
     std::remove(minimize.c_str());
+}
+
+TEST_F(DesktopTool, InsideTmuxOrScreenTheSessionIsTheTerminal) {
+    REQUIRE_PROGRAMS("tmux", "screen");
+    std::string tag = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        std::vector<std::string> command;  // runs the script below in a session of its own
+    };
+    // Private sockets: tmux under TMUX_TMPDIR, screen under SCREENDIR.
+    const Case cases[] = {
+        {"tmux", {"tmux", "-L", "th" + tag, "-f", "/dev/null", "new-session"}},
+        {"screen", {"screen", "-S", "th" + tag}},
+    };
+    std::string screens = x.home + "/screens";
+    mkdir(screens.c_str(), 0700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string query = x.home + "/" + c.name + ".query", minimize = x.home + "/" + c.name + ".min";
+        // cat keeps the session, and so the window, until the end of the test.
+        std::string script = tool("/Q") + "; echo $? > " + query + "; " + tool("/MIN") +
+                             "; echo $? > " + minimize + "; exec cat";
+        std::vector<std::string> argv = {"xterm", "-T", c.name + " session", "-e"};
+        argv.insert(argv.end(), c.command.begin(), c.command.end());
+        argv.insert(argv.end(), {"sh", "-c", script});
+        pid_t term = x.spawn(argv, {{"TMUX_TMPDIR", x.home}, {"SCREENDIR", screens}});
+        unsigned long w = x.wait_window_of(term);
+        ASSERT_NE(w, 0u);
+        ASSERT_TRUE(eventually([&] { return !read_text(minimize).empty(); }, 15000));
+        EXPECT_EQ(read_text(query), "0\n");
+        EXPECT_EQ(read_text(minimize), "0\n");
+        EXPECT_TRUE(eventually([&] { return x.xprop(w, "WM_STATE").find("Iconic") != npos; }));
+    }
+    // The multiplexers' servers left our process group: ended by their own commands.
+    x.run("TMUX_TMPDIR=" + x.home + " tmux -L th" + tag + " kill-server 2>/dev/null");
+    x.run("SCREENDIR=" + screens + " screen -S th" + tag + " -X quit 2>/dev/null");
+}
+
+TEST_F(DesktopTool, WaitAsksAgainUntilTheSessionsWindowIsListed) {
+    std::string result = x.home + "/wait.result";
+    // The tool starts before its session's window exists: the shell that
+    // will own it becomes the window's program a second later.
+    std::string script = "(" + tool("/Q /WAIT:10") + " >/dev/null 2>&1; echo $? > " + result +
+                         ") & sleep 1; exec " + TEST_CLIENT + " -title late";
+    x.spawn({"sh", "-c", script});
+    ASSERT_TRUE(eventually([&] { return !read_text(result).empty(); }, 15000));
+    EXPECT_EQ(read_text(result), "0\n");
 }
 
 namespace {
