@@ -47,6 +47,7 @@ int listed_windows(XDesktop& d) {
 
 // A desktop under `wm` showing `windows` windows titled "bench 1" ...
 bool open_desktop(XDesktop& d, const std::string& wm, int windows) {
+    d.stop();
     d.probe = TEST_CLIENT;
     std::string error;
     if (!d.start(wm, &error)) {
@@ -59,9 +60,32 @@ bool open_desktop(XDesktop& d, const std::string& wm, int windows) {
     return true;
 }
 
-// One command timed as a whole process; `reset` runs untimed before each.
-void time_command(benchmark::State& state, const std::vector<std::string>& argv,
+// The one desktop open at a time: the benchmarks run in the order they were
+// registered, so each desktop starts once.
+struct Shown {
+    XDesktop desk;
+    std::string wm;
+    int windows = 0;
+};
+Shown shown;
+
+bool show_desktop(const std::string& wm, int windows) {
+    if (shown.wm == wm && shown.windows == windows) return true;
+    shown.wm = wm;
+    shown.windows = windows;
+    if (open_desktop(shown.desk, wm, windows)) return true;
+    std::fprintf(stderr, "the %s desktop of %d windows did not start\n", wm.c_str(), windows);
+    return false;
+}
+
+// One command timed as a whole process on a desktop of `windows` windows;
+// `reset` runs untimed before each.
+void time_command(benchmark::State& state, int windows, const std::vector<std::string>& argv,
                   const std::vector<std::string>& reset = {}) {
+    if (!show_desktop("openbox", windows)) {
+        state.SkipWithError("no desktop");
+        return;
+    }
     for (auto _ : state) {
         if (!reset.empty()) {
             state.PauseTiming();
@@ -79,8 +103,8 @@ void register_size(int n) {
     auto add = [&](const std::string& name, std::vector<std::string> argv,
                    std::vector<std::string> reset = {}) {
         benchmark::RegisterBenchmark((name + suffix).c_str(),
-                                     [argv, reset](benchmark::State& s) {
-                                         time_command(s, argv, reset);
+                                     [n, argv, reset](benchmark::State& s) {
+                                         time_command(s, n, argv, reset);
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
@@ -105,6 +129,10 @@ void register_refusal() {
     // looked at, only the time until the tool gives up.
     benchmark::RegisterBenchmark("taskherd /MIN refused (i3)",
                                  [](benchmark::State& s) {
+                                     if (!show_desktop("i3", 1)) {
+                                         s.SkipWithError("no desktop");
+                                         return;
+                                     }
                                      for (auto _ : s) run_quietly({TASKHERD_BINARY, "/MIN", "bench"});
                                  })
         ->Unit(benchmark::kMillisecond)
@@ -120,23 +148,8 @@ int main(int argc, char** argv) {
     setenv("TASKHERD_LANGUAGE", "eng", 1);
     for (int n : kSizes) register_size(n);
     register_refusal();
-    // One desktop at a time, each measured with the benchmarks of its size.
-    for (int n : kSizes) {
-        XDesktop d;
-        if (!open_desktop(d, "openbox", n)) {
-            std::fprintf(stderr, "the benchmark desktop of %d windows did not start\n", n);
-            return 1;
-        }
-        benchmark::RunSpecifiedBenchmarks("/" + std::to_string(n) + " windows");
-        d.stop();
-    }
-    XDesktop tiling;
-    if (!open_desktop(tiling, "i3", 1)) {
-        std::fprintf(stderr, "the i3 desktop did not start\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks("refused");
-    tiling.stop();
+    benchmark::RunSpecifiedBenchmarks();
+    shown.desk.stop();
     benchmark::Shutdown();
     return 0;
 }
