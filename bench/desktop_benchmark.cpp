@@ -73,7 +73,11 @@ bool show_desktop(const std::string& wm, int windows) {
     if (shown.wm == wm && shown.windows == windows) return true;
     shown.wm = wm;
     shown.windows = windows;
-    if (open_desktop(shown.desk, wm, windows)) return true;
+    // A display number another program takes at the same moment makes a start
+    // fail now and then.
+    for (int tries = 0; tries < 3; ++tries) {
+        if (open_desktop(shown.desk, wm, windows)) return true;
+    }
     std::fprintf(stderr, "the %s desktop of %d windows did not start\n", wm.c_str(), windows);
     return false;
 }

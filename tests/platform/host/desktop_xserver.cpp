@@ -99,16 +99,18 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
     char dir[] = "/tmp/taskherd_desktop_XXXXXX";
     if (mkdtemp(dir) == nullptr) return false;
     home = dir;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::vector<std::string> xvfb = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                     "0", "1024x768x24", tcp ? "-listen" : "-nolisten", "tcp"};
-    children.push_back(start_child(xvfb, {}, fds[1]));
-    close(fds[1]);
-    bool ok = read_display(fds[0], &display);
-    close(fds[0]);
-    if (!ok) {
-        *error = "Xvfb did not report its display";
+    // A display that another program's server or clean-up takes from us at
+    // the same moment (it happens on a busy machine) is given up for another.
+    bool serving = false;
+    for (int tries = 0; tries < 3 && !serving; ++tries) {
+        stop_clients(0);
+        serving = start_server() &&
+                  eventually([this] { return std::system(("xprop -display " + display +
+                                                          " -root >/dev/null 2>&1").c_str()) == 0; },
+                             5000);
+    }
+    if (!serving) {
+        *error = "Xvfb did not serve a display";
         return false;
     }
     if (wm.empty()) return true;
@@ -155,13 +157,19 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
 }
 
 void XDesktop::stop_clients(std::size_t kept) {
-    // Clients first, the server last.
+    // Only children still running are signalled: the number of one already
+    // reaped (a test may wait for a client itself) can name another process,
+    // or another process group, by now.
+    std::vector<pid_t> running;
     for (std::size_t i = children.size(); i > kept; --i) {
-        kill(-children[i - 1], SIGTERM);
-        kill(children[i - 1], SIGTERM);
+        if (waitpid(children[i - 1], nullptr, WNOHANG) == 0) running.push_back(children[i - 1]);
     }
-    for (std::size_t i = children.size(); i > kept; --i) {
-        pid_t pid = children[i - 1];
+    // Clients first, the server last.
+    for (pid_t pid : running) {
+        kill(-pid, SIGTERM);
+        kill(pid, SIGTERM);
+    }
+    for (pid_t pid : running) {
         bool gone = eventually([pid] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
         if (!gone) {
             kill(-pid, SIGKILL);
@@ -178,6 +186,18 @@ void XDesktop::stop() {
     std::error_code ignored;
     if (!home.empty()) std::filesystem::remove_all(home, ignored);
     home.clear();
+}
+
+bool XDesktop::start_server() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::vector<std::string> xvfb = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                     "0", "1024x768x24", "-nolisten", "tcp"};
+    children.push_back(start_child(xvfb, {}, fds[1]));
+    close(fds[1]);
+    bool ok = read_display(fds[0], &display);
+    close(fds[0]);
+    return ok;
 }
 
 std::map<std::string, std::string> XDesktop::private_environment() const {

@@ -14,8 +14,6 @@
 struct XDesktop {
     std::string probe;    // a client program that opens a window titled "probe"
 
-    bool tcp = false;     // the server also listens on TCP (for clients "from elsewhere")
-
     std::string display;  // ":N"
     std::string home;     // private HOME and XDG directories of the desktop's programs
     std::vector<pid_t> children;
@@ -44,6 +42,8 @@ struct XDesktop {
     std::string xprop(unsigned long w, const std::string& properties);
 
 private:
+    // Starts Xvfb and reads the display number it chose.
+    bool start_server();
     std::map<std::string, std::string> private_environment() const;
     bool start_session_bus(std::map<std::string, std::string>* env);
     std::vector<std::string> window_manager_command(const std::string& wm) const;

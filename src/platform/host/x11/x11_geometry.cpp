@@ -94,6 +94,11 @@ bool query_frame(Window w, DesktopWindow* out) {
     out->top = static_cast<LONG>(rootY - e.top);
     out->width = static_cast<LONG>(a.width + e.left + e.right);
     out->height = static_cast<LONG>(a.height + e.top + e.bottom);
+    return query_state(w, out);
+}
+
+bool query_state(Window w, DesktopWindow* out) {
+    const Desktop& d = *desktop();
     std::vector<unsigned long> states;
     read_longs(w, d.atoms.wmState, XA_ATOM, &states);
     auto holds = [&states](Atom s) {

@@ -34,3 +34,6 @@ LONG screen_height();
 // The frame rectangle and the minimized, maximized and hidden flags; false
 // when the window is gone.
 bool query_frame(Window w, DesktopWindow* out);
+// The minimized, maximized and hidden flags alone; false when the window is
+// gone.
+bool query_state(Window w, DesktopWindow* out);

@@ -160,8 +160,10 @@ void restack(const DesktopRequest& r) {
 
 // Everything but the position has taken effect.
 bool settled(const DesktopRequest& r, SizeWatch* size, DesktopWindow* now) {
-    if (!query_frame(r.handle, now)) return false;
     unsigned fl = r.changes;
+    // The geometry only where it is asked for: /A waits once for every window.
+    bool placing = fl & (DESKTOP_MOVE | DESKTOP_SIZE);
+    if (!(placing ? query_frame(r.handle, now) : query_state(r.handle, now))) return false;
     if ((fl & DESKTOP_HIDE) && !withdrawn(r.handle)) return false;
     if ((fl & DESKTOP_SHOW) && !(fl & DESKTOP_HIDE) && now->hidden) return false;
     if ((fl & DESKTOP_MINIMIZE) && !now->minimized) return false;
@@ -245,7 +247,11 @@ bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
 
 int x11_change(const DesktopRequest& r) {
     DesktopWindow before;
-    if (desktop() == nullptr || !query_frame(r.handle, &before)) return DESKTOP_NO_WINDOW;
+    if (desktop() == nullptr) return DESKTOP_NO_WINDOW;
+    bool sizing = r.changes & DESKTOP_SIZE;
+    if (!(sizing ? query_frame(r.handle, &before) : window_exists(r.handle))) {
+        return DESKTOP_NO_WINDOW;
+    }
     // The manager refused beforehand, or did not carry it out in time.
     bool done = allowed(r) && carry_out(r, before);
     desktop_take_x_error();
