@@ -2,41 +2,19 @@
 // desktops (Xvfb, openbox, and the desktop test client) of 10, 100 and 1,000
 // windows, and the cost of an action the window manager refuses (i3).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "desktop_xserver.h"
+#include "run_quietly.h"
 
 namespace {
 
 const int kSizes[] = {10, 100, 1000};
-
-// Runs `argv` with DISPLAY set and its output discarded; its exit status.
-int run_quietly(const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return status;
-}
 
 int listed_windows(XDesktop& d) {
     std::istringstream in(d.run("wmctrl -l"));
@@ -147,9 +125,7 @@ void register_refusal() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    unsetenv("TASKHERD_SYSTEM");
-    setenv("LANG", "C", 1);
-    setenv("TASKHERD_LANGUAGE", "eng", 1);
+    set_tool_environment();
     for (int n : kSizes) register_size(n);
     register_refusal();
     benchmark::RunSpecifiedBenchmarks();

@@ -1,14 +1,21 @@
-// Times `taskherd /Q /E:name` against `pgrep -x name` on the same host
-// process table: as it is, and with 1,000 more processes started for it. The
-// name is that of one process started last, so the tool walks to the end.
+// Times `taskherd /Q /E:name` and `taskherd /K /E:name` against `pgrep -x
+// name` and `pkill -x name` on the same host process table, side by side at
+// each table size: as it is, and grown to about 2,000, 10,000 and 30,000
+// processes by children of this benchmark that pause. The query asks for a
+// name no process has, so that both walk the whole table whatever the pid
+// order; each kill ends a fresh process. Each command is a whole process; its
+// peak resident size is reported as well.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,6 +27,8 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kSizes[] = {0, 2000, 10000, 30000};
 
 pid_t spawn_quiet(const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {program};
@@ -38,66 +47,138 @@ pid_t spawn_quiet(const std::string& program, const std::vector<std::string>& ar
     return pid;
 }
 
-int run(const std::string& program, const std::vector<std::string>& args) {
+// Runs a command to its end: its exit code, and its peak resident size in KiB.
+int run(const std::string& program, const std::vector<std::string>& args, long* peakKb) {
     pid_t pid = spawn_quiet(program, args);
     int status = 0;
-    if (pid > 0) waitpid(pid, &status, 0);
+    rusage usage{};
+    if (pid > 0) wait4(pid, &status, 0, &usage);
+    *peakKb = std::max(*peakKb, usage.ru_maxrss);
     return WEXITSTATUS(status);
 }
 
-// The extra processes of one table size and the named process after them;
-// all ended when the table is replaced or the benchmark ends.
+int process_count() {
+    int n = 0;
+    DIR* dir = opendir("/proc");
+    if (dir == nullptr) return 0;
+    while (dirent* e = readdir(dir)) n += e->d_name[0] >= '1' && e->d_name[0] <= '9';
+    closedir(dir);
+    return n;
+}
+
+// The processes of one table size: children that pause, forked until the
+// table holds `size` processes, ended by pid when the table is replaced or
+// the benchmark ends; and a directory for the copies of sleep to kill.
 struct Table {
-    int extra = 0;
-    std::vector<pid_t> pids;
-    std::string name;
+    int size = 0;
+    std::vector<pid_t> fillers;
+    std::string name;  // no process has it
     fs::path dir;
     ~Table() {
-        for (pid_t pid : pids) kill(pid, SIGKILL);
-        for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+        for (pid_t pid : fillers) kill(pid, SIGKILL);
+        for (pid_t pid : fillers) waitpid(pid, nullptr, 0);
         if (!dir.empty()) fs::remove_all(dir);
     }
 };
 
-// One table at a time, so both programs of one size see the same processes
-// in whatever order the benchmarks run.
-const Table& table_of(int extra) {
-    static std::unique_ptr<Table> current;
-    if (current != nullptr && current->extra == extra) return *current;
+std::unique_ptr<Table> current;
+
+const Table& table_of(int size) {
+    if (current != nullptr && current->size == size) return *current;
     current.reset();
     current = std::make_unique<Table>();
     Table& t = *current;
-    t.extra = extra;
-    for (int i = 0; i < extra; ++i) t.pids.push_back(spawn_quiet("sleep", {"600"}));
+    t.size = size;
+    for (int missing = size - process_count(); missing > 0; --missing) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (;;) pause();
+        }
+        if (pid < 0) break;
+        t.fillers.push_back(pid);
+    }
     char dir[] = "/tmp/taskherd-hostbench-XXXXXX";
     t.dir = mkdtemp(dir);
-    t.name = "thbench" + std::to_string(extra);
-    fs::copy_file("/usr/bin/sleep", t.dir / t.name);
-    t.pids.push_back(spawn_quiet((t.dir / t.name).string(), {"600"}));
+    t.name = "thbench" + std::to_string(size);
     return t;
 }
 
-void TaskherdQuery(benchmark::State& state) {
-    const Table& t = table_of(static_cast<int>(state.range(0)));
+// The table's process count, and the largest peak resident size of the runs.
+void report(benchmark::State& state, long peakKb) {
+    state.counters["processes"] = process_count();
+    state.counters["peak_rss_kb"] = static_cast<double>(peakKb);
+}
+
+void environment_for_the_tool() {
     // Without a display the tool ends after the lookup: processes only.
     unsetenv("DISPLAY");
     unsetenv("TASKHERD_SYSTEM");
     setenv("TASKHERD_LANGUAGE", "eng", 1);
-    std::string option = "/E:" + t.name;
-    if (run(TASKHERD_BINARY, {"/Q", option}) != 1) state.SkipWithError("the tool did not find it");
-    for (auto _ : state) benchmark::DoNotOptimize(run(TASKHERD_BINARY, {"/Q", option}));
 }
 
-void Pgrep(benchmark::State& state) {
+void Query(benchmark::State& state, bool tool) {
     const Table& t = table_of(static_cast<int>(state.range(0)));
-    if (run("pgrep", {"-x", t.name}) != 0) state.SkipWithError("pgrep did not find it");
-    for (auto _ : state) benchmark::DoNotOptimize(run("pgrep", {"-x", t.name}));
+    environment_for_the_tool();
+    std::string program = tool ? TASKHERD_BINARY : "pgrep";
+    std::vector<std::string> args = tool ? std::vector<std::string>{"/Q", "/E:" + t.name}
+                                         : std::vector<std::string>{"-x", t.name};
+    long peakKb = 0;
+    // Not running: 255 from the tool, 1 from pgrep.
+    if (run(program, args, &peakKb) != (tool ? 255 : 1)) state.SkipWithError("found it");
+    for (auto _ : state) benchmark::DoNotOptimize(run(program, args, &peakKb));
+    report(state, peakKb);
 }
 
-#define TABLES ->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()
-BENCHMARK(TaskherdQuery) TABLES;
-BENCHMARK(Pgrep) TABLES;
+// Each run kills a fresh process of a name of its own, started outside the timing.
+void Kill(benchmark::State& state, bool tool) {
+    const Table& t = table_of(static_cast<int>(state.range(0)));
+    environment_for_the_tool();
+    std::string victimName = t.name + "k";
+    std::string victim = (t.dir / victimName).string();
+    if (!fs::exists(victim)) fs::copy_file("/usr/bin/sleep", victim);
+    std::string program = tool ? TASKHERD_BINARY : "pkill";
+    std::vector<std::string> args = tool ? std::vector<std::string>{"/K", "/E:" + victimName}
+                                         : std::vector<std::string>{"-x", victimName};
+    long peakKb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // posix_spawn returns once the victim runs its own executable.
+        pid_t pid = spawn_quiet(victim, {"600"});
+        state.ResumeTiming();
+        int rc = run(program, args, &peakKb);
+        state.PauseTiming();
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (rc != 0 || !WIFSIGNALED(status)) state.SkipWithError("did not kill it");
+        state.ResumeTiming();
+    }
+    report(state, peakKb);
+}
+
+void register_size(int size) {
+    int iterations = size >= 30000 ? 3 : size >= 10000 ? 5 : size >= 2000 ? 10 : 30;
+    auto add = [&](const char* name, void (*fn)(benchmark::State&, bool), bool tool) {
+        benchmark::RegisterBenchmark(name, fn, tool)
+            ->Arg(size)
+            ->Iterations(iterations)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    };
+    add("TaskherdQuery", Query, true);
+    add("PgrepX", Query, false);
+    add("TaskherdKill", Kill, true);
+    add("PkillX", Kill, false);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    for (int size : kSizes) register_size(size);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    current.reset();
+    return 0;
+}

@@ -1,7 +1,8 @@
 // Benchmark of the pattern engine against its peers on window titles: compile
-// and search per title (what the title search does), and search with a
-// pattern compiled once.
+// and search per title, the title search (one compile per pattern), search
+// with a pattern compiled once, and the pathological patterns.
 #include "urgx/regexp.h"
+#include "urgx/title_search.h"
 
 #include <benchmark/benchmark.h>
 
@@ -253,9 +254,99 @@ void worstCase(benchmark::State& state)
     Engine::release(compiled);
 }
 
+// What the title search does per title: the pattern is compiled for the
+// first title and kept for the others.
+void titleSearch(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const Pattern& p : patterns) {
+            for (const std::string& title : titles) {
+                benchmark::DoNotOptimize(regex_search(p.urgx, title.c_str()));
+            }
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * patterns.size() * titles.size()));
+}
+
+std::string repeated(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; i++) {
+        text += piece;
+    }
+    return text;
+}
+
+// Patterns that make a plain backtracker explode, recurse deep or scan long
+// sets, each on a title of 63 bytes: up to 1,000 pattern bytes first, then
+// programs near the 32,766-byte limit.
+struct Pathological {
+    std::string name;
+    std::string pattern;
+    std::string title;
+};
+
+std::vector<Pathological> pathologicalSet()
+{
+    const std::string as(63, 'a');
+    const std::string ascii = "Program 7 - Mozilla Firefox - PMMail/2 - Inbox (3 unread) - EPM";
+    std::string alternatives = "(a";
+    for (int i = 0; i < 3900; i++) {
+        alternatives += "|a";
+    }
+    return {
+        {"plus-plus-colon-or-firefox", "(.+)+:|Firefox", ascii},
+        {"a-or-aa-star-c-or-a", "(a|aa)*c|a", as},
+        {"a-plus-plus-b-or-a", "(a+)+b|a", as},
+        {"ab-and-92-b-stars-plus", "(ab*" + repeated("b*", 92) + ")+", as},
+        {"three-stars-high-ranges-773", ".*.*.*[" + repeated("\x80-\xFF", 255) + "]", ascii},
+        {"a-or-aa-star-b-or-c", "(a|aa)*(b|c)", as},
+        {"nine-nested-plus", "(((((((((a+)+)+)+)+)+)+)+)+)+[bc]", as},
+        {"x-plus-x-plus-plus", "(x+x+)+y", std::string(61, 'x') + "zy"},
+        {"twelve-stars-set", repeated(".*", 12) + "[xy]", as},
+        {"set-254-plus-plus", "([\x02-\xFF]+)+[\x01]", as},
+        {"set-254-three-stars", "[\x02-\xFF]*[\x02-\xFF]*[\x02-\xFF]*[\x01]", as},
+        {"a-b-ab-star-set", "(a|b|ab)*[cd]", repeated("ab", 31) + "x"},
+        {"dot-star-a-plus-x", "(.*a)+x", "x" + std::string(62, 'a')},
+        {"dot-stars-set-1000", repeated(".*", 496) + "[xy]", as},
+        {"groups-and-options-1000", repeated("(a|b?)", 9) + repeated("a?b?", 230) + "[xy]", as},
+        {"limit-3900-alternatives", alternatives + ")*[bc]", as},
+        {"limit-5400-dot-stars", repeated(".*", 5400) + "[bc]", as},
+        {"limit-3999-a-stars", repeated("a*", 3999) + "[bc]", as},
+        {"limit-2300-options", repeated("a?", 2300) + "a*[bc]", as},
+        {"limit-2000-options-in-star", "(" + repeated("a?", 2000) + ".)*[bc]", as},
+        {"limit-5457-dot-stars-b", repeated(".*", 5457) + "b", std::string(62, 'a') + "b"},
+        {"limit-groups-3500-set-stars", repeated("(a|b)", 9) + repeated("[ab]*", 3500) + "c", as},
+        {"limit-set-stars-254", repeated("[\x02-\xFF]*", 120) + "[\x01]", as},
+    };
+}
+
+void pathological(benchmark::State& state, const Pathological& p)
+{
+    regexp* prog = regcomp(p.pattern.c_str());
+    if (prog == nullptr) {
+        state.SkipWithError("the pattern does not compile");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(regexec(prog, p.title.c_str()));
+    }
+    std::free(prog);
+}
+
+void pathologicalCompiled(benchmark::State& state, const Pathological& p)
+{
+    for (auto _ : state) {
+        regexp* prog = regcomp(p.pattern.c_str());
+        benchmark::DoNotOptimize(regexec(prog, p.title.c_str()));
+        std::free(prog);
+    }
+}
+
 BENCHMARK(compileAndSearch<Urgx>)->Name("CompileSearch/urgx");
+BENCHMARK(titleSearch)->Name("TitleSearch/urgx");
 BENCHMARK(searchCompiled<Urgx>)->Name("Search/urgx");
-BENCHMARK(worstCase<Urgx>)->Name("WorstCase/urgx")->Unit(benchmark::kMillisecond);
+BENCHMARK(worstCase<Urgx>)->Name("WorstCase/urgx")->Unit(benchmark::kMicrosecond);
 #ifdef URGX_BENCH_PCRE2
 BENCHMARK(compileAndSearch<Pcre2<false>>)->Name("CompileSearch/pcre2");
 BENCHMARK(compileAndSearch<Pcre2<true>>)->Name("CompileSearch/pcre2-jit");
@@ -279,4 +370,19 @@ BENCHMARK(worstCase<Re2>)->Name("WorstCase/re2")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    for (const Pathological& p : pathologicalSet()) {
+        benchmark::RegisterBenchmark(("Pathological/" + p.name).c_str(), pathological, p)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("PathologicalCompile/" + p.name).c_str(), pathologicalCompiled, p)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,11 +1,14 @@
 // libFuzzer target: compiles the input's pattern, searches its subject and checks what comes back.
 #include "urgx/regexp.h"
+#include "urgx/regrun.h"
 #include "urgx/title_search.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -14,6 +17,17 @@ void check(bool holds)
     if (!holds) {
         std::abort();
     }
+}
+
+using Spans = std::array<std::pair<const char*, const char*>, REGNSUB>;
+
+Spans spansOf(const regexp* prog)
+{
+    Spans spans;
+    for (int i = 0; i < REGNSUB; i++) {
+        spans[i] = {prog->subbeg[i], prog->subend[i]};
+    }
+    return spans;
 }
 
 // Every entry is null or lies inside the subject, each group's end not before its start.
@@ -48,6 +62,20 @@ void checkHints(const regexp* prog, const char* subject)
     }
 }
 
+// The memo and the succeeds rows from the first failure change no answer.
+void checkMemoStarts(regexp* prog, const char* subject, int matched, const char* error)
+{
+    Spans expected = spansOf(prog);
+    for (long succafter : {0L, -1L}) {
+        const char* again = nullptr;
+        int rematched = regexec_run(prog, subject, 0, succafter, &again);
+        if (error == nullptr && again == nullptr) {
+            check(rematched == matched);
+            check(matched == 0 || spansOf(prog) == expected);
+        }
+    }
+}
+
 } // namespace
 
 // Input: the pattern, a NUL, then the subject (up to any further NUL).
@@ -67,10 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     int matched = regexec_report(prog, subject.c_str(), &error);
+    // A title never makes the search give up.
+    check(subject.size() > 63 || error == nullptr);
     if (matched == 1) {
         checkSpans(prog, subject.c_str());
         checkHints(prog, subject.c_str());
     }
+    checkMemoStarts(prog, subject.c_str(), matched, error);
     if (error == nullptr) {
         check(regex_search(pattern.c_str(), subject.c_str()) == (matched == 1 ? 0u : 2u));
     }

@@ -201,6 +201,19 @@ APIRET parse_option(const std::array<KeywordEntry, 24>& table, char* arg, Comman
     return apply_keyword(*e, value, o);
 }
 
+// The two options every Linux tool answers: --help as /?, --version. Only
+// these exact spellings; anything else after "-" is parsed as before.
+bool gnu_option(const char* arg, CommandOptions& o) {
+    if (std::strcmp(arg, "--help") == 0) {
+        o.helpActions = true;
+    } else if (std::strcmp(arg, "--version") == 0) {
+        o.version = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 char* upcase_in_place(char* text) {
@@ -234,6 +247,7 @@ APIRET parse_command_line(int argc, char** argv, CommandOptions* options) {
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
         APIRET rc = NO_ERROR;
+        if (gnu_option(arg, o)) continue;
         if (arg[0] == '/' || arg[0] == '-') {
             rc = parse_option(table, arg, o);
         } else if (o.title == nullptr) {

@@ -42,6 +42,7 @@ struct CommandOptions {
     ULONG waitMs = 5000;
     bool helpActions = false;
     bool helpIds = false;
+    bool version = false;           // --version: print the version line
     LONG x = 0;
     LONG y = 0;
     ULONG cx = 0;

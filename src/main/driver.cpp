@@ -2,9 +2,11 @@
 // list, dispatch of the selected entries, exit code.
 #include "main/driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "main/command_line.h"
 #include "main/help_and_listing.h"
@@ -37,7 +39,8 @@ struct Driver {
     BYTE targetType = 0;
     bool found = false;
     bool stop = false;
-    ULONG instance = 1;
+    APIRET failed = NO_ERROR;  // the code of the first action that failed
+    std::vector<ULONG> killed;  // the processes this command has killed
     ULONG waitedMs = 0;
     PositionChange change{};
 };
@@ -137,12 +140,21 @@ bool is_selected(const Driver& d, const SWCNTRL& c) {
     return d.o.hwnd == 0 || c.hwnd == d.o.hwnd;
 }
 
-void dispatch(Driver& d, const SWENTRY& entry) {
+// A program with several selected windows is killed once: asked again while
+// it is going, the system would answer that a kill is pending, and force it.
+APIRET kill_once(Driver& d, ULONG pid) {
+    if (std::find(d.killed.begin(), d.killed.end(), pid) != d.killed.end()) return NO_ERROR;
+    APIRET rc = kill_program(pid);
+    if (rc == NO_ERROR) d.killed.push_back(pid);
+    return rc;
+}
+
+APIRET dispatch(Driver& d, const SWENTRY& entry) {
     switch (d.o.action) {
-        case List: print_list_row(d.o, entry); break;
-        case Query: break;
-        case Kill: kill_program(entry.swctl.idProcess); break;
-        default: act_on_window(entry, d.o, d.change, d.targetPid); break;
+        case List: print_list_row(d.o, entry); return NO_ERROR;
+        case Query: return NO_ERROR;
+        case Kill: return kill_once(d, entry.swctl.idProcess);
+        default: return act_on_window(d.hab, entry, d.o, d.change, d.targetPid);
     }
 }
 
@@ -151,14 +163,26 @@ void walk_entries(Driver& d) {
     for (ULONG i = 0; i < d.entryCount && !d.stop; ++i) {
         if (!is_selected(d, entries[i].swctl)) continue;
         d.found = true;
-        dispatch(d, entries[i]);
+        APIRET rc = dispatch(d, entries[i]);
+        if (d.failed == NO_ERROR) d.failed = rc;
         if (!d.o.all && d.o.action != List) d.stop = true;
     }
 }
 
+// The instances of the executable in snapshot order: up to the first that
+// owns an entry, or every one under /All. An instance without an entry must
+// not hide a later one that has.
+void walk_instances(Driver& d) {
+    const QSPREC* instance = nullptr;
+    while (!d.stop && find_next_program(d.snapshot, d.o.exeName, &instance, &d.targetPid,
+                                        &d.targetParentPid, &d.targetType) == NO_ERROR) {
+        walk_entries(d);
+    }
+}
+
 // One pass: read the window list, find the own session, walk the entries (for
-// every further instance of the executable under /All). False when a failure
-// ends the passes, with its code in *rc.
+// the instances of the executable). False when a failure ends the passes,
+// with its code in *rc.
 bool run_pass(Driver& d, APIRET* rc) {
     *rc = read_window_list(d.hab, d.list, &d.entryCount);
     if (*rc != NO_ERROR) return false;
@@ -177,16 +201,11 @@ bool run_pass(Driver& d, APIRET* rc) {
         }
         d.targetParentPid = d.targetPid;
     }
-    d.instance = 1;
     *rc = kNotFound;
-    walk_entries(d);
-    if (d.o.idKind == ProgramIdKind::ExeName && d.found && d.o.all) {
-        while (find_program_by_exename(d.snapshot, d.o.exeName, d.instance, &d.targetPid,
-                                       &d.targetParentPid, &d.targetType) == NO_ERROR) {
-            ++d.instance;
-            walk_entries(d);
-        }
-        *rc = NO_ERROR;
+    if (d.o.idKind == ProgramIdKind::ExeName) {
+        walk_instances(d);
+    } else {
+        walk_entries(d);
     }
     return true;
 }
@@ -212,7 +231,7 @@ APIRET run_with_window_list(Driver& d) {
     d.hmq = WinCreateMsgQueue(d.hab, 0);
     if (d.o.action == List) print_list_header(d.o);
     APIRET rc = run_passes(d);
-    if (d.found) return NO_ERROR;
+    if (d.found) return d.failed;
     if (d.o.action != List) msg_print(18, ERROR_FILE_NOT_FOUND);
     return rc;
 }
@@ -248,6 +267,7 @@ APIRET run_command(int argc, char** argv) {
     if (rc != NO_ERROR) return rc;
     if (d.o.helpActions) return show_help(1);
     if (d.o.helpIds) return show_help(2);
+    if (d.o.version) return show_version();
     rc = proc_snapshot_create(&d.snapshot);
     if (rc != NO_ERROR) return clean_up(d, msg_print(13, rc));
     return clean_up(d, run_after_snapshot(d));

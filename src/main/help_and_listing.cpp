@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kTitleLine = "TASKHERD V1.07 - (C) 2026 the taskherd developers";
+constexpr const char* kTitleLine = "TASKHERD V" TASKHERD_VERSION " - (C) 2026 the taskherd developers";
 
 struct SessionTypeNames {
     char buffer[256];
@@ -43,6 +43,11 @@ bool load_session_type_names() {
 APIRET show_help(int screen) {
     msg_print(3, NO_ERROR, kTitleLine, kProgramName);
     msg_print(screen == 1 ? 4 : 5, NO_ERROR, kProgramName);
+    return NO_ERROR;
+}
+
+APIRET show_version() {
+    std::printf("taskherd %s\n", TASKHERD_VERSION);
     return NO_ERROR;
 }
 

@@ -9,6 +9,9 @@ constexpr const char* kProgramName = "TASKHERD";
 // 1: the actions, 2: the program identifiers. Returns 0.
 APIRET show_help(int screen);
 
+// Prints "taskherd VERSION" on a line of its own. Returns 0.
+APIRET show_version();
+
 void print_list_header(const CommandOptions& options);
 void print_list_row(const CommandOptions& options, const SWENTRY& entry);
 

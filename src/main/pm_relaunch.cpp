@@ -9,6 +9,35 @@ namespace {
 
 constexpr ULONG kModuleNameSize = 260;
 constexpr std::size_t kArgumentsSize = 780;
+constexpr ULONG kHundredthsPerDay = 24 * 60 * 60 * 100;
+// Names tried before giving up: two callers of one pid and hundredth collide
+// (the simulated system gives all tool processes one pid), and the next name
+// is usually free.
+constexpr ULONG kQueueNameTries = 1000;
+
+// "\QUEUES\TASKHERD\PPPP\HHMMSSHH": the caller's pid keeps apart callers
+// that start in the same hundredth of a second.
+void format_queue_name(char (&name)[40], ULONG pid, ULONG stamp) {
+    std::snprintf(name, sizeof name, "\\QUEUES\\TASKHERD\\%04lX\\%02lu%02lu%02lu%02lu",
+                  static_cast<unsigned long>(pid), static_cast<unsigned long>(stamp / 360000),
+                  static_cast<unsigned long>(stamp / 6000 % 60),
+                  static_cast<unsigned long>(stamp / 100 % 60),
+                  static_cast<unsigned long>(stamp % 100));
+}
+
+// Creates the termination queue under the first name that is free, from the
+// time of day on; the code of the last attempt when none was.
+APIRET create_queue(ULONG pid, char (&name)[40], HQUEUE* queue) {
+    DATETIME now{};
+    DosGetDateTime(&now);
+    ULONG stamp = ((ULONG{now.hours} * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
+    APIRET rc = ERROR_QUE_DUPLICATE;
+    for (ULONG i = 0; i < kQueueNameTries && rc == ERROR_QUE_DUPLICATE; ++i) {
+        format_queue_name(name, pid, (stamp + i) % kHundredthsPerDay);
+        rc = DosCreateQueue(queue, QUE_FIFO, name);
+    }
+    return rc;
+}
 
 // The argument string of the copy; false when it would not fit whole, since a
 // cut command could act on another program.
@@ -65,14 +94,9 @@ APIRET run_as_pm_process(bool* isPm, ULONG pid, ProgramIdKind idKind) {
     if (rc != NO_ERROR) return rc;
 
     DosSleep(0);
-    DATETIME now{};
-    DosGetDateTime(&now);
-    char queueName[32];
-    std::snprintf(queueName, sizeof queueName, "\\QUEUES\\TASKHERD\\%02u%02u%02u%02u",
-                  unsigned{now.hours}, unsigned{now.minutes}, unsigned{now.seconds},
-                  unsigned{now.hundredths});
+    char queueName[40];
     HQUEUE queue = 0;
-    rc = DosCreateQueue(&queue, QUE_FIFO, queueName);
+    rc = create_queue(pib->pib_ulpid, queueName, &queue);
     if (rc != NO_ERROR) return rc;
 
     char arguments[kArgumentsSize];

@@ -6,13 +6,27 @@
 
 namespace {
 
+// What a refusal reports when the system left no error code of its own.
+constexpr APIRET kRefusedWithoutCode = 31;  // ERROR_GEN_FAILURE
+
+APIRET refusal_code(HAB hab) {
+    APIRET code = WinGetLastError(hab) & 0xFFFF;
+    return code != NO_ERROR ? code : kRefusedWithoutCode;
+}
+
 bool is_windowed(const SWCNTRL& c) {
     return c.bProgType == PROG_WINDOWABLEVIO || c.bProgType == PROG_WINDOWEDVDM;
 }
 
-void close_program(const SWCNTRL& c) {
-    WinPostMsg(c.hwnd, WM_QUIT, 0, 0);
-    WinPostMsg(c.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+// The close request fails when WM_QUIT has already ended the program, whose
+// window is gone then; it is a failure only while the window is still there,
+// or when it never was.
+APIRET close_program(HAB hab, const SWCNTRL& c) {
+    bool quit = WinPostMsg(c.hwnd, WM_QUIT, 0, 0);
+    if (WinPostMsg(c.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0)) return NO_ERROR;
+    APIRET code = refusal_code(hab);
+    SWP still{};
+    return quit && !WinQueryWindowPos(c.hwnd, &still) ? NO_ERROR : code;
 }
 
 ULONG new_visibility(ULONG current, ULONG mode) {
@@ -23,15 +37,21 @@ ULONG new_visibility(ULONG current, ULONG mode) {
     return current;
 }
 
-void change_task_list(const SWENTRY& entry, ULONG mode) {
+// WinChangeSwitchEntry answers with an error code of its own; the last error,
+// where it holds one, is the convention.
+APIRET change_task_list(HAB hab, const SWENTRY& entry, ULONG mode) {
     SWCNTRL changed = entry.swctl;
     changed.uchVisibility = new_visibility(changed.uchVisibility, mode);
-    WinChangeSwitchEntry(entry.hswitch, &changed);
+    ULONG refused = WinChangeSwitchEntry(entry.hswitch, &changed);
+    if (refused == 0) return NO_ERROR;
+    APIRET code = WinGetLastError(hab) & 0xFFFF;
+    if (code == NO_ERROR) code = refused & 0xFFFF;
+    return code != NO_ERROR ? code : kRefusedWithoutCode;
 }
 
 // Applies the change to the frame window as a PM process.
-void change_position(const SWCNTRL& c, const CommandOptions& o, const PositionChange& change,
-                     ActionCode action) {
+APIRET change_position(HAB hab, const SWCNTRL& c, const CommandOptions& o,
+                       const PositionChange& change, ActionCode action) {
     ULONG flags = change.flags;
     LONG cx = static_cast<LONG>(o.cx);
     LONG cy = static_cast<LONG>(o.cy);
@@ -48,10 +68,11 @@ void change_position(const SWCNTRL& c, const CommandOptions& o, const PositionCh
         cy = current.cy;
         flags |= SWP_SIZE;
     }
-    WinSetWindowPos(c.hwnd, change.behind, o.x, o.y, cx, cy, flags);
+    if (!WinSetWindowPos(c.hwnd, change.behind, o.x, o.y, cx, cy, flags)) return refusal_code(hab);
     HWND client = WinWindowFromID(c.hwnd, FID_CLIENT);
     if (is_windowed(c) && client != 0) WinPostMsg(client, WM_PAINT, 0, 0);
-    if (action == Activate) WinFocusChange(HWND_DESKTOP, client, 0);
+    if (action == Activate && !WinFocusChange(HWND_DESKTOP, client, 0)) return refusal_code(hab);
+    return NO_ERROR;
 }
 
 }  // namespace
@@ -70,21 +91,16 @@ PositionChange prepare_position_change(ActionCode action) {
     }
 }
 
-void act_on_window(const SWENTRY& entry, const CommandOptions& options,
-                   const PositionChange& change, ULONG targetPid) {
+APIRET act_on_window(HAB hab, const SWENTRY& entry, const CommandOptions& options,
+                     const PositionChange& change, ULONG targetPid) {
     const SWCNTRL& c = entry.swctl;
-    if (options.action == Close) {
-        close_program(c);
-        return;
-    }
-    if (options.action == Tasklist) {
-        change_task_list(entry, options.taskListMode);
-        return;
-    }
+    if (options.action == Close) return close_program(hab, c);
+    if (options.action == Tasklist) return change_task_list(hab, entry, options.taskListMode);
     if (options.action == Restore && is_windowed(c)) {
         WinPostMsg(c.hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     }
     bool isPm = false;
-    run_as_pm_process(&isPm, targetPid, options.idKind);
-    if (isPm) change_position(c, options, change, options.action);
+    APIRET rc = run_as_pm_process(&isPm, targetPid, options.idKind);
+    if (!isPm) return rc;
+    return change_position(hab, c, options, change, options.action);
 }

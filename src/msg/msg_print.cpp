@@ -1,11 +1,15 @@
 // msg_print: a message with its inserts, to standard output for code 0
-// (without its final CR LF) and to standard error for any other code.
+// (without its final CR LF) and to standard error for any other code. The
+// catalogue's text is CP850 and converted for the console; the inserts come
+// from the command line or the system in the locale's own character set and
+// are written as they are.
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "msg/message_state.h"
+#include "platform/common/text_pieces.h"
 
 namespace {
 
@@ -21,14 +25,32 @@ ULONG highest_placeholder(const char* text) {
     return highest;
 }
 
-// Fetches the message into `buffer` as a zero-terminated text of at most 2047
-// characters, ending where the facility says it ends.
-void fetch(ULONG number, const char* const* inserts, ULONG count, PrintBuffer& buffer) {
+// Fetches the message without inserts into `buffer` as a zero-terminated text
+// of at most 2047 characters, ending where the facility says it ends.
+void fetch(ULONG number, PrintBuffer& buffer) {
     ULONG length = 0;
-    // The facility only reads the insert table.
-    DosGetMessage(const_cast<PCHAR*>(inserts), count, buffer.data(), buffer.size() - 1, number,
+    DosGetMessage(nullptr, 0, buffer.data(), buffer.size() - 1, number,
                   message_state().fileName, &length);
     buffer[length] = '\0';
+}
+
+// Keeps the first `limit` bytes of the pieces.
+void cut_to(std::vector<TextPiece>& pieces, std::size_t limit) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (total + pieces[i].text.size() >= limit) {
+            pieces[i].text = pieces[i].text.substr(0, limit - total);
+            pieces.resize(i + 1);
+            return;
+        }
+        total += pieces[i].text.size();
+    }
+}
+
+std::size_t length_of(const std::vector<TextPiece>& pieces) {
+    std::size_t total = 0;
+    for (const TextPiece& piece : pieces) total += piece.text.size();
+    return total;
 }
 
 }  // namespace
@@ -40,13 +62,15 @@ APIRET msg_print_inserts(ULONG number, APIRET code, const char* const* inserts, 
     }
     HFILE handle = code == 0 ? HF_STDOUT : HF_STDERR;
     PrintBuffer buffer{};
-    fetch(number, nullptr, 0, buffer);
+    fetch(number, buffer);
     // A text may name more inserts than the caller gave; those stay as stored.
     ULONG wanted = std::min(highest_placeholder(buffer.data()), inserts != nullptr ? count : 0);
-    if (wanted > 0) fetch(number, inserts, wanted, buffer);
-    std::size_t length = std::strlen(buffer.data());
-    if (code == 0 && length >= 2) length -= 2;
+    std::vector<TextPiece> pieces = message_pieces(buffer.data(), inserts, wanted);
+    // As the facility would: the text with its inserts holds at most 2047 bytes.
+    cut_to(pieces, buffer.size() - 1);
+    std::size_t length = length_of(pieces);
+    if (code == 0 && length >= 2) cut_to(pieces, length - 2);
     ULONG written = 0;
-    DosWrite(handle, buffer.data(), static_cast<ULONG>(length), &written);
+    console_write(handle, pieces, &written);
     return code;
 }

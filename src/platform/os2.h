@@ -58,6 +58,7 @@ constexpr APIRET ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr APIRET ERROR_INVALID_FUNCTION = 1;
 constexpr APIRET ERROR_WRITE_FAULT = 29;
 constexpr APIRET ERROR_BAD_LENGTH = 24;
+constexpr APIRET ERROR_NOT_SUPPORTED = 50;
 constexpr APIRET ERROR_INVALID_PARAMETER = 87;
 constexpr APIRET ERROR_OPEN_FAILED = 110;
 constexpr APIRET ERROR_BUFFER_OVERFLOW = 111;
@@ -123,6 +124,10 @@ APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
 
 // ---- modules ----------------------------------------------------------------
 APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
+// Not an OS/2 call: the script file that the process of a module handle runs
+// through an interpreter (the interpreter being its module), spelled as module
+// names are; ERROR_FILE_NOT_FOUND when it runs none.
+APIRET DosQueryModuleScript(HMODULE hmod, ULONG cbName, PCHAR pch);
 APIRET DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod);
 APIRET DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN* ppfn);
 APIRET DosLoadModule(PSZ pszObject, ULONG cbObject, PCSZ pszModname, PHMODULE phmod);
@@ -137,6 +142,10 @@ constexpr ULONG QS_MTE = 0x0004;
 constexpr ULONG QS_FILESYS = 0x0010;
 constexpr ULONG QS_RECTYPE_PROCESS = 1;
 constexpr ULONG QS_RECTYPE_END = 3;
+// Not OS/2: a status service of this layer that returns ERROR_BUFFER_OVERFLOW
+// may leave this tag and then the size it needs as the buffer's first two
+// ULONGs, so that the caller grows the buffer once.
+constexpr ULONG QS_SIZE_NEEDED_TAG = 0x455A4953;
 
 #pragma pack(push, 1)
 // One thread of a process; the records of a process follow it, 28 bytes each.

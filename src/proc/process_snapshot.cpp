@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -48,6 +49,21 @@ const QSPREC* checked_record(const ProcessSnapshot* s, const QSPREC* record) {
     return record->RecType == QS_RECTYPE_END ? nullptr : record;
 }
 
+// One step of 16 KiB, or as many steps as cover the size that a service left
+// in the buffer that was too small (QS_SIZE_NEEDED_TAG).
+APIRET grow(ProcessSnapshot* s, const BYTE* tooSmall) {
+    ULONG left[2] = {};
+    if (s->bufferSize >= sizeof left) std::memcpy(left, tooSmall, sizeof left);
+    ULONG asked = left[0] == QS_SIZE_NEEDED_TAG ? left[1] : 0;
+    std::uint64_t steps = 1;
+    if (asked > s->bufferSize)
+        steps = (asked - s->bufferSize + kSnapshotSizeStep - 1) / kSnapshotSizeStep;
+    std::uint64_t size = s->bufferSize + steps * kSnapshotSizeStep;
+    if (size > UINT32_MAX) return ERROR_NOT_ENOUGH_MEMORY;
+    s->bufferSize = static_cast<ULONG>(size);
+    return NO_ERROR;
+}
+
 }  // namespace
 
 APIRET query_process_status(PVOID buffer, ULONG size) {
@@ -72,10 +88,8 @@ APIRET proc_snapshot_refresh(ProcessSnapshot* snapshot) {
         if (buffer == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
         APIRET rc = query_process_status(buffer.get(), snapshot->bufferSize);
         if (rc == ERROR_BUFFER_OVERFLOW) {
-            if (snapshot->bufferSize > UINT32_MAX - kSnapshotSizeStep) {
-                return ERROR_NOT_ENOUGH_MEMORY;
-            }
-            snapshot->bufferSize += kSnapshotSizeStep;
+            rc = grow(snapshot, buffer.get());
+            if (rc != NO_ERROR) return rc;
             continue;
         }
         if (rc != NO_ERROR) return rc;

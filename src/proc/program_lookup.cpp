@@ -2,10 +2,37 @@
 #include "proc/program_lookup.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr ULONG kModuleNameSize = 260;
+// Far beyond any path a system hands out; a longer name is not asked for.
+constexpr ULONG kLongestModuleName = 65536;
+
+using NameQuery = APIRET (*)(HMODULE, ULONG, PCHAR);
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// Asks with the 260-byte record first, and with larger buffers for a longer name.
+bool name_matches(NameQuery query, HMODULE module, const char* name) {
+    char record[kModuleNameSize];
+    APIRET rc = query(module, sizeof record, record);
+    if (rc == NO_ERROR) return exename_matches(record, name);
+    std::string longer;
+    for (ULONG size = 2 * kModuleNameSize; rc == ERROR_BAD_LENGTH && size <= kLongestModuleName;
+         size *= 2) {
+        longer.assign(size, '\0');
+        rc = query(module, size, longer.data());
+    }
+    return rc == NO_ERROR && exename_matches(longer.c_str(), name);
+}
+
+// A process runs `name` by its executable, or by the script its interpreter runs.
+bool runs(const QSPREC* record, const char* name) {
+    return name_matches(DosQueryModuleName, record->hMte, name) ||
+           name_matches(DosQueryModuleScript, record->hMte, name);
+}
 
 }  // namespace
 
@@ -21,23 +48,40 @@ int tail_compare(const char* modulePath, const char* name) {
     return 0;
 }
 
-APIRET find_program_by_exename(const ProcessSnapshot* snapshot, const char* name,
-                               ULONG occurrence, ULONG* pid, ULONG* parentPid, BYTE* type) {
-    if (snapshot == nullptr || name == nullptr || *name == '\0') return ERROR_INVALID_PARAMETER;
-    ULONG matches = 0;
-    for (const QSPREC* r = snapshot_first(snapshot); r != nullptr; r = snapshot_next(snapshot, r)) {
-        char module[kModuleNameSize] = {};
-        if (DosQueryModuleName(r->hMte, sizeof module - 1, module) != NO_ERROR) continue;
-        if (module[0] == '\0' || tail_compare(module, name) != 0) continue;
-        if (matches++ != occurrence) continue;
+bool exename_matches(const char* modulePath, const char* name) {
+    std::size_t m = std::strlen(modulePath);
+    std::size_t n = std::strlen(name);
+    if (n == 0 || n > m || tail_compare(modulePath, name) != 0) return false;
+    return n == m || is_separator(name[0]) || is_separator(modulePath[m - n - 1]);
+}
+
+APIRET find_next_program(const ProcessSnapshot* snapshot, const char* name,
+                         const QSPREC** record, ULONG* pid, ULONG* parentPid, BYTE* type) {
+    if (snapshot == nullptr || name == nullptr || *name == '\0' || record == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    const QSPREC* r =
+        *record == nullptr ? snapshot_first(snapshot) : snapshot_next(snapshot, *record);
+    for (; r != nullptr; r = snapshot_next(snapshot, r)) {
+        if (!runs(r, name)) continue;
         ProcessEntry entry;
         proc_entry_fill(r, &entry);
         if (pid != nullptr) *pid = entry.pid;
         if (parentPid != nullptr) *parentPid = entry.parentPid;
         if (type != nullptr) *type = static_cast<BYTE>(entry.type & 0xFF);
+        *record = r;
         return NO_ERROR;
     }
     return ERROR_FILE_NOT_FOUND;
+}
+
+APIRET find_program_by_exename(const ProcessSnapshot* snapshot, const char* name,
+                               ULONG occurrence, ULONG* pid, ULONG* parentPid, BYTE* type) {
+    const QSPREC* record = nullptr;
+    for (ULONG skipped = 0; skipped < occurrence; ++skipped) {
+        APIRET rc = find_next_program(snapshot, name, &record, nullptr, nullptr, nullptr);
+        if (rc != NO_ERROR) return rc;
+    }
+    return find_next_program(snapshot, name, &record, pid, parentPid, type);
 }
 
 APIRET find_process_by_pid(const ProcessSnapshot* snapshot, ULONG pid, ProcessEntry* entry) {

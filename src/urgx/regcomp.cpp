@@ -1,6 +1,7 @@
 // regcomp: the sizing pass, the one allocation, the emitting pass and the hints.
 #include "urgx/regbuild.h"
 #include "urgx/regexp.h"
+#include "urgx/regsets.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,7 @@ static regexp* regcompile(regbuildctx* ctx, const char* pattern, void* (*take)(s
     int flags = 0;
     ctx->scratch[0] = NOTHING;
     ctx->progsize = 0;
+    ctx->longsets = 0;
     if (!regpass(ctx, pattern, ctx->scratch, &flags)) {
         return nullptr;
     }
@@ -74,14 +76,20 @@ static regexp* regcompile(regbuildctx* ctx, const char* pattern, void* (*take)(s
         regcomplain(ctx, "regexp too big");
         return nullptr;
     }
-    auto* prog = static_cast<regexp*>(take(sizeof(regexp) + static_cast<std::size_t>(ctx->progsize)));
+    std::size_t bytes = sizeof(regexp) + static_cast<std::size_t>(ctx->progsize) +
+                        regsetspace(ctx->longsets, ctx->progsize);
+    auto* prog = static_cast<regexp*>(take(bytes));
     if (prog == nullptr) {
         regcomplain(ctx, "out of space");
         return nullptr;
     }
+    prog->proglen = ctx->progsize;
+    ctx->settab = regsetarea(prog, ctx->longsets);
+    ctx->tabled = 0;
     // Same text, same rules: the emitting pass meets no error the sizing pass missed.
     regpass(ctx, pattern, regprogbytes(prog), &flags);
     reghints(prog, flags);
+    regsetslots(prog, ctx->longsets);
     return prog;
 }
 

@@ -1,16 +1,16 @@
 // regexec: the search for a match's leftmost start, attempt by attempt.
 #include "urgx/regexp.h"
+#include "urgx/regmemo.h"
 #include "urgx/regrun.h"
+#include "urgx/regsets.h"
 
 #include <cstdint>
 #include <cstring>
 
 static void regclear(regexp* prog)
 {
-    for (int i = 0; i < REGNSUB; i++) {
-        prog->subbeg[i] = nullptr;
-        prog->subend[i] = nullptr;
-    }
+    std::memset(prog->subbeg, 0, sizeof prog->subbeg);
+    std::memset(prog->subend, 0, sizeof prog->subend);
 }
 
 // regattempt: whether the program matches a text that begins at start.
@@ -31,38 +31,37 @@ static int regattempt(regrunctx* ctx, regexp* prog, const char* start)
     return 1;
 }
 
-// The bytes that can begin a match, as a bit set.
-struct regstarts {
-    std::uint64_t bits[4];
-};
-
-static void regaddstart(regstarts* starts, unsigned char c)
+// Adds the members of a set, from its table when it has one.
+static void regaddset(const regexp* prog, const unsigned char* node, regsetbits* starts)
 {
-    starts->bits[c >> 6] |= std::uint64_t{1} << (c & 63);
-}
-
-static bool regcanstart(const regstarts* starts, unsigned char c)
-{
-    return (starts->bits[c >> 6] >> (c & 63) & 1) != 0;
+    const unsigned char* program = regprogbytes(prog);
+    if (prog->setslot != nullptr && prog->setslot[node - program] != REGNOSET) {
+        const regsetbits* table = &prog->settab[prog->setslot[node - program]];
+        for (int w = 0; w < 4; w++) {
+            starts->bits[w] |= table->bits[w];
+        }
+        return;
+    }
+    for (const unsigned char* c = node + REGNODE; *c != 0; c++) {
+        regaddbyte(starts, *c);
+    }
 }
 
 // Collects the bytes that can begin a match when every top-level
 // alternative begins with a literal or a set; false when one may begin
 // otherwise (then every position is a candidate).
-static bool regstartbytes(const unsigned char* program, regstarts* starts)
+static bool regstartbytes(const regexp* prog, regsetbits* starts)
 {
     *starts = {};
-    for (const unsigned char* branch = program + 1; branch != nullptr && branch[0] == BRANCH;
+    for (const unsigned char* branch = regprogbytes(prog) + 1; branch != nullptr && branch[0] == BRANCH;
          branch = regfollow(branch)) {
         const unsigned char* first = branch + REGNODE;
-        if (first[0] != EXACTLY && first[0] != ANYOF) {
+        if (first[0] == EXACTLY) {
+            regaddbyte(starts, first[REGNODE]);
+        } else if (first[0] == ANYOF) {
+            regaddset(prog, first, starts);
+        } else {
             return false;
-        }
-        for (const unsigned char* c = first + REGNODE; *c != 0; c++) {
-            regaddstart(starts, *c);
-            if (first[0] == EXACTLY) {
-                break;
-            }
         }
     }
     return true;
@@ -79,20 +78,20 @@ static int regsearch(regrunctx* ctx, regexp* prog, const char* subject)
             if (regattempt(ctx, prog, s)) {
                 return 1;
             }
-            if (regexhausted(ctx)) {
+            if (ctx->gaveup) {
                 return 0;
             }
         }
         return 0;
     }
-    regstarts starts;
-    bool filtered = regstartbytes(regprogbytes(prog), &starts);
+    regsetbits starts;
+    bool filtered = regstartbytes(prog, &starts);
     for (const char* s = subject;; s++) {
-        if (!filtered || regcanstart(&starts, static_cast<unsigned char>(*s))) {
+        if (!filtered || reghasbyte(&starts, static_cast<unsigned char>(*s))) {
             if (regattempt(ctx, prog, s)) {
                 return 1;
             }
-            if (regexhausted(ctx)) {
+            if (ctx->gaveup) {
                 return 0;
             }
         }
@@ -102,21 +101,46 @@ static int regsearch(regrunctx* ctx, regexp* prog, const char* subject)
     }
 }
 
-int regexec_report(regexp* prog, const char* subject, const char** errtext)
+// Sets up the context in regexec's frame; the stack's frames stay
+// uninitialised until used, so an ordinary search costs no clearing.
+static void regstart(regrunctx* ctx, regexp* prog, const char* subject, long memoafter, long succafter)
 {
-    regrunctx ctx{};
+    ctx->subject = subject;
+    ctx->begtab = prog->subbeg;
+    ctx->endtab = prog->subend;
+    ctx->end = nullptr;
+    ctx->program = regprogbytes(prog);
+    ctx->proglen = prog->proglen;
+    ctx->setslot = prog->setslot;
+    ctx->settab = prog->settab;
+    ctx->steps = 0;
+    ctx->failures = 0;
+    ctx->refusals = 0;
+    ctx->succafter = succafter;
+    ctx->memoafter = memoafter;
+    ctx->memoless = false;
+    ctx->stack.frames = ctx->stack.inplace;
+    ctx->stack.size = 0;
+    ctx->stack.room = sizeof ctx->stack.inplace / sizeof ctx->stack.inplace[0];
+    ctx->memo = {};
+}
+
+int regexec_run(regexp* prog, const char* subject, long memoafter, long succafter, const char** errtext)
+{
+    regrunctx ctx;
+    ctx.gaveup = false;
+    ctx.cleared = false;
+    ctx.errtext = nullptr;
     int matched = 0;
     if (prog == nullptr || subject == nullptr) {
         regcomplain(&ctx, "NULL argument to regexec");
     } else if (regprogbytes(prog)[0] != REGSTAMP) {
         regcomplain(&ctx, "corrupted regexp");
     } else if (prog->mustlit == nullptr || std::strstr(subject, prog->mustlit) != nullptr) {
-        ctx.subject = subject;
-        ctx.begtab = prog->subbeg;
-        ctx.endtab = prog->subend;
-        ctx.stepsleft = REGSTEPS;
-        ctx.depthleft = REGDEPTH;
+        regstart(&ctx, prog, subject, memoafter, succafter);
         matched = regsearch(&ctx, prog, subject);
+        regstackfree(&ctx.stack);
+        regmemofree(&ctx.memo);
     }
     if (errtext != nullptr) {
         *errtext = ctx.errtext;
@@ -124,7 +148,12 @@ int regexec_report(regexp* prog, const char* subject, const char** errtext)
     return matched;
 }
 
+int regexec_report(regexp* prog, const char* subject, const char** errtext)
+{
+    return regexec_run(prog, subject, REGMEMOAFTER, REGSUCCAFTER, errtext);
+}
+
 int regexec(regexp* prog, const char* subject)
 {
-    return regexec_report(prog, subject, nullptr);
+    return regexec_run(prog, subject, REGMEMOAFTER, REGSUCCAFTER, nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Entry 0 is the whole match, entries 1 to 9 the groups.
 constexpr int REGNSUB = 10;
@@ -33,6 +34,8 @@ constexpr unsigned char CLOSE = 30;   // CLOSE+n: empty, records where group n e
 
 constexpr int REGNODE = 3;  // bytes of a node before its operand
 
+struct regsetbits;
+
 struct regexp {
     const char* subbeg[REGNSUB];
     const char* subend[REGNSUB];
@@ -40,6 +43,12 @@ struct regexp {
     unsigned char anchored; // 1 when every match begins at the subject's start
     const char* mustlit;    // a literal every match contains (inside the program), or null
     std::int32_t mustlen;
+    std::int32_t proglen;   // program bytes, stamp included
+    // Membership tables of the sets too long to scan at every step, and for
+    // each program byte the table of the set node that begins there
+    // (REGNOSET elsewhere); both null when the program has no such set.
+    const std::uint16_t* setslot;
+    const regsetbits* settab;
 };
 
 // The node program lies behind the fields, in the same heap block.
@@ -66,6 +75,17 @@ inline const unsigned char* regfollow(const unsigned char* node)
 inline unsigned char* regfollow(unsigned char* node)
 {
     return const_cast<unsigned char*>(regfollow(const_cast<const unsigned char*>(node)));
+}
+
+// The node that follows node in the program's layout: nodes lie end to end,
+// a STAR or PLUS operand being the node right behind it.
+inline const unsigned char* reglayoutnext(const unsigned char* node)
+{
+    const unsigned char* operand = node + REGNODE;
+    if (node[0] != EXACTLY && node[0] != ANYOF && node[0] != ANYBUT) {
+        return operand;
+    }
+    return operand + std::strlen(reinterpret_cast<const char*>(operand)) + 1;
 }
 
 // Compiles a NUL-terminated pattern into a record the caller releases with

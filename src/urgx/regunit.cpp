@@ -1,29 +1,58 @@
 // The compiler's atoms: anchors, any character, sets, groups, escapes and literal runs.
 #include "urgx/regbuild.h"
 #include "urgx/regexp.h"
+#include "urgx/regsets.h"
 
-#include <cstring>
+#include <array>
 
-// The characters that end a literal run.
-constexpr const char* REGMETA = "^$.[()|?+*\\";
+// The characters that end a literal run, the terminating NUL among them, as
+// a table: runs are short, and a table walk beats a call of strcspn on them.
+constexpr std::array<bool, 256> regrunends()
+{
+    std::array<bool, 256> ends{};
+    for (const char* c = "^$.[()|?+*\\"; *c != '\0'; c++) {
+        ends[static_cast<unsigned char>(*c)] = true;
+    }
+    ends[0] = true;
+    return ends;
+}
+constexpr std::array<bool, 256> REGRUNENDS = regrunends();
+
+// strcspn of the cursor and the metacharacters.
+static std::size_t regrunlength(const char* text)
+{
+    std::size_t len = 0;
+    while (!REGRUNENDS[static_cast<unsigned char>(text[len])]) {
+        len++;
+    }
+    return len;
+}
 
 // Adds the range that ends at hi to a set; lo, the character in front of the
 // "-", is already a member.
-static bool regrange(regbuildctx* ctx, unsigned char lo, unsigned char hi)
+static bool regrange(regbuildctx* ctx, unsigned char lo, unsigned char hi, regsetbits* bits)
 {
     if (lo > hi) {
         regcomplain(ctx, "invalid [] range");
         return false;
     }
     regemitrange(ctx, lo + 1, hi);
+    regaddrange(bits, lo, hi);
     return true;
 }
 
-// The members of a set up to its "]"; the cursor is behind "[" (and "^").
-static bool regmembers(regbuildctx* ctx)
+static void regmember(regbuildctx* ctx, unsigned char c, regsetbits* bits)
+{
+    regemitbyte(ctx, c);
+    regaddbyte(bits, c);
+}
+
+// The members of a set up to its "]", also gathered into bits; the cursor
+// is behind "[" (and "^").
+static bool regmembers(regbuildctx* ctx, regsetbits* bits)
 {
     if (*ctx->cursor == ']' || *ctx->cursor == '-') {
-        regemitbyte(ctx, static_cast<unsigned char>(*ctx->cursor++));
+        regmember(ctx, static_cast<unsigned char>(*ctx->cursor++), bits);
     }
     for (;;) {
         char ch = *ctx->cursor;
@@ -39,10 +68,10 @@ static bool regmembers(regbuildctx* ctx)
         }
         char nx = *ctx->cursor;
         if (ch != '-' || nx == ']' || nx == '\0') {
-            regemitbyte(ctx, static_cast<unsigned char>(ch));
+            regmember(ctx, static_cast<unsigned char>(ch), bits);
             continue;
         }
-        if (!regrange(ctx, static_cast<unsigned char>(ctx->cursor[-2]), static_cast<unsigned char>(nx))) {
+        if (!regrange(ctx, static_cast<unsigned char>(ctx->cursor[-2]), static_cast<unsigned char>(nx), bits)) {
             return false;
         }
         ctx->cursor++;
@@ -58,8 +87,18 @@ static unsigned char* regset(regbuildctx* ctx, int* flagp)
         ctx->cursor++;
     }
     unsigned char* node = regemitnode(ctx, op);
-    if (!regmembers(ctx)) {
+    std::int32_t before = ctx->progsize;
+    const unsigned char* members = ctx->emitat;
+    regsetbits bits{};
+    if (!regmembers(ctx, &bits)) {
         return nullptr;
+    }
+    // A long set is counted while sizing and gets its table while emitting,
+    // the tables in the order of the sets.
+    if (regsizing(ctx)) {
+        ctx->longsets += ctx->progsize - before - 1 > REGSETSCAN ? 1 : 0;
+    } else if (ctx->emitat - members - 1 > REGSETSCAN) {
+        ctx->settab[ctx->tabled++] = bits;
     }
     *flagp = NONEMPTY | ONECHAR;
     return node;
@@ -83,7 +122,7 @@ static unsigned char* regescape(regbuildctx* ctx, int* flagp)
 // last character, which is left for the next atom.
 static unsigned char* regliteral(regbuildctx* ctx, int* flagp)
 {
-    std::size_t len = std::strcspn(ctx->cursor, REGMETA);
+    std::size_t len = regrunlength(ctx->cursor);
     if (len == 0) {
         regcomplain(ctx, "internal error: strcspn 0");
         return nullptr;

@@ -1,133 +1,136 @@
-// regwalk: the backtracking interpreter of the node program, within its bounds.
-#include "urgx/regrun.h"
+// regwalk: the backtracking interpreter of the node program, on a stack of its own.
 #include "urgx/regexp.h"
-
-#include <cstring>
+#include "urgx/regmemo.h"
+#include "urgx/regrun.h"
 
 void regcomplain(regrunctx* ctx, const char* text)
 {
     ctx->errtext = text;
 }
 
-bool regexhausted(regrunctx* ctx)
+void reggiveup(regrunctx* ctx)
 {
-    if (ctx->stepsleft > 0) {
-        return false;
-    }
+    ctx->gaveup = true;
     regcomplain(ctx, "match too complex");
-    return true;
 }
 
-// Takes one step of the budget; false once it is spent.
+// What one node leaves the walk to do.
+enum regoutcome { REGGO, REGFAIL, REGEND };
+
+// Starts the memo, once.
+static void regmemobegin(regrunctx* ctx)
+{
+    if (!regmemoon(ctx) && !ctx->memoless) {
+        regmemostart(ctx);
+        ctx->memoless = !regmemoon(ctx);
+    }
+}
+
+// Counts a step. A walk that takes REGMEMOSTEPS of them without failing
+// often starts the memo all the same (a program that loops without
+// consuming can only be a damaged one); without a memo the search gives up
+// after REGSTEPS.
 static bool regstep(regrunctx* ctx)
 {
-    if (regexhausted(ctx)) {
+    if (regmemoon(ctx)) {
+        return true;
+    }
+    if (++ctx->steps == REGMEMOSTEPS) {
+        regmemobegin(ctx);
+    }
+    if (ctx->memoless && ctx->steps > REGSTEPS) {
+        reggiveup(ctx);
         return false;
     }
-    ctx->stepsleft--;
     return true;
 }
 
-// Whether c, never NUL here, is a member of the NUL-terminated set.
-static bool reginset(const unsigned char* set, unsigned char c)
+// Counts a failed state; starts the memo after memoafter of them.
+static void regfailed(regrunctx* ctx)
 {
-    return std::strchr(reinterpret_cast<const char*>(set), c) != nullptr;
-}
-
-static const unsigned char* regoperand(const unsigned char* node)
-{
-    return node + REGNODE;
-}
-
-static unsigned char regat(const regrunctx* ctx)
-{
-    return static_cast<unsigned char>(*ctx->pos);
-}
-
-// How often in a row the one-character node matches from pos.
-static long regrepeat(regrunctx* ctx, const unsigned char* node)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(ctx->pos);
-    const unsigned char* p = s;
-    const unsigned char* set = regoperand(node);
-    switch (node[0]) {
-    case ANY:
-        return static_cast<long>(std::strlen(ctx->pos));
-    case EXACTLY:
-        while (*p == set[0]) {
-            p++;
-        }
-        break;
-    case ANYOF:
-        while (*p != 0 && reginset(set, *p)) {
-            p++;
-        }
-        break;
-    case ANYBUT:
-        while (*p != 0 && !reginset(set, *p)) {
-            p++;
-        }
-        break;
-    default:
-        regcomplain(ctx, "internal error: bad call of regrepeat");
-        return 0;
+    if (++ctx->failures >= ctx->memoafter) {
+        regmemobegin(ctx);
     }
-    return p - s;
+}
+
+// Counts a state that the memo turned away; on a title the walk works out
+// where it can succeed once it has come back to failed states succafter times.
+static void regrefused(regrunctx* ctx)
+{
+    if (++ctx->refusals == ctx->succafter && ctx->memo.succeeds == nullptr && ctx->memo.words == 1) {
+        regsucceeds(ctx);
+    }
+}
+
+static bool reginprogram(const regrunctx* ctx, const unsigned char* node)
+{
+    return node != nullptr && node > ctx->program && node < ctx->program + ctx->proglen;
+}
+
+// The latest count of a STAR or PLUS below the one that ends at above, from
+// the loop's start: only where the next literal can follow, and, with the
+// memo, only where the rest of the program has not been tried yet (a count
+// where the literal cannot follow is remembered as failed).
+static const char* regnextcount(regrunctx* ctx, const unsigned char* node, const char* start, const char* above)
+{
+    const unsigned char* next = regfollow(node);
+    unsigned char nextch = next != nullptr && next[0] == EXACTLY ? next[REGNODE] : 0;
+    const char* lowest = node[0] == PLUS ? start + 1 : start;
+    if (above <= lowest) {
+        return nullptr;
+    }
+    if (!regmemoon(ctx) || !reginprogram(ctx, next)) {
+        for (const char* at = above - 1;; at--) {
+            if (nextch == 0 || nextch == static_cast<unsigned char>(*at)) {
+                return at;
+            }
+            if (at == lowest) {
+                return nullptr;
+            }
+        }
+    }
+    std::uint64_t* row = regrow(ctx, ctx->memo.entered, next);
+    std::size_t low = regat(ctx, lowest);
+    for (std::size_t high = regat(ctx, above - 1);;) {
+        std::ptrdiff_t at = reglatestopen(ctx, next, low, high);
+        if (at != static_cast<std::ptrdiff_t>(high)) {
+            regrefused(ctx);
+        }
+        if (at < 0) {
+            return nullptr;
+        }
+        if (nextch == 0 || nextch == static_cast<unsigned char>(ctx->subject[at])) {
+            return ctx->subject + at;
+        }
+        row[at / 64] |= std::uint64_t{1} << (at % 64);
+        if (static_cast<std::size_t>(at) == low) {
+            return nullptr;
+        }
+        high = static_cast<std::size_t>(at) - 1;
+    }
 }
 
 // STAR and PLUS: the longest run first, giving back one character at a
-// time; a count is tried only when the next literal can follow it.
-static int regloop(regrunctx* ctx, const unsigned char* node, const unsigned char* next)
+// time; a frame keeps the loop open while lower counts remain.
+static regoutcome regloop(regrunctx* ctx, const unsigned char** nodep)
 {
-    unsigned char nextch = next != nullptr && next[0] == EXACTLY ? regoperand(next)[0] : 0;
-    long least = node[0] == STAR ? 0 : 1;
+    const unsigned char* node = *nodep;
     const char* start = ctx->pos;
-    for (long k = regrepeat(ctx, regoperand(node)); k >= least; k--) {
-        if (!regstep(ctx)) {
-            return 0;
-        }
-        ctx->pos = start + k;
-        if ((nextch == 0 || nextch == regat(ctx)) && regwalk(ctx, next)) {
-            return 1;
-        }
+    std::size_t count = regmemoon(ctx) ? regmemorepeat(ctx, node + REGNODE) : regrepeat(ctx, node + REGNODE);
+    const char* at = regnextcount(ctx, node, start, start + count + 1);
+    const char* lowest = node[0] == PLUS ? start + 1 : start;
+    if (at == nullptr || (at > lowest && !regpush(ctx, node, start, at))) {
+        return REGFAIL;
     }
-    return 0;
-}
-
-// A choice of several alternatives, tried in order from the same position.
-static int regchoice(regrunctx* ctx, const unsigned char* node)
-{
-    const char* start = ctx->pos;
-    for (; node != nullptr && node[0] == BRANCH; node = regfollow(node)) {
-        if (!regstep(ctx)) {
-            return 0;
-        }
-        if (regwalk(ctx, regoperand(node))) {
-            return 1;
-        }
-        ctx->pos = start;
-    }
-    return 0;
-}
-
-// OPEN+n and CLOSE+n: the position is recorded only once the rest of the
-// program has matched, and only when a later iteration has not already.
-static int regmark(regrunctx* ctx, const char** tab, const unsigned char* next)
-{
-    const char* at = ctx->pos;
-    if (!regwalk(ctx, next)) {
-        return 0;
-    }
-    if (*tab == nullptr) {
-        *tab = at;
-    }
-    return 1;
+    ctx->pos = at;
+    *nodep = regfollow(node);
+    return REGGO;
 }
 
 // Compares and measures the string in one pass.
 static bool regexactly(regrunctx* ctx, const unsigned char* node)
 {
-    const char* text = reinterpret_cast<const char*>(regoperand(node));
+    const char* text = reinterpret_cast<const char*>(node + REGNODE);
     std::size_t len = 0;
     for (; text[len] != '\0'; len++) {
         if (text[len] != ctx->pos[len]) {
@@ -141,90 +144,159 @@ static bool regexactly(regrunctx* ctx, const unsigned char* node)
 // Matches one character of a set, or of its complement when inside is false.
 static bool regsetchar(regrunctx* ctx, const unsigned char* node, bool inside)
 {
-    unsigned char c = regat(ctx);
-    if (c == 0 || reginset(regoperand(node), c) != inside) {
+    auto c = static_cast<unsigned char>(*ctx->pos);
+    if (c == 0 || reginset(ctx, node, c) != inside) {
         return false;
     }
     ctx->pos++;
     return true;
 }
 
-// Runs the chain from node at pos; 1 when it reaches END, with pos behind the match.
-static int regchain(regrunctx* ctx, const unsigned char* node)
+// A BRANCH whose next node is a BRANCH opens a choice; one that is alone is
+// a plain step into its alternative.
+static bool regchoice(regrunctx* ctx, const unsigned char* node, const unsigned char* next)
 {
-    while (node != nullptr) {
-        if (!regstep(ctx)) {
-            return 0;
-        }
-        const unsigned char* next = regfollow(node);
-        unsigned char op = node[0];
-        switch (op) {
-        case END:
-            return 1;
-        case BOL:
-            if (ctx->pos != ctx->subject) {
-                return 0;
-            }
-            break;
-        case EOL:
-            if (regat(ctx) != 0) {
-                return 0;
-            }
-            break;
-        case ANY:
-            if (regat(ctx) == 0) {
-                return 0;
-            }
-            ctx->pos++;
-            break;
-        case EXACTLY:
-            if (!regexactly(ctx, node)) {
-                return 0;
-            }
-            break;
-        case ANYOF:
-        case ANYBUT:
-            if (!regsetchar(ctx, node, op == ANYOF)) {
-                return 0;
-            }
-            break;
-        case NOTHING:
-        case BACK:
-            break;
-        case BRANCH:
-            if (next == nullptr || next[0] != BRANCH) {
-                next = regoperand(node);
-                break;
-            }
-            return regchoice(ctx, node);
-        case STAR:
-        case PLUS:
-            return regloop(ctx, node, next);
-        default:
-            if (op > OPEN && op < OPEN + REGNSUB) {
-                return regmark(ctx, &ctx->begtab[op - OPEN], next);
-            }
-            if (op > CLOSE && op < CLOSE + REGNSUB) {
-                return regmark(ctx, &ctx->endtab[op - CLOSE], next);
-            }
+    return next == nullptr || next[0] != BRANCH || regpush(ctx, node, ctx->pos, nullptr);
+}
+
+static bool regismark(unsigned char op)
+{
+    return (op > OPEN && op < OPEN + REGNSUB) || (op > CLOSE && op < CLOSE + REGNSUB);
+}
+
+// One node at pos; on REGGO *nodep is the node to go on with.
+static regoutcome regnode(regrunctx* ctx, const unsigned char** nodep)
+{
+    const unsigned char* node = *nodep;
+    const unsigned char* next = regfollow(node);
+    unsigned char op = node[0];
+    bool held = true;
+    switch (op) {
+    case END:
+        return REGEND;
+    case BOL:
+        held = ctx->pos == ctx->subject;
+        break;
+    case EOL:
+        held = *ctx->pos == '\0';
+        break;
+    case ANY:
+        held = *ctx->pos != '\0';
+        ctx->pos += held ? 1 : 0;
+        break;
+    case EXACTLY:
+        held = regexactly(ctx, node);
+        break;
+    case ANYOF:
+    case ANYBUT:
+        held = regsetchar(ctx, node, op == ANYOF);
+        break;
+    case NOTHING:
+    case BACK:
+        break;
+    case BRANCH:
+        held = regchoice(ctx, node, next);
+        next = node + REGNODE;
+        break;
+    case STAR:
+    case PLUS:
+        return regloop(ctx, nodep);
+    default:
+        if (!regismark(op)) {
             regcomplain(ctx, "regexp corruption");
-            return 0;
+            return REGFAIL;
         }
-        node = next;
+        held = regpush(ctx, node, ctx->pos, nullptr);
+        break;
     }
-    regcomplain(ctx, "corrupted pointers");
-    return 0;
+    *nodep = next;
+    return held ? REGGO : REGFAIL;
+}
+
+// Resumes the latest frame that has an untried alternative or count, with
+// pos where that begins and *nodep its first node; false when every frame
+// above floor is spent.
+static bool regbacktrack(regrunctx* ctx, std::size_t floor, const unsigned char** nodep)
+{
+    regstack* stack = &ctx->stack;
+    while (stack->size > floor) {
+        regframe* top = &stack->frames[stack->size - 1];
+        if (top->node[0] == BRANCH) {
+            const unsigned char* alt = regfollow(top->node);
+            if (alt != nullptr && alt[0] == BRANCH) {
+                ctx->pos = top->pos;
+                const unsigned char* after = regfollow(alt);
+                if (after == nullptr || after[0] != BRANCH) {
+                    stack->size--;  // the last alternative: nothing to come back for
+                } else {
+                    top->node = alt;
+                }
+                *nodep = alt + REGNODE;
+                return true;
+            }
+        } else if (top->node[0] == STAR || top->node[0] == PLUS) {
+            const char* at = regnextcount(ctx, top->node, top->pos, top->at);
+            if (at != nullptr) {
+                top->at = at;
+                ctx->pos = at;
+                *nodep = regfollow(top->node);
+                return true;
+            }
+        }
+        stack->size--;
+    }
+    return false;
+}
+
+// The match stands: the group marks the walk is in record their positions,
+// innermost first and only into entries still empty, so a group inside a
+// repetition reports its last iteration.
+static void regrecord(regrunctx* ctx, std::size_t floor)
+{
+    regstack* stack = &ctx->stack;
+    while (stack->size > floor) {
+        const regframe* top = &stack->frames[--stack->size];
+        unsigned char op = top->node[0];
+        const char** entry = nullptr;
+        if (op > OPEN && op < OPEN + REGNSUB) {
+            entry = &ctx->begtab[op - OPEN];
+        } else if (op > CLOSE && op < CLOSE + REGNSUB) {
+            entry = &ctx->endtab[op - CLOSE];
+        }
+        if (entry != nullptr && *entry == nullptr) {
+            *entry = top->pos;
+        }
+    }
 }
 
 int regwalk(regrunctx* ctx, const unsigned char* node)
 {
-    if (ctx->depthleft == 0) {
-        ctx->stepsleft = 0;
-        return 0;
+    std::size_t floor = ctx->stack.size;
+    for (;;) {
+        regoutcome outcome = REGFAIL;
+        if (!reginprogram(ctx, node)) {
+            regcomplain(ctx, "corrupted pointers");
+        } else if (!regstep(ctx)) {
+            break;
+        } else if (regmemoon(ctx) && !regenter(ctx, node, ctx->pos)) {
+            regrefused(ctx);
+        } else {
+            outcome = regnode(ctx, &node);
+        }
+        if (outcome == REGEND) {
+            regrecord(ctx, floor);
+            return 1;
+        }
+        if (ctx->gaveup) {
+            break;
+        }
+        if (outcome == REGFAIL) {
+            regfailed(ctx);
+            if (!regbacktrack(ctx, floor, &node)) {
+                return 0;
+            }
+        }
     }
-    ctx->depthleft--;
-    int matched = regchain(ctx, node);
-    ctx->depthleft++;
-    return matched;
+    ctx->stack.size = floor;
+    return 0;
 }
-

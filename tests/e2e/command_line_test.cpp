@@ -50,8 +50,47 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"HAfterActionIsHwnd", {"/Q", "/H:x"}, "error: Value x not numeric\r\n"},
         RefusedCase{"BadPattern", {"/X:[ab"}, "error: regular expression not valid: [ab\r\n"},
         RefusedCase{"PatternFollowsNothing", {"/Q", "/X:*abc"},
-                    "error: regular expression not valid: *abc\r\n"}),
+                    "error: regular expression not valid: *abc\r\n"},
+        // Only the exact spellings --help and --version are the Linux options.
+        RefusedCase{"HelpInCapitals", {"--HELP"}, "error: Invalid parameter --HELP\r\n"},
+        RefusedCase{"HelpWithOneDash", {"-help"}, "error: Invalid parameter -HELP\r\n"},
+        RefusedCase{"HelpShortened", {"--he"}, "error: Invalid parameter --HE\r\n"},
+        RefusedCase{"HelpThenBadArgument", {"--help", "/bogus"},
+                    "error: Invalid parameter /BOGUS\r\n"},
+        RefusedCase{"VersionThenBadArgument", {"--version", "/bogus"},
+                    "error: Invalid parameter /BOGUS\r\n"},
+        RefusedCase{"DoubleDashAlone", {"Editor", "--"}, "error: Invalid parameter --\r\n"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+TEST(CommandLine, LinuxHelpIsTheActionsScreen) {
+    ToolRun help = run_tool(base_system(), {"--help"});
+    ToolRun actions = run_tool(base_system(), {"/?"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_NE(help.out.find("Syntax: TASKHERD [action] [programid]"), std::string::npos);
+    EXPECT_EQ(help.out, actions.out);
+    ToolRun german = run_tool(base_system(), {"--help"}, {{"TASKHERD_LANGUAGE", "deu"}});
+    EXPECT_EQ(german.out, run_tool(base_system(), {"/?"}, {{"TASKHERD_LANGUAGE", "deu"}}).out);
+}
+
+TEST(CommandLine, VersionIsOneLine) {
+    json system = base_system();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, std::vector<std::string>{"/K", "--version"}}) {
+        ToolRun run = run_tool(system, args);
+        EXPECT_EQ(run.out, "taskherd 1.07\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.state, system);
+    }
+}
+
+TEST(CommandLine, EmptyExenameStillEndsWith87AndNoMessage) {
+    ToolRun run = run_tool(base_system(), {"/E:", "/K"});
+    EXPECT_EQ(run.exitCode, 87);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+}
 
 TEST(CommandLine, BadArgumentNeedsNoSnapshotOrWindowList) {
     json system = base_system();

@@ -154,19 +154,92 @@ INSTANTIATE_TEST_SUITE_P(
     Exename, Instances,
     testing::Values(
         InstanceCase{"ListEveryInstanceInTurn", {"/E:view.exe"},
-                     std::string(kHeading) +
-                         "\nView one\nView two\nView two, second window\nXView\n",
+                     std::string(kHeading) + "\nView one\nView two\nView two, second window\n",
+                     "", 0},
+        InstanceCase{"WholeNameOnly", {"/E:xview.exe"}, std::string(kHeading) + "\nXView\n",
                      "", 0},
         InstanceCase{"PathNarrowsTheTail", {"/E:\\apps\\view.exe"},
                      std::string(kHeading) + "\nView one\nView two\nView two, second window\n",
                      "", 0},
         InstanceCase{"ExtensionCounts", {"/Q", "/E:view"}, "", "", 255},
-        InstanceCase{"LongerNameMatchesItsTail", {"/Q", "/E:XD:\\APPS\\VIEW.EXE"}, "", "", 0},
+        InstanceCase{"LongerNameIsAnotherProgram", {"/Q", "/E:XD:\\APPS\\VIEW.EXE"}, "", "",
+                     255},
+        InstanceCase{"FullPathMatchesItself", {"/Q", "/E:D:\\APPS\\VIEW.EXE"}, "", "", 0},
+        InstanceCase{"NameOfTheTailOfAnotherName", {"/Q", "/E:ip.exe"}, "", "", 255},
         InstanceCase{"TextModeProgramFindsItsParentsWindow", {"/E:zip.exe"},
                      std::string(kHeading) + "\nOS/2 Window\n", "", 0},
         InstanceCase{"RunningWithoutWindow", {"/Q", "/E:lonely.exe"}, "", kNotFound, 255},
         InstanceCase{"QueryFirstInstanceOnly", {"/Q", "/E:view.exe"}, "", "", 0}),
     [](const testing::TestParamInfo<InstanceCase>& info) { return info.param.name; });
+
+// The first instance (pid 40) owns no entry; the second (42) owns two.
+class FirstWithoutWindow : public testing::Test {
+protected:
+    json system_ = [] {
+        json s = instances_system();
+        s["switchList"].erase(1);
+        return s;
+    }();
+};
+
+TEST_F(FirstWithoutWindow, LaterInstancesAreStillFound) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    for (const Case& c : {Case{{"/E:view.exe"}, std::string(kHeading) +
+                                                     "\nView two\nView two, second window\n"},
+                          Case{{"/Q", "/E:view.exe"}, ""}, Case{{"/Q", "/A", "/E:view.exe"}, ""}}) {
+        ToolRun run = run_tool(system_, c.args);
+        EXPECT_EQ(run.out, c.out) << c.args[0];
+        EXPECT_EQ(run.err, "") << c.args[0];
+        EXPECT_EQ(run.exitCode, 0) << c.args[0];
+    }
+}
+
+TEST_F(FirstWithoutWindow, ActionTakesTheFirstInstanceWithAnEntry) {
+    system_["self"]["type"] = 3;
+    ToolRun run = run_tool(system_, {"/MIN", "/E:view.exe"});
+    EXPECT_EQ(run.exitCode, 0);
+    json moved = json::array();
+    for (const json& e : events_of(run)) {
+        if (e["call"] == "WinSetWindowPos") moved.push_back(e["hwnd"]);
+    }
+    EXPECT_EQ(moved, json::array({0x80000420}));
+}
+
+TEST_F(FirstWithoutWindow, NoInstanceWithAnEntryIsNotFound) {
+    system_["switchList"].erase(1);
+    system_["switchList"].erase(1);
+    system_["switchList"].erase(1);
+    for (const auto& args : {std::vector<std::string>{"/Q", "/E:view.exe"},
+                             std::vector<std::string>{"/Q", "/A", "/E:view.exe"}}) {
+        ToolRun run = run_tool(system_, args);
+        EXPECT_EQ(run.err, kNotFound);
+        EXPECT_EQ(run.exitCode, 255);
+    }
+    ToolRun run = run_tool(system_, {"/E:view.exe"});
+    EXPECT_EQ(run.out, std::string(kHeading) + "\n");
+    EXPECT_EQ(run.exitCode, 255);
+}
+
+// The lookup asks with the whole 260-byte record, and longer paths are still
+// found by their tail.
+TEST(ModuleName, PathsUpToTheRecordAndBeyond) {
+    for (std::size_t length : {std::size_t{258}, std::size_t{259}, std::size_t{260},
+                               std::size_t{600}}) {
+        std::string dir = "C:\\" + std::string(length - 12, 'D');
+        std::string module = dir + "\\LONG.EXE";
+        ASSERT_EQ(module.size(), length);
+        json system = instances_system();
+        system["processes"].push_back({{"pid", 80}, {"ppid", 1}, {"module", module}});
+        system["switchList"].push_back({{"pid", 80}, {"title", "Long"}});
+        for (const std::string& name : {module, std::string("long.exe")}) {
+            ToolRun run = run_tool(system, {"/Q", "/E:" + name});
+            EXPECT_EQ(run.exitCode, 0) << length << " " << name.size();
+        }
+    }
+}
 
 TEST(OwnSession, GrandparentOwnsTheEntry) {
     json system = instances_system();
@@ -214,10 +287,10 @@ TEST(Traced, MaximizeEditorFromATextWindow) {
     ASSERT_EQ(events.size(), 4u) << events.dump(1);
     EXPECT_EQ(events[0], json::parse(R"({"call": "DosSleep", "by": 64, "ms": 0})"));
     EXPECT_EQ(events[1], json::parse(R"({"call": "DosCreateQueue", "by": 64,
-                                         "name": "\\QUEUES\\TASKHERD\\12000000", "rc": 0})"));
+                                         "name": "\\QUEUES\\TASKHERD\\0040\\12000000", "rc": 0})"));
     EXPECT_EQ(events[2]["call"], "DosStartSession");
     EXPECT_EQ(events[2]["pgmInputs"], "/MA Editor");
-    EXPECT_EQ(events[2]["termQ"], "\\QUEUES\\TASKHERD\\12000000");
+    EXPECT_EQ(events[2]["termQ"], "\\QUEUES\\TASKHERD\\0040\\12000000");
     EXPECT_EQ(events[2]["sessionType"], 3);
     EXPECT_EQ(events[2]["related"], 1);
     EXPECT_EQ(events[2]["fgBg"], 1);

@@ -137,25 +137,41 @@ TEST(Kill, ForcedKillIsGermanToo) {
     EXPECT_EQ(run.out, "forciere Zerst\x94rungFehlerError killing process pid 0046 (rc=5)\n");
 }
 
-TEST(Kill, LargePidReachesTheDriverAsItsLow16Bits) {
-    json system = kill_system();
-    system["processes"].push_back({{"pid", 70000}, {"ppid", 1}, {"killRc", 5}});
-    system["switchList"].push_back({{"hwnd", "0x80000800"}, {"pid", 70000}, {"title", "Big"}});
-    system["system"]["fastio"] = true;
-    ToolRun run = run_tool(system, {"/K", "Big"});
-    EXPECT_EQ(run.out, "force killok");
-    EXPECT_EQ(run.exitCode, 0);
-    json events = events_of(run);
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[2], ioctl_event(70000 & 0xFFFF, 0));
-}
-
-TEST(Kill, FailureByTitleStillExitsZero) {
+// Every selected entry is tried; the first failed kill gives the exit code.
+TEST(Kill, FailureByTitleGivesTheFirstFailedCode) {
     json system = kill_system();
     system["processes"][1]["killRc"] = 5;
-    ToolRun run = run_tool(system, {"/K", "X one"});
-    EXPECT_EQ(run.out, "Error killing process pid 0046 (rc=5)\n");
+    system["switchList"].push_back({{"hwnd", "0x80000720"}, {"pid", 72}, {"title", "X one"}});
+    system["switchList"].push_back({{"hwnd", "0x80000730"}, {"title", "X one"}});
+    ToolRun run = run_tool(system, {"/K", "/A", "X one"});
+    EXPECT_EQ(run.out,
+              "Error killing process pid 0046 (rc=5)\nError killing process pid 0000 (rc=303)\n");
+    EXPECT_EQ(run.exitCode, 5);
+    json kills = json::array();
+    for (const json& e : events_of(run)) {
+        if (e["call"] == "DosKillProcess") kills.push_back(e);
+    }
+    EXPECT_EQ(kills, json::array({kill_event(70, 5), kill_event(72, 0), kill_event(0, 303)}));
+    EXPECT_EQ(pids_of(run.state), json::array({18, 70, 71}));
+}
+
+// Asked again while it is going, a program would get a kill pending (162).
+TEST(Kill, ProgramWithSeveralWindowsIsKilledOnce) {
+    json system = kill_system();
+    system["processes"][2]["exitDelayMs"] = 300;
+    system["switchList"].push_back({{"hwnd", "0x80000711"}, {"pid", 71}, {"title", "X two"}});
+    ToolRun run = run_tool(system, {"/K", "/A", "X two"});
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(events_of(run), json::array({kill_event(71, 0)}));
+}
+
+TEST(Kill, WindowWithoutAPidIsAFailure) {
+    json system = kill_system();
+    system["switchList"].push_back({{"hwnd", "0x80000730"}, {"title", "Nobody"}});
+    ToolRun run = run_tool(system, {"/K", "Nobody"});
+    EXPECT_EQ(run.out, "Error killing process pid 0000 (rc=303)\n");
+    EXPECT_EQ(run.exitCode, 303 % 256);
 }
 
 }  // namespace

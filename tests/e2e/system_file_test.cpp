@@ -2,6 +2,9 @@
 // a command that changes nothing leaving the file as it was.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -50,6 +53,11 @@ TEST_P(Invalid, OneLineAndTheFileUntouched) {
     EXPECT_EQ(run.err.rfind("taskherd: " + path + ": ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(c.fault), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    // Bounded, and nothing in it that a terminal would act on.
+    EXPECT_LT(run.err.size(), path.size() + 300) << run.err.substr(0, 400);
+    EXPECT_TRUE(std::all_of(run.err.begin(), run.err.end() - 1,
+                            [](char ch) { return ch >= 0x20 && ch < 0x7F; }))
+        << run.err;
     EXPECT_EQ(read_file(path), c.text);
 }
 
@@ -61,8 +69,35 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"PidNotANumber", R"({"processes": [{"pid": "abc"}]})", "processes[0].pid"},
         InvalidCase{"NegativePid", R"({"processes": [{"pid": -5}]})", "processes[0].pid"},
         InvalidCase{"TitleNotText", R"({"switchList": [{"title": 5}]})", "switchList[0].title"},
-        InvalidCase{"Empty", "", ""}),
+        InvalidCase{"Empty", "", ""},
+        // A pid that OS/2's 16-bit records cannot hold would reach the kill
+        // as its low 16 bits: 70000 is 4464.
+        InvalidCase{"PidAbove16Bits",
+                    R"({"processes": [{"pid": 4464, "module": "C:\\SMALL.EXE"},
+                                      {"pid": 70000, "module": "C:\\BIG.EXE"}]})",
+                    "processes[1].pid: expected a number from 0 to 65535"},
+        InvalidCase{"SelfPidAbove16Bits", R"({"self": {"pid": 65536}})", "self.pid"},
+        InvalidCase{"NumberNoDoubleHolds", R"({"self": {"type": 1e400}})", "number overflow"},
+        InvalidCase{"MillionDigits", "{\"x\": " + std::string(1000000, '9') + "}",
+                    "number overflow parsing '" + std::string(40, '9') + "...'"},
+        InvalidCase{"DeepNesting",
+                    "{\"x\": " + std::string(80000, '[') + std::string(80000, ']') + "}",
+                    "line 1, column 70: nested deeper than 64 levels"},
+        InvalidCase{"HugeUnterminatedString", "{\"x\": \"" + std::string(20000000, 'a'),
+                    "missing closing quote; last read: '\"" + std::string(39, 'a') + "...'"},
+        InvalidCase{"UnprintableBytes", "{\"x\": \"\x1b[2J\x07\"}",
+                    "control character U+001B (ESC) must be escaped"}),
     [](const testing::TestParamInfo<InvalidCase>& info) { return info.param.name; });
+
+TEST(SystemFile, RefusesWhatIsNotARegularFile) {
+    std::string fifo = write_temp("") + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        ToolRun run = run_tool_on(path, {"/L"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "taskherd: " + path + ": not a regular file\n");
+    }
+}
 
 TEST(SystemFile, HostWithoutSystemFileFailsClearly) {
     ToolRun run = run_tool(json::object(), {"/L"}, {{"TASKHERD_SYSTEM", "host"}, {"DISPLAY", ""}});

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -108,6 +109,8 @@ ToolRun run_tool_on(const std::string& path, const std::vector<std::string>& arg
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 
+    // A FIFO or a device given as the system file is not read back.
+    if (!std::filesystem::is_regular_file(path)) return run;
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();

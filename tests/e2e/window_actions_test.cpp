@@ -65,6 +65,7 @@ struct ActionCase {
     const char* name;
     std::vector<std::string> args;
     json copyEvents;
+    int exitCode = 0;
 };
 
 class PositionChange : public testing::TestWithParam<ActionCase> {};
@@ -75,7 +76,7 @@ TEST_P(PositionChange, CarriedOutByTheCopy) {
     ToolRun run = run_tool(desk(), c.args);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, c.exitCode);
     json tool = events_by(run, kTool);
     ASSERT_EQ(tool.size(), 3u) << tool.dump(1);
     EXPECT_EQ(tool[0], (json{{"call", "DosSleep"}, {"ms", 0}}));
@@ -115,8 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {set_pos(kHidden, 3, 0, 0, 0, 0, 0xC)}},
         ActionCase{"MinimizeNeedsNoAdjusting", {"/M", "Maxi"},
                    {set_pos(kMaxi, 0, 0, 0, 0, 0, 0x400)}},
+        // Refused without an error code of the system's: ERROR_GEN_FAILURE.
         ActionCase{"RefusedChange", {"/M", "Refuser"},
-                   {set_pos(kRefuser, 0, 0, 0, 0, 0, 0x400, false)}}),
+                   {set_pos(kRefuser, 0, 0, 0, 0, 0, 0x400, false)}, 31}),
     [](const testing::TestParamInfo<ActionCase>& info) { return info.param.name; });
 
 json entry_titled(const ToolRun& run, const std::string& title) {
@@ -210,23 +212,29 @@ TEST(OwnSession, QuotedTitleReachesTheCopyWhole) {
                                                   post(kOs2Window + 1, 0x23, 0)}));
 }
 
-TEST(Relaunch, QueueNameInUseStartsNoCopy) {
+TEST(Relaunch, QueueNameInUseIsTriedAgainWithTheNext) {
     json system = desk();
-    system["queues"] = {"\\QUEUES\\TASKHERD\\12000000"};
+    system["queues"] = {"\\QUEUES\\TASKHERD\\0040\\12000000"};
     ToolRun run = run_tool(system, {"/M", "Editor"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(events_of(run),
-              json::parse(R"([{"call": "DosSleep", "ms": 0},
-                  {"call": "DosCreateQueue", "name": "\\QUEUES\\TASKHERD\\12000000", "rc": 332}])"));
-    EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "normal");
+    json tool = events_by(run, kTool);
+    ASSERT_EQ(tool.size(), 4u);
+    EXPECT_EQ(tool[1], json::parse(R"({"call": "DosCreateQueue",
+                  "name": "\\QUEUES\\TASKHERD\\0040\\12000000", "rc": 332})"));
+    EXPECT_EQ(tool[2], json::parse(R"({"call": "DosCreateQueue",
+                  "name": "\\QUEUES\\TASKHERD\\0040\\12000001", "rc": 0})"));
+    EXPECT_EQ(tool[3]["termQ"], "\\QUEUES\\TASKHERD\\0040\\12000001");
+    EXPECT_EQ(entry_titled(run, "Editor").value("state", "normal"), "minimized");
+    // The name held from outside stays; the tool's own is given back.
+    EXPECT_EQ(run.state["queues"], system["queues"]);
 }
 
 TEST(Relaunch, CopyThatCannotStartLeavesTheWindow) {
     json system = desk();
     system["system"]["startSessionError"] = 457;
     ToolRun run = run_tool(system, {"/MA", "Editor"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 457 % 256);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     json tool = events_by(run, kTool);
@@ -242,7 +250,7 @@ TEST(Relaunch, ArgumentsTooLongForTheCopyStartNothing) {
     // 780 bytes with its terminator: one byte too long for the copy's buffer;
     // a cut command could act on another program.
     ToolRun run = run_tool(desk(), {"/MA", "/X:^Editor$|" + std::string(764, 'q')});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 111);
     EXPECT_EQ(run.err, "");
     json calls = json::array();
     for (const json& e : events_of(run)) calls.push_back(e["call"]);
@@ -267,7 +275,7 @@ TEST(Relaunch, QueueNameFollowsTheClock) {
     ToolRun run = run_tool(system, {"/M", "Editor"});
     json tool = events_by(run, kTool);
     ASSERT_GE(tool.size(), 2u);
-    EXPECT_EQ(tool[1]["name"], "\\QUEUES\\TASKHERD\\14050937");
+    EXPECT_EQ(tool[1]["name"], "\\QUEUES\\TASKHERD\\0040\\14050937");
 }
 
 struct TasklistCase {
@@ -341,6 +349,41 @@ TEST(Close, PidIncludesInvisibleEntries) {
     ToolRun run = run_tool(system, {"/Pid:123", "/Close"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(events_of(run).size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A PM tool acts itself; every selected entry is still tried after a refusal,
+// and the first refusal's code is the exit code.
+TEST(FailedAction, FirstRefusalGivesTheExitCode) {
+    json system = desk();
+    system["self"]["type"] = 3;
+    ToolRun run = run_tool(system, {"/M", "/A", "/P:40"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 31);
+    json moved = json::array();
+    for (const json& e : events_of(run)) {
+        if (e["call"] == "WinSetWindowPos") moved.push_back(e["ok"]);
+    }
+    EXPECT_EQ(moved, json::array({true, false, true, true}));
+}
+
+TEST(FailedAction, FocusThatGoesNowhere) {
+    json system = desk();
+    system["self"]["type"] = 3;
+    system["switchList"][1]["client"] = 0;
+    ToolRun run = run_tool(system, {"/ACtivate", "Editor"});
+    EXPECT_EQ(run.exitCode, 31);
+    EXPECT_EQ(run.state["switchList"][1].value("state", "normal"), "normal");
+}
+
+TEST(FailedAction, CopyThatFailsPassesItsCodeOn) {
+    ToolRun run = run_tool(desk(), {"/M", "Refuser"});
+    EXPECT_EQ(run.exitCode, 31);
+    ToolRun fine = run_tool(desk(), {"/M", "Editor"});
+    EXPECT_EQ(fine.exitCode, 0);
 }
 
 }  // namespace

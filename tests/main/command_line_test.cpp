@@ -199,6 +199,19 @@ TEST_F(Parser, ErrorsStopAtTheFirstBadArgument) {
     EXPECT_STREQ(options_.title, "one");
 }
 
+TEST_F(Parser, LinuxHelpAndVersionTakeNoOtherPlace) {
+    ASSERT_EQ(parse({"--help"}), 0u);
+    EXPECT_TRUE(options_.helpActions);
+    EXPECT_FALSE(options_.version);
+    EXPECT_EQ(options_.title, nullptr);
+    EXPECT_FALSE(options_.actionGiven);
+    ASSERT_EQ(parse({"Editor", "--version", "/K"}), 0u);
+    EXPECT_TRUE(options_.version);
+    EXPECT_FALSE(options_.helpActions);
+    EXPECT_STREQ(options_.title, "Editor");
+    EXPECT_EQ(options_.action, Kill);
+}
+
 TEST_F(Parser, EmptyArgumentIsTheTitle) {
     ASSERT_EQ(parse({"/Q", ""}), 0u);
     ASSERT_NE(options_.title, nullptr);

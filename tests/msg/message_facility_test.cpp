@@ -49,7 +49,7 @@ TEST(MessageFacility, FailuresLeaveNothing) {
         ULONG number;
         APIRET rc;
     };
-    for (const Case& c : {Case{"taskheng.msg", 23, ERROR_MR_MID_NOT_FOUND},
+    for (const Case& c : {Case{"taskheng.msg", 99, ERROR_MR_MID_NOT_FOUND},
                           Case{"taskhdeu.msg", 1000, ERROR_MR_MID_NOT_FOUND},
                           Case{"taskhfra.msg", 0, ERROR_FILE_NOT_FOUND},
                           Case{"taskheng", 0, ERROR_FILE_NOT_FOUND},

@@ -139,7 +139,7 @@ TEST_F(Messages, GetPassesFailuresOn) {
     char buffer[8];
     EXPECT_EQ(msg_get(1, nullptr, 8), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(msg_get(1, buffer, 0), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(msg_get(23, buffer, sizeof buffer), ERROR_MR_MID_NOT_FOUND);
+    EXPECT_EQ(msg_get(99, buffer, sizeof buffer), ERROR_MR_MID_NOT_FOUND);
     EXPECT_STREQ(buffer, "");
     // A cut text fills the whole buffer and nothing beyond it.
     auto* exact = new char[5];
@@ -201,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "  /? - help for actions, /?? - help for program identifiers\r\n",
                   ""},
         PrintCase{21, 87, {}, "", "error: Value %1 not numeric\r\n"},
-        PrintCase{23, 0, {}, "", ""},
-        PrintCase{23, 5, {}, "", ""}));
+        PrintCase{99, 0, {}, "", ""},
+        PrintCase{99, 5, {}, "", ""}));
 
 TEST_F(Messages, PrintFillsBothInsertsOfTheHelpHead) {
     ASSERT_EQ(msg_init(&program_setup), NO_ERROR);

@@ -89,8 +89,8 @@ TEST_F(SimLoadTest, NumbersMayBeSpelledAsNumbersOrStrings) {
 }
 
 struct BadFile {
-    const char* text;
-    const char* fault;
+    std::string text;
+    std::string fault;
 };
 
 // Names a case by the field its fault names, so test names stay readable.
@@ -116,9 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{R"({"processes": [{}, {"pid": 2}, {"pid": "abc"}]})",
                 "processes[2].pid: expected a number"},
         BadFile{R"({"self": {"pid": -1}})",
-                "self.pid: expected a number from 0 to 4294967295"},
-        BadFile{R"({"self": {"ppid": "0x100000000"}})",
-                "self.ppid: expected a number from 0 to 4294967295"},
+                "self.pid: expected a number from 0 to 65535"},
+        BadFile{R"({"self": {"ppid": "0x10000"}})",
+                "self.ppid: expected a number from 0 to 65535"},
+        BadFile{R"({"processes": [{"pid": 70000}]})",
+                "processes[0].pid: expected a number from 0 to 65535"},
+        BadFile{R"({"processes": [{"ppid": 65536}]})",
+                "processes[0].ppid: expected a number from 0 to 65535"},
+        BadFile{R"({"switchList": [{"pid": 65536}]})",
+                "switchList[0].pid: expected a number from 0 to 65535"},
+        BadFile{R"({"timeline": [{"endProcess": 65536}]})",
+                "timeline[0].endProcess: expected a number from 0 to 65535"},
         BadFile{R"({"self": {"type": 1.5}})", "self.type: expected a whole number"},
         BadFile{R"({"switchList": [{"x": 2147483648}]})",
                 "switchList[0].x: expected a number from -2147483648 to 2147483647"},
@@ -152,16 +160,78 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2, column 21: syntax error while parsing object key - unexpected '}'; "
                 "expected string literal"},
         BadFile{"", "line 1, column 1: syntax error while parsing value - unexpected end of "
-                    "input; expected '[', '{', or a literal"}));
+                    "input; expected '[', '{', or a literal"},
+        // Numbers that no double holds, nesting past the limit, and fault
+        // lines that quote a few dozen bytes at most, unprintable ones escaped.
+        BadFile{R"({"self": {"pid": 1e400}})",
+                "line 1, column 22: number overflow parsing '1e400'"},
+        BadFile{"{\"x\": " + std::string(5000, '7') + "}",
+                "line 1, column 5006: number overflow parsing '" + std::string(40, '7') +
+                    "...'"},
+        BadFile{"{\"x\": " + std::string(64, '[') + std::string(64, ']') + "}",
+                "line 1, column 70: nested deeper than 64 levels"},
+        BadFile{"{\"x\": \"" + std::string(5000, 'a'),
+                "line 1, column 5008: syntax error while parsing value - invalid string: "
+                "missing closing quote; last read: '\"" + std::string(39, 'a') + "...'"},
+        BadFile{"{\"x\": \"\xC3\xA4\xFF\"}",
+                "line 1, column 10: syntax error while parsing value - invalid string: "
+                "ill-formed UTF-8 byte; last read: '\"\\xC3\\xA4\\xFF'"},
+        BadFile{"{\"system\": {\"sysLevel\": {\"\\u001b[2J" + std::string(60, 'd') +
+                    "\": \"\"}}}",
+                "system.sysLevel.\\x1B[2J" + std::string(36, 'd') +
+                    "...: expected a drive letter as the name"}));
 
-TEST_F(SimLoadTest, MissingFileGivesTheSystemErrorText) {
+TEST_F(SimLoadTest, NestingUpToTheLimitLoadsAndIsWrittenBack) {
+    start("{\"x\": " + std::string(63, '[') + std::string(63, ']') + "}");
+    DosSleep(1);
+    platform_finish();
+    EXPECT_EQ(file()["x"].dump(), std::string(63, '[') + std::string(63, ']'));
+}
+
+namespace {
+
+// Starts the backend on the file TASKHERD_SYSTEM names, which must fail with
+// exit code 1; returns what it printed.
+std::string failed_start() {
     sim_reset();
     char name[] = "taskherd";
     char* argv[] = {name, nullptr};
     testing::internal::CaptureStderr();
     EXPECT_EQ(platform_start(1, argv), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "taskherd: " + path_ + ": No such file or directory\n");
+    return testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+// What is not a regular file, or is larger than the limit, is refused before
+// it is read: a FIFO would block for ever, a device read until memory ends.
+TEST_F(SimLoadTest, RefusesWhatIsNotARegularFile) {
+    std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& target : {fifo, std::string("/dev/zero")}) {
+        setenv("TASKHERD_SYSTEM", target.c_str(), 1);
+        EXPECT_EQ(failed_start(), "taskherd: " + target + ": not a regular file\n");
+    }
+}
+
+TEST_F(SimLoadTest, RefusesAFileLargerThan256MiB) {
+    write_raw("{}");
+    ASSERT_EQ(truncate(path_.c_str(), (off_t{256} << 20) + 1), 0);
+    EXPECT_EQ(failed_start(), "taskherd: " + path_ + ": larger than 256 MiB\n");
+}
+
+TEST_F(SimLoadTest, CopyIdentityAbove16BitsIsRefused) {
+    write_raw("{}");
+    for (const char* identity : {"65536,64", "65,70000", "65"}) {
+        setenv("TASKHERD_SIM_SELF", identity, 1);
+        EXPECT_EQ(failed_start(), "taskherd: TASKHERD_SIM_SELF: expected \"pid,ppid\"\n")
+            << identity;
+    }
+    unsetenv("TASKHERD_SIM_SELF");
+}
+
+TEST_F(SimLoadTest, MissingFileGivesTheSystemErrorText) {
+    EXPECT_EQ(failed_start(), "taskherd: " + path_ + ": No such file or directory\n");
 }
 
 TEST_F(SimLoadTest, FileThatTurnsInvalidEndsTheToolWithoutWriting) {
@@ -174,7 +244,7 @@ TEST_F(SimLoadTest, FileThatTurnsInvalidEndsTheToolWithoutWriting) {
 
     write_raw(R"({"switchList": [{"pid": -3}]})");
     EXPECT_EXIT(WinQuerySwitchList(1, nullptr, 0), ::testing::ExitedWithCode(1),
-                "switchList\\[0\\].pid: expected a number from 0 to 4294967295");
+                "switchList\\[0\\].pid: expected a number from 0 to 65535");
     std::filesystem::remove(path_);
     let_the_backend_look();
     EXPECT_EXIT(DosSleep(0), ::testing::ExitedWithCode(1), "No such file or directory");

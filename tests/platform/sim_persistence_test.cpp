@@ -1,12 +1,15 @@
 // Persistence: changes made from outside between calls are seen, pending
-// changes survive them, and writes go through PATH.lock and a rename.
+// changes survive them, writes go through PATH.lock and a rename of
+// PATH.PID.tmp, and a failed write names the system file.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/os2.h"
@@ -104,4 +107,58 @@ TEST_F(SimPersistenceTest, RealSleepShowsPendingChangesBeforeItWaits) {
     EXPECT_EQ(doc["events"][1], Json::parse(R"({"call": "DosSleep", "by": 64, "ms": 20})"));
     platform_finish();
     EXPECT_EQ(file()["clock"]["elapsedMs"], 20);
+}
+
+namespace {
+
+// The pid of a process that has ended, found by starting one and reaping it.
+pid_t ended_pid() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+}  // namespace
+
+TEST_F(SimPersistenceTest, WriteRemovesTheTemporaryFilesOfEndedProcessesOnly) {
+    start(R"({"switchList": [{}]})");
+    std::string dead = path_ + "." + std::to_string(ended_pid()) + ".tmp";
+    std::string living = path_ + "." + std::to_string(getppid()) + ".tmp";
+    std::string other = dir_ + "/other.json." + std::to_string(ended_pid()) + ".tmp";
+    for (const std::string& p : {dead, living, other}) std::ofstream(p) << "{";
+    ASSERT_TRUE(WinSetWindowPos(0x80000100, 0, 0, 0, 0, 0, SWP_HIDE));
+    platform_finish();
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(living));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_FALSE(std::filesystem::exists(path_ + "." + std::to_string(getpid()) + ".tmp"));
+    EXPECT_EQ(file()["switchList"][0]["hidden"], true);
+}
+
+// A write that cannot be made names the system file, not the lock or the
+// temporary file, and leaves the file as it was.
+TEST_F(SimPersistenceTest, FailedWriteNamesTheSystemFile) {
+    // A directory where the write needs a file; the temporary file's name
+    // holds the pid of the process that writes, the death test's child.
+    struct Case {
+        const char* blocker;
+        const char* fault;
+    };
+    for (const Case& c : {Case{".lock", "cannot lock: Is a directory"},
+                          Case{".PID.tmp", "cannot write: File exists"}}) {
+        start(R"({"switchList": [{}]})");
+        std::string before = read_raw();
+        ASSERT_TRUE(WinSetWindowPos(0x80000100, 0, 0, 0, 0, 0, SWP_HIDE));
+        auto block_and_write = [&] {
+            std::string name = c.blocker;
+            if (name == ".PID.tmp") name = "." + std::to_string(getpid()) + ".tmp";
+            std::filesystem::create_directory(path_ + name);
+            platform_finish();
+        };
+        EXPECT_EXIT(block_and_write(), testing::ExitedWithCode(1),
+                    "^taskherd: " + path_ + ": " + c.fault + "\n$");
+        EXPECT_EQ(read_raw(), before);
+        std::filesystem::remove(path_ + ".lock");
+    }
 }

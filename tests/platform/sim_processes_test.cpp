@@ -21,7 +21,7 @@ const char* kFamily = R"({
     {"pid": 18, "ppid": 1},
     {"pid": 20, "ppid": 18, "killRc": 5, "forceKillRc": 0},
     {"pid": 21, "ppid": 18, "exitDelayMs": 300},
-    {"pid": "0x10016", "ppid": 18, "forceKillRc": 19}],
+    {"pid": "0x16", "ppid": 18, "forceKillRc": 19}],
   "switchList": [{"pid": 18, "title": "A"}, {"pid": 20, "title": "B"}, {"pid": 18}],
   "zOrder": ["0x80000100", "0x80000200", "0x80000300"],
   "focus": "0x80000301",
@@ -88,7 +88,7 @@ TEST_F(SimProcessesTest, ForcedKillThroughFastIo) {
     Json events = finish_events();
     Json doc = file();
     EXPECT_FALSE(has_pid(doc, 20));
-    EXPECT_TRUE(has_pid(doc, 0x10016));
+    EXPECT_TRUE(has_pid(doc, 0x16));
     auto ioctl = events_of(events, "DosDevIOCtl");
     ASSERT_EQ(ioctl.size(), 3u);
     EXPECT_EQ(ioctl[1], Json::parse(R"({"call": "DosDevIOCtl", "by": 64, "category": 118,

@@ -1,6 +1,9 @@
 // Sessions and queues: a real child started by DosStartSession as the PM copy,
 // its exit status through the termination queue, and queue names shared by
 // the tool processes of one system file.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,19 +84,80 @@ TEST_F(SimSessionsTest, CopyRunsWithItsOwnIdentityAndReportsItsExitCode) {
     EXPECT_TRUE(file()["queues"].empty());
 }
 
+std::vector<std::string> queue_names(const Json& doc) {
+    std::vector<std::string> names;
+    for (const Json& q : doc.value("queues", Json::array()))
+        names.push_back(q.is_string() ? q.get<std::string>() : q["name"].get<std::string>());
+    return names;
+}
+
 TEST_F(SimSessionsTest, QueueNamesAreTakenAcrossToolProcesses) {
     start(R"({"queues": ["\\QUEUES\\OTHER"]})");
     HQUEUE mine = 0, second = 0;
     ASSERT_EQ(DosCreateQueue(&mine, QUE_FIFO, "\\QUEUES\\MINE"), NO_ERROR);
-    EXPECT_EQ(file()["queues"], Json::parse(R"(["\\QUEUES\\OTHER", "\\QUEUES\\MINE"])"));
+    Json doc = file();
+    EXPECT_EQ(queue_names(doc), (std::vector<std::string>{"\\QUEUES\\OTHER", "\\QUEUES\\MINE"}));
+    EXPECT_EQ(doc["queues"][1]["owner"], getpid());
     EXPECT_EQ(DosCreateQueue(&second, QUE_FIFO, "\\queues\\mine"), ERROR_QUE_DUPLICATE);
     EXPECT_EQ(DosCreateQueue(&second, QUE_FIFO, "\\QUEUES\\OTHER"), ERROR_QUE_DUPLICATE);
     ASSERT_EQ(DosCloseQueue(mine), NO_ERROR);
     EXPECT_EQ(DosCreateQueue(&second, QUE_FIFO, "\\QUEUES\\MINE"), NO_ERROR);
     // Left open: finishing gives the name back.
     Json events = finish_events();
-    EXPECT_EQ(file()["queues"], Json::parse(R"(["\\QUEUES\\OTHER"])"));
+    EXPECT_EQ(queue_names(file()), std::vector<std::string>{"\\QUEUES\\OTHER"});
     EXPECT_EQ(events_of(events, "DosCreateQueue")[1]["rc"], 332);
+}
+
+// A tool killed with SIGKILL leaves its queue in the file: the name is free
+// again once its process has ended, but not while it runs.
+TEST_F(SimSessionsTest, QueueOfAnEndedProcessIsGone) {
+    pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    Json system = Json::parse(R"({"queues": [{"name": "\\QUEUES\\DEAD"},
+                                             {"name": "\\QUEUES\\LIVE"}]})");
+    system["queues"][0]["owner"] = ended;
+    system["queues"][1]["owner"] = getppid();
+    start(system.dump());
+    HQUEUE hq = 0;
+    EXPECT_EQ(DosCreateQueue(&hq, QUE_FIFO, "\\QUEUES\\LIVE"), ERROR_QUE_DUPLICATE);
+    ASSERT_EQ(DosCreateQueue(&hq, QUE_FIFO, "\\QUEUES\\DEAD"), NO_ERROR);
+    Json doc = file();
+    EXPECT_EQ(queue_names(doc), (std::vector<std::string>{"\\QUEUES\\LIVE", "\\QUEUES\\DEAD"}));
+    EXPECT_EQ(doc["queues"][1]["owner"], getpid());
+}
+
+// Copies that run at the same time each get a pid of their own: the pid of a
+// running copy is kept in the file until its notice has been read.
+TEST_F(SimSessionsTest, OverlappingCopiesGetPidsOfTheirOwn) {
+    start(R"({"self": {"pid": 64}, "processes": [{"pid": 200}]})");
+    char queue[] = "\\QUEUES\\TWO";
+    HQUEUE hq = 0;
+    ASSERT_EQ(DosCreateQueue(&hq, QUE_FIFO, queue), NO_ERROR);
+    char program[] = SIM_COPY_HELPER;
+    char inputs[] = "0";
+    STARTDATA sd = start_data(program, inputs, queue);
+    ULONG session = 0;
+    PID first = 0, second = 0;
+    testing::internal::CaptureStdout();
+    APIRET one = DosStartSession(&sd, &session, &first);
+    APIRET two = DosStartSession(&sd, &session, &second);
+    Json running = file();
+    REQUESTDATA req{};
+    ULONG cb = 0;
+    TERMNOTICE notice{};
+    APIRET reads = read_notice(hq, DCWW_WAIT, &req, &cb, &notice) +
+                   read_notice(hq, DCWW_WAIT, &req, &cb, &notice);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(one, NO_ERROR);
+    ASSERT_EQ(two, NO_ERROR);
+    ASSERT_EQ(reads, NO_ERROR);
+    EXPECT_EQ(first, 201u);
+    EXPECT_EQ(second, 202u);
+    ASSERT_EQ(running["copies"].size(), 2u);
+    EXPECT_EQ(running["copies"][1]["pid"], 202);
+    platform_finish();
+    EXPECT_EQ(file()["copies"], Json::array());
 }
 
 TEST_F(SimSessionsTest, FailuresReturnAtOnce) {

@@ -43,8 +43,8 @@ std::vector<QSPREC> walk(const std::vector<BYTE>& buf) {
 }
 
 const char* kThree = R"({"processes": [
-    {"pid": "0x10012", "ppid": 1, "type": 2, "module": "C:\\OS2\\CMD.EXE", "threads": 2},
-    {"pid": 7, "ppid": "0x10012", "type": 3, "module": null, "threads": 0},
+    {"pid": "0x12", "ppid": 1, "type": 2, "module": "C:\\OS2\\CMD.EXE", "threads": 2},
+    {"pid": 7, "ppid": "0x12", "type": 3, "module": null, "threads": 0},
     {"pid": 8, "module": "C:\\OS2\\CMD.EXE"}]})";
 
 // Header, three process records with 2 + 0 + 1 threads, and the end record.
@@ -60,7 +60,7 @@ TEST_F(SimSysStateTest, WritesProcessRecordsFollowedByTheirThreads) {
     ASSERT_EQ(query32(buf), NO_ERROR);
     std::vector<QSPREC> recs = walk(buf);
     ASSERT_EQ(recs.size(), 3u);
-    EXPECT_EQ(recs[0].pid, 0x12u);  // 16 bits, as OS/2 holds them
+    EXPECT_EQ(recs[0].pid, 0x12u);
     EXPECT_EQ(recs[0].ppid, 1u);
     EXPECT_EQ(recs[0].type, 2u);
     EXPECT_EQ(recs[0].cTCB, 2);

@@ -19,7 +19,12 @@ APIRET write_records(PVOID buffer, ULONG size) {
     ++fakeTable.serviceCalls;
     fakeTable.sizesOffered.push_back(size);
     if (fakeTable.serviceError != 0) return fakeTable.serviceError;
-    if (needed_size() > size) return ERROR_BUFFER_OVERFLOW;
+    if (needed_size() > size) {
+        ULONG left[2] = {fakeTable.untagged ? 0 : QS_SIZE_NEEDED_TAG,
+                         static_cast<ULONG>(needed_size())};
+        if (fakeTable.leavesNeededSize) std::memcpy(buffer, left, sizeof left);
+        return ERROR_BUFFER_OVERFLOW;
+    }
     auto* bytes = static_cast<BYTE*>(buffer);
     auto* head = reinterpret_cast<QSPTRREC*>(bytes);
     BYTE* at = bytes + sizeof(QSPTRREC);
@@ -74,7 +79,8 @@ APIRET proc_addr(HMODULE, ULONG ordinal, PCSZ, PFN* pfn) {
 APIRET module_name(HMODULE handle, ULONG size, PCHAR name) {
     if (handle == 0 || handle > fakeTable.processes.size()) return ERROR_INVALID_HANDLE;
     const char* module = fakeTable.processes[handle - 1].module;
-    if (module == nullptr || std::strlen(module) >= size) return ERROR_INVALID_HANDLE;
+    if (module == nullptr) return ERROR_INVALID_HANDLE;
+    if (std::strlen(module) >= size) return ERROR_BAD_LENGTH;
     std::strcpy(name, module);
     return NO_ERROR;
 }

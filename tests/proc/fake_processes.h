@@ -20,6 +20,8 @@ struct FakeProcessTable {
     APIRET serviceError = 0;
     APIRET moduleHandleError = 0;
     bool only16BitService = false;
+    bool leavesNeededSize = false;  // a too small buffer gets the size it needs
+    bool untagged = false;          // ... without QS_SIZE_NEEDED_TAG
     int serviceCalls = 0;
     int handleQueries = 0;
     std::vector<ULONG> sizesOffered;

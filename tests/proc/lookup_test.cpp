@@ -9,28 +9,40 @@
 
 namespace {
 
-struct TailCase {
+struct NameCase {
     const char* module;
     const char* name;
-    bool matches;
+    bool tail;   // tail_compare: the shorter is the tail of the longer
+    bool whole;  // exename_matches: the whole path, or its end from a component on
 };
 
-class Tail : public testing::TestWithParam<TailCase> {};
+class Names : public testing::TestWithParam<NameCase> {};
 
-TEST_P(Tail, ShorterIsTheTailOfTheLonger) {
-    const TailCase& c = GetParam();
-    EXPECT_EQ(tail_compare(c.module, c.name) == 0, c.matches) << c.module << " / " << c.name;
+TEST_P(Names, TailAndWholeName) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(tail_compare(c.module, c.name) == 0, c.tail) << c.module << " / " << c.name;
+    EXPECT_EQ(exename_matches(c.module, c.name), c.whole) << c.module << " / " << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, Tail,
-    testing::Values(TailCase{"E:\\OS2\\CMD.EXE", "CMD.EXE", true},
-                    TailCase{"D:\\TOOLS\\XCMD.EXE", "CMD.EXE", true},
-                    TailCase{"D:\\TOOLS\\XCMD.EXE", "\\OS2\\CMD.EXE", false},
-                    TailCase{"E:\\OS2\\CMD.EXE", "XE:\\OS2\\CMD.EXE", true},
-                    TailCase{"E:\\OS2\\CMD.EXE", "CMD", false},
-                    TailCase{"E:\\os2\\cmd.exe", "CMD.EXE", false},
-                    TailCase{"E:\\OS2\\CMD.EX\xC9", "CMD.EX\xC9", true}));
+    Modules, Names,
+    testing::Values(NameCase{"E:\\OS2\\CMD.EXE", "CMD.EXE", true, true},
+                    NameCase{"D:\\TOOLS\\XCMD.EXE", "CMD.EXE", true, false},
+                    NameCase{"D:\\TOOLS\\XCMD.EXE", "\\OS2\\CMD.EXE", false, false},
+                    NameCase{"E:\\OS2\\CMD.EXE", "\\OS2\\CMD.EXE", true, true},
+                    NameCase{"E:\\OS2\\CMD.EXE", "/OS2\\CMD.EXE", false, false},
+                    NameCase{"E:\\OS2\\CMD.EXE", "E:\\OS2\\CMD.EXE", true, true},
+                    NameCase{"E:\\OS2\\CMD.EXE", "XE:\\OS2\\CMD.EXE", true, false},
+                    NameCase{"E:\\OS2\\CMD.EXE", "CMD", false, false},
+                    NameCase{"E:\\os2\\cmd.exe", "CMD.EXE", false, false},
+                    NameCase{"E:\\OS2\\CMD.EX\xC9", "CMD.EX\xC9", true, true},
+                    NameCase{"CMD.EXE", "CMD.EXE", true, true},
+                    NameCase{"/USR/BIN/BASH", "SH", true, false},
+                    NameCase{"/USR/BIN/XVFB", "B", true, false},
+                    NameCase{"/USR/BIN/BASH", "BIN/BASH", true, true},
+                    NameCase{"/USR/BIN/BASH", "N/BASH", true, false},
+                    NameCase{"/SBIN/INIT", "/INIT", true, true},
+                    NameCase{"/USR/BIN/BASH", "", true, false}));
 
 TEST(Tail, DifferenceIsNameByteMinusModuleByte) {
     EXPECT_EQ(tail_compare("A:\\B", "C"), 'C' - 'B');
@@ -56,16 +68,28 @@ protected:
 };
 
 TEST_F(Lookup, OccurrencesInSnapshotOrder) {
-    ULONG pids[] = {40, 42, 43};
-    for (ULONG n = 0; n < 3; ++n) {
+    // E:\XVIEW.EXE runs another program.
+    ULONG pids[] = {40, 42};
+    for (ULONG n = 0; n < 2; ++n) {
         ULONG pid = 0;
         ASSERT_EQ(find_program_by_exename(snapshot_, "VIEW.EXE", n, &pid, nullptr, nullptr), 0u);
         EXPECT_EQ(pid, pids[n]);
     }
     ULONG untouched = 77;
-    EXPECT_EQ(find_program_by_exename(snapshot_, "VIEW.EXE", 3, &untouched, nullptr, nullptr),
+    EXPECT_EQ(find_program_by_exename(snapshot_, "VIEW.EXE", 2, &untouched, nullptr, nullptr),
               2u);
     EXPECT_EQ(untouched, 77u);
+}
+
+TEST_F(Lookup, NextInstanceContinuesAfterTheLast) {
+    const QSPREC* at = nullptr;
+    std::vector<ULONG> pids;
+    ULONG pid = 0;
+    while (find_next_program(snapshot_, "VIEW.EXE", &at, &pid, nullptr, nullptr) == NO_ERROR) {
+        pids.push_back(pid);
+    }
+    EXPECT_EQ(pids, (std::vector<ULONG>{40, 42}));
+    EXPECT_EQ(find_next_program(snapshot_, "VIEW.EXE", nullptr, &pid, nullptr, nullptr), 87u);
 }
 
 TEST_F(Lookup, ReportsParentAndLow8BitsOfTheType) {

@@ -46,6 +46,26 @@ TEST_F(Snapshot, GrowsInStepsAndKeepsTheGrownSize) {
     EXPECT_EQ(fakeTable.sizesOffered.back(), 65536u);
 }
 
+// A service that says what it needs is asked again once, with the steps of
+// 16 KiB that cover it.
+TEST_F(Snapshot, GrowsAtOnceToTheSizeTheServiceAsksFor) {
+    fakeTable.leavesNeededSize = true;
+    for (ULONG pid = 1; pid <= 700; ++pid) fakeTable.processes.push_back({pid, 1, 3, "X", 2});
+    ASSERT_EQ(proc_snapshot_create(&snapshot_), 0u);
+    EXPECT_EQ(fakeTable.sizesOffered, (std::vector<ULONG>{16384, 65536}));
+    EXPECT_EQ(walk_pids(snapshot_).size(), 700u);
+}
+
+// Without the tag the first bytes are no size (OS/2's service may leave part
+// of its records there).
+TEST_F(Snapshot, UntaggedBytesAreNoSize) {
+    for (ULONG pid = 1; pid <= 700; ++pid) fakeTable.processes.push_back({pid, 1, 3, "X", 2});
+    fakeTable.leavesNeededSize = true;
+    fakeTable.untagged = true;
+    ASSERT_EQ(proc_snapshot_create(&snapshot_), 0u);
+    EXPECT_EQ(fakeTable.sizesOffered, (std::vector<ULONG>{16384, 32768, 49152, 65536}));
+}
+
 TEST_F(Snapshot, FailedFirstPictureStillHandsOverTheObject) {
     fakeTable.serviceError = 5;
     EXPECT_EQ(proc_snapshot_create(&snapshot_), 5u);

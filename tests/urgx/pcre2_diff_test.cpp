@@ -1,5 +1,6 @@
 // Differential test: random patterns, translated for PCRE2, must match alike.
 #include "match_spans.h"
+#include "random_patterns.h"
 #include "urgx/regexp.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -14,112 +15,6 @@
 #include <string>
 
 namespace {
-
-// A fixed generator of its own, so the cases are the same on every library.
-struct Dice {
-    std::mt19937 engine{20240611};
-    unsigned below(unsigned n) { return static_cast<unsigned>(engine() % n); }
-    bool chance(unsigned percent) { return below(100) < percent; }
-    char pick(const char* from) { return from[below(static_cast<unsigned>(std::strlen(from)))]; }
-};
-
-// Characters for literals and subjects: a small alphabet so that matches
-// are common, plus bytes that are special to one syntax or the other.
-constexpr const char* common = "abc";
-constexpr const char* rare = "-]^.\\{}\n\x01\x7F\xE9\xFF";
-
-char literal(Dice& dice)
-{
-    return dice.chance(85) ? dice.pick(common) : dice.pick(rare);
-}
-
-std::string setText(Dice& dice)
-{
-    std::string text = "[";
-    if (dice.chance(30)) {
-        text += '^';
-    }
-    unsigned members = 1 + dice.below(4);
-    for (unsigned i = 0; i < members; i++) {
-        text += dice.chance(75) ? dice.pick("abc-") : dice.pick("]^\\.\xE9");
-    }
-    return text + "]";
-}
-
-struct PatternGen {
-    Dice& dice;
-    int groups = 0;
-
-    std::string atom(int depth)
-    {
-        unsigned roll = dice.below(100);
-        if (roll < 45) {
-            return std::string(1, literal(dice));
-        }
-        if (roll < 55) {
-            return ".";
-        }
-        if (roll < 67) {
-            return setText(dice);
-        }
-        if (roll < 73) {
-            return std::string("\\") + (dice.chance(50) ? dice.pick("^$.[()|?+*\\") : literal(dice));
-        }
-        if (roll < 78) {
-            return dice.chance(50) ? "^" : "$";
-        }
-        if (depth < 3 && groups < 9) {
-            groups++;
-            return "(" + alternatives(depth + 1) + ")";
-        }
-        return std::string(1, dice.pick(common));
-    }
-
-    std::string piece(int depth)
-    {
-        std::string text = atom(depth);
-        unsigned roll = dice.below(100);
-        if (roll < 15) {
-            text += '*';
-        } else if (roll < 25) {
-            text += '+';
-        } else if (roll < 35) {
-            text += '?';
-        }
-        return text;
-    }
-
-    std::string sequence(int depth)
-    {
-        std::string text;
-        unsigned pieces = dice.below(5);
-        for (unsigned i = 0; i < pieces; i++) {
-            text += piece(depth);
-        }
-        return text;
-    }
-
-    std::string alternatives(int depth)
-    {
-        std::string text = sequence(depth);
-        while (dice.chance(25)) {
-            text += "|" + sequence(depth);
-        }
-        return text;
-    }
-};
-
-// Raw token soup, for the corners of the syntax the structured generator
-// rarely produces.
-std::string tokenSoup(Dice& dice)
-{
-    std::string text;
-    unsigned length = dice.below(10);
-    for (unsigned i = 0; i < length; i++) {
-        text += dice.chance(60) ? dice.pick("abc") : dice.pick("^$.[]()|?+*\\-");
-    }
-    return text;
-}
 
 void appendByte(std::string* out, unsigned char c)
 {
@@ -223,31 +118,6 @@ bool pcre2Spans(const Pcre2Pattern& pattern, const std::string& subject, bool* m
         }
     }
     return true;
-}
-
-std::string randomSubject(Dice& dice)
-{
-    std::string subject;
-    unsigned length = dice.below(11);
-    for (unsigned i = 0; i < length; i++) {
-        subject += literal(dice);
-    }
-    return subject;
-}
-
-std::string printable(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 struct Tally {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,7 +35,8 @@ std::string compiledHex(const char* pattern)
     }
     std::string hex;
     const unsigned char* bytes = regprogbytes(prog.get());
-    for (std::size_t i = 0; i < takenBytes - sizeof(regexp); i++) {
+    EXPECT_GE(takenBytes, sizeof(regexp) + static_cast<std::size_t>(prog->proglen));
+    for (std::int32_t i = 0; i < prog->proglen; i++) {
         char byte[4];
         std::snprintf(byte, sizeof byte, i == 0 ? "%02X" : " %02X", bytes[i]);
         hex += byte;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 struct SearchCase {
@@ -44,10 +46,26 @@ TEST(TitleSearch, ValidatesPatterns)
     }
 }
 
-// A search that gives up on its bound is no match, not an error.
+// Backtracking that would take 10^13 steps answers no match exactly.
 TEST(TitleSearch, PathologicalSearchIsNoMatch)
 {
     EXPECT_EQ(regex_search("(a|aa)*(b|c)", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"), 2u);
+    EXPECT_EQ(regex_search("(.+)+:|Firefox", "Program 7 - Mozilla Firefox - PMMail/2 - Inbox (3 unread) - EPM"), 0u);
+}
+
+// The compiled pattern is kept for the next title: it must follow the
+// pattern's text, also when the caller rewrites the same buffer.
+TEST(TitleSearch, ReusesTheCompiledPatternOnlyForTheSameText)
+{
+    char pattern[] = "^Editor";
+    EXPECT_EQ(regex_search(pattern, "Editor - C:\\CONFIG.SYS"), 0u);
+    EXPECT_EQ(regex_search(pattern, "System Editor"), 2u);
+    std::memcpy(pattern, "^System", sizeof pattern);
+    EXPECT_EQ(regex_search(pattern, "System Editor"), 0u);
+    EXPECT_EQ(regex_search(pattern, "Editor - C:\\CONFIG.SYS"), 2u);
+    EXPECT_EQ(regex_search("(ab", "ab"), 87u);
+    EXPECT_EQ(regex_search(pattern, "System Editor"), 0u);
+    EXPECT_EQ(regex_search("", "System Editor"), 0u);
 }
 
 } // namespace

@@ -20,3 +20,7 @@ struct BoundCatalogue {
 
 extern const BoundCatalogue bound_catalogues[];
 extern const std::size_t bound_catalogue_count;
+
+// The file name of the bound catalogue read last ("TASKHENG.MSG"), so that
+// a backend's own notices speak the program's language; null before any read.
+const char* bound_catalogue_in_use();

@@ -2,6 +2,7 @@
 // descriptor, past the streams of the C library (after flushing what stdout
 // still holds, so both paths keep the order in which they were issued). The
 // program's texts are CP850; a terminal whose locale speaks UTF-8 gets UTF-8.
+// Inserts that the user typed are already in the locale's character set.
 #include <langinfo.h>
 #include <locale.h>
 #include <strings.h>
@@ -9,43 +10,41 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/common/cp850.h"
-#include "platform/os2.h"
+#include "platform/common/text_pieces.h"
 
 namespace {
 
+bool names_utf8(const char* text) {
+    return strcasestr(text, "UTF-8") != nullptr || strcasestr(text, "UTF8") != nullptr;
+}
+
+// The locale's name as the environment gives it: LC_ALL, LC_CTYPE, then LANG.
+const char* locale_name() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return "";
+}
+
 // Decided once; asks the environment's locale without changing the process's.
+// A locale that is not installed still says by its name what the terminal speaks.
 bool locale_is_utf8() {
     static const bool utf8 = [] {
         locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{});
-        if (locale == locale_t{}) return false;
+        if (locale == locale_t{}) return names_utf8(locale_name());
         const char* codeset = nl_langinfo_l(CODESET, locale);
         bool is = strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
         freelocale(locale);
         return is;
     }();
     return utf8;
-}
-
-std::string cp850_to_utf8(std::string_view source) {
-    std::string out;
-    for (char c : source) utf8_append(out, cp850_to_unicode(static_cast<unsigned char>(c)));
-    return out;
-}
-
-// How many source bytes have their whole UTF-8 form within the first `written` bytes.
-ULONG source_bytes_within(std::string_view source, std::size_t written) {
-    std::string out;
-    ULONG count = 0;
-    for (char c : source) {
-        utf8_append(out, cp850_to_unicode(static_cast<unsigned char>(c)));
-        if (out.size() > written) break;
-        ++count;
-    }
-    return count;
 }
 
 APIRET write_error(int error) {
@@ -66,26 +65,49 @@ APIRET write_all(int fd, std::string_view bytes, std::size_t* written) {
     return NO_ERROR;
 }
 
+// The bytes to write, and after each source byte how many of them it ends at.
+struct Output {
+    std::string bytes;
+    std::vector<std::size_t> ends;
+};
+
+Output console_form(const std::vector<TextPiece>& pieces) {
+    Output out;
+    bool convert = locale_is_utf8();
+    for (const TextPiece& piece : pieces) {
+        for (char c : piece.text) {
+            if (convert && !piece.asTyped) {
+                utf8_append(out.bytes, cp850_to_unicode(static_cast<unsigned char>(c)));
+            } else {
+                out.bytes += c;
+            }
+            out.ends.push_back(out.bytes.size());
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+APIRET console_write(HFILE hFile, const std::vector<TextPiece>& pieces, PULONG pcbActual) {
+    if (pcbActual != nullptr) *pcbActual = 0;
+    if (hFile != HF_STDOUT && hFile != HF_STDERR) return ERROR_INVALID_HANDLE;
+    Output out = console_form(pieces);
+    std::fflush(stdout);
+    std::size_t written = 0;
+    APIRET rc = write_all(static_cast<int>(hFile), out.bytes, &written);
+    if (pcbActual != nullptr) {
+        ULONG count = 0;
+        while (count < out.ends.size() && out.ends[count] <= written) ++count;
+        *pcbActual = count;
+    }
+    return rc;
+}
 
 APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActual) {
     if (pcbActual != nullptr) *pcbActual = 0;
     if (hFile != HF_STDOUT && hFile != HF_STDERR) return ERROR_INVALID_HANDLE;
     if (pBuffer == nullptr && cbWrite != 0) return ERROR_INVALID_PARAMETER;
     std::string_view source(static_cast<const char*>(pBuffer), cbWrite);
-    std::fflush(stdout);
-    int fd = static_cast<int>(hFile);
-    std::size_t written = 0;
-    APIRET rc = NO_ERROR;
-    ULONG actual = 0;
-    if (locale_is_utf8()) {
-        std::string converted = cp850_to_utf8(source);
-        rc = write_all(fd, converted, &written);
-        actual = rc == NO_ERROR ? cbWrite : source_bytes_within(source, written);
-    } else {
-        rc = write_all(fd, source, &written);
-        actual = static_cast<ULONG>(written);
-    }
-    if (pcbActual != nullptr) *pcbActual = actual;
-    return rc;
+    return console_write(hFile, {TextPiece{source, false}}, pcbActual);
 }

@@ -7,8 +7,11 @@
 
 #include "platform/backend.h"
 #include "platform/common/bound_catalogue.h"
+#include "platform/common/text_pieces.h"
 
 namespace {
+
+const char* catalogueInUse = nullptr;
 
 bool same_name(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -27,29 +30,21 @@ APIRET stored_text(PCSZ fileName, ULONG number, std::string* text) {
     const BoundCatalogue* catalogue = find_bound_catalogue(fileName);
     if (catalogue == nullptr) return platform_system_message(fileName, number, text);
     if (number >= catalogue->messageCount) return ERROR_MR_MID_NOT_FOUND;
+    catalogueInUse = catalogue->fileName;
     const BoundMessage& message = catalogue->messages[number];
     text->assign(message.text, message.length);
     return NO_ERROR;
 }
 
-// %1 to %9 become the texts of the table as far as it reaches; every other
-// placeholder stays as stored, and inserted texts are not scanned again.
 std::string fill_inserts(std::string_view stored, PCHAR* table, ULONG count) {
     std::string text;
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        char next = i + 1 < stored.size() ? stored[i + 1] : '\0';
-        ULONG n = next >= '1' && next <= '9' ? static_cast<ULONG>(next - '0') : 0;
-        if (stored[i] == '%' && n != 0 && n <= count) {
-            if (table[n - 1] != nullptr) text += table[n - 1];
-            ++i;
-        } else {
-            text += stored[i];
-        }
-    }
+    for (const TextPiece& piece : message_pieces(stored, table, count)) text += piece.text;
     return text;
 }
 
 }  // namespace
+
+const char* bound_catalogue_in_use() { return catalogueInUse; }
 
 APIRET DosGetMessage(PCHAR* pTable, ULONG cTable, PCHAR pBuf, ULONG cbBuf, ULONG msgnumber,
                      PCSZ pszFile, PULONG pcbMsg) {

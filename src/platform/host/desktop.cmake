@@ -4,6 +4,7 @@
 target_sources(taskherd_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_choice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_desktop_notice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_switch_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_text.cpp
@@ -11,3 +12,5 @@ target_sources(taskherd_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_windows.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/x11/x11.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/sway/sway.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots.cmake)

@@ -48,8 +48,9 @@ struct DesktopRequest {
     LONG left = 0, top = 0, width = 0, height = 0;  // the frame, for MOVE and SIZE
 };
 
-// One desktop family. Every call but connect runs only while connected; an
-// entry left null is an action this desktop has no means for.
+// One desktop family. Every call but connect runs only while connected. An
+// action this desktop has no means for answers DESKTOP_UNSUPPORTED (or is
+// left null): the Win* call then says so in one line and fails.
 struct DesktopInterface {
     const char* name;  // as TASKHERD_DESKTOP names it
     // Connects to the desktop of this environment; false when it is not there.
@@ -58,7 +59,7 @@ struct DesktopInterface {
     // The windows of the task list, in the desktop's order; false when the
     // list cannot be read.
     bool (*list)(std::vector<DesktopWindow>* out);
-    // One window with its geometry and state.
+    // One window's geometry and state (its title and pid may stay empty).
     int (*query)(ULONG handle, DesktopWindow* out);
     // Carries out the request and waits, briefly, until it shows.
     int (*change)(const DesktopRequest& request);
@@ -74,6 +75,8 @@ struct DesktopInterface {
 
 // The implementations, each defined in its own directory.
 extern const DesktopInterface x11_desktop;
+extern const DesktopInterface sway_desktop;
+extern const DesktopInterface wlroots_desktop;
 
 // The desktop chosen for this process and connected; null when none is.
 const DesktopInterface* desktop_current();

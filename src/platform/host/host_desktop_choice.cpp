@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/host/host_desktop_choice.h"
+#include "platform/host/host_desktop_notice.h"
 
 namespace {
 
@@ -12,12 +13,17 @@ struct Candidate {
     bool wayland;  // probed only under WAYLAND_DISPLAY
 };
 
-// The probe order. A desktop family joins by an entry of its own here.
+// The probe order: each Wayland desktop's own interface first (sway, then
+// KWin and GNOME Shell, which join here), the generic wlroots protocol after
+// them, and X11 last. A desktop family joins by an entry of its own.
 const Candidate kProbeOrder[] = {
+    {&sway_desktop, true},
+    {&wlroots_desktop, true},
     {&x11_desktop, false},
 };
 
 const DesktopInterface* current = nullptr;
+bool onlyX = false;
 
 bool set(const char* name) {
     const char* value = std::getenv(name);
@@ -35,7 +41,10 @@ const DesktopInterface* connect_first() {
     bool wayland = set("WAYLAND_DISPLAY");
     for (const Candidate& c : kProbeOrder) {
         if (c.wayland && !wayland) continue;
-        if (c.desktop->connect()) return c.desktop;
+        if (!c.desktop->connect()) continue;
+        // Xwayland shows the X programs of a Wayland session and no other.
+        onlyX = wayland && !c.wayland;
+        return c.desktop;
     }
     return nullptr;
 }
@@ -43,6 +52,8 @@ const DesktopInterface* connect_first() {
 }  // namespace
 
 const DesktopInterface* desktop_current() { return current; }
+
+bool desktop_shows_only_x() { return current != nullptr && onlyX; }
 
 bool desktop_connect() {
     if (current != nullptr) return true;
@@ -55,4 +66,6 @@ void desktop_disconnect() {
     if (current == nullptr) return;
     current->disconnect();
     current = nullptr;
+    onlyX = false;
+    desktop_notices_reset();
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/host/desktop_interface.h"
+#include "platform/host/host_desktop_choice.h"
+#include "platform/host/host_desktop_notice.h"
 #include "platform/host/host_desktop_pm.h"
 #include "platform/host/host_desktop_session.h"
 #include "platform/host/host_desktop_text.h"
@@ -38,6 +40,8 @@ bool build_entries(std::vector<SWENTRY>* out) {
     const DesktopInterface* d = desktop_current();
     std::vector<DesktopWindow> windows;
     if (d == nullptr || !d->list(&windows)) return false;
+    // Said where it matters: a list that misses the Wayland programs.
+    if (desktop_shows_only_x()) desktop_notice(24, "");
     ChildrenCache children;
     for (const DesktopWindow& w : windows) out->push_back(make_entry(w, &children));
     return true;

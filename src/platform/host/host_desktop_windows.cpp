@@ -2,6 +2,7 @@
 // window, where it is, position and state changes, posted messages, the focus
 // and its switch-list visibility.
 #include "platform/host/desktop_interface.h"
+#include "platform/host/host_desktop_notice.h"
 #include "platform/host/host_desktop_pm.h"
 
 namespace {
@@ -20,12 +21,33 @@ bool known(HWND hwnd) {
     return look_up(hwnd, &w);
 }
 
-// The outcome of an interface call as a PM result, with the error set.
+// What the desktop has no means for is said in one line and fails with its
+// own error; it is never passed off as done.
+int unsupported() {
+    desktop_notice(23, desktop_current()->name);
+    desktop_set_error(ERROR_NOT_SUPPORTED);
+    return DESKTOP_UNSUPPORTED;
+}
+
+// Calls an entry of the connected desktop; a null entry is an action it has
+// no means for.
+template <typename Entry, typename... Args>
+int call(Entry entry, Args... args) {
+    int rc = entry != nullptr ? entry(args...) : DESKTOP_UNSUPPORTED;
+    return rc == DESKTOP_UNSUPPORTED ? unsupported() : rc;
+}
+
+// The outcome of an interface call as a PM result, with the error set. A
+// change the desktop did not carry out in time is a failure with its own
+// code, so that the command can report it; one it has no means for keeps
+// ERROR_NOT_SUPPORTED, set where it was said.
 BOOL outcome(int rc) {
-    if (rc == DESKTOP_DONE) return TRUE;
-    // A change the desktop refused or did not carry out in time is a failure
-    // with its own code, so that the command can report it.
-    desktop_set_error(rc == DESKTOP_NO_WINDOW ? PMERR_INVALID_HWND : PMERR_INVALID_PARAMETER);
+    switch (rc) {
+        case DESKTOP_DONE: return TRUE;
+        case DESKTOP_NO_WINDOW: desktop_set_error(PMERR_INVALID_HWND); break;
+        case DESKTOP_NOT_TAKEN: desktop_set_error(PMERR_INVALID_PARAMETER); break;
+        default: break;
+    }
     return FALSE;
 }
 
@@ -92,27 +114,27 @@ BOOL host_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, L
     r.height = height;
     r.top = screen_height() - (bottom + height);
     if (r.changes == 0) return TRUE;
-    return outcome(desktop_current()->change(r));
+    return outcome(call(desktop_current()->change, r));
 }
 
 BOOL host_win_post_msg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
     DesktopWindow w;
     if (!look_up(hwnd, &w)) return FALSE;
     const DesktopInterface* d = desktop_current();
-    if (msg == WM_SYSCOMMAND && mp1 == SC_CLOSE) return outcome(d->close(hwnd));
+    if (msg == WM_SYSCOMMAND && mp1 == SC_CLOSE) return outcome(call(d->close, hwnd));
     if (msg == WM_SYSCOMMAND && mp1 == SC_RESTORE) {
         if (!w.minimized) return TRUE;
         DesktopRequest r;
         r.handle = hwnd;
         r.changes = DESKTOP_UNMINIMIZE;
-        return outcome(d->change(r));
+        return outcome(call(d->change, r));
     }
     return msg == WM_QUIT || msg == WM_PAINT ? TRUE : FALSE;
 }
 
 BOOL host_win_focus_change(HWND, HWND hwndNewFocus, ULONG) {
     if (!known(hwndNewFocus)) return FALSE;
-    return outcome(desktop_current()->activate(hwndNewFocus));
+    return outcome(call(desktop_current()->activate, hwndNewFocus));
 }
 
 ULONG host_win_change_switch_entry(HSWITCH hswitch, PSWCNTRL pswctl) {
@@ -124,9 +146,10 @@ ULONG host_win_change_switch_entry(HSWITCH hswitch, PSWCNTRL pswctl) {
     } else if (!(pswctl->uchVisibility & SWL_VISIBLE)) {
         return 0;
     }
-    switch (desktop_current()->set_task_list(hswitch, visible)) {
+    switch (call(desktop_current()->set_task_list, hswitch, visible)) {
         case DESKTOP_DONE: return 0;
         case DESKTOP_NO_WINDOW: return PMERR_INVALID_HWND;
+        case DESKTOP_UNSUPPORTED: return ERROR_NOT_SUPPORTED;
         // The desktop did not take the change in time.
         default: return PMERR_INVALID_PARAMETER;
     }

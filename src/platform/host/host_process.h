@@ -24,10 +24,14 @@ const std::string& host_self_path();
 
 // host_process_state.cpp: the process-status service and module names.
 APIRET host_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch);
+APIRET host_query_module_script(HMODULE hmod, ULONG cbName, PCHAR pch);
 APIRET host_query_module_handle(PCSZ pszModname, PHMODULE phmod);
 APIRET host_query_proc_addr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN* ppfn);
 APIRET host_load_module(PSZ pszObject, ULONG cbObject, PCSZ pszModname, PHMODULE phmod);
 APIRET host_free_module(HMODULE hmod);
+// True when the latest reading of the process table holds `pid` but that
+// process has ended since, or its pid went to another.
+bool host_listed_process_gone(PID pid);
 
 // host_process_kill.cpp: SIGTERM, and SIGKILL for the forced request.
 APIRET host_kill_process(ULONG action, PID pid);

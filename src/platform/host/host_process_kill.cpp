@@ -1,5 +1,6 @@
 // Ending host processes: SIGTERM for DosKillProcess, and SIGKILL for the
-// forced request, which names only the low 16 bits of a pid.
+// forced request, which names only the low 16 bits of a pid. A pid that the
+// latest process reading listed is signalled only while it is that process.
 #include <signal.h>
 #include <sys/types.h>
 
@@ -8,13 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "platform/host/host_process.h"
+#include "platform/host/host_process_scan.h"
 
 namespace {
 
 // The plain kill refused last, for the forced request that follows it; 0 for none.
 pid_t lastRefused = 0;
+
+// The processes sent SIGTERM, by start time: one that ignores it and is still
+// there when asked again has its kill pending, and the forced kill follows.
+std::map<pid_t, unsigned long long> termSent;
 
 // Only 1..INT_MAX names one process: 0 and the values that become negative
 // as pid_t would signal a process group or every process.
@@ -41,18 +48,37 @@ bool term_pending(pid_t pid) {
     return ((status_mask(text, "\nSigPnd:") | status_mask(text, "\nShdPnd:")) & bit) != 0;
 }
 
+bool term_sent_before(pid_t pid) {
+    auto it = termSent.find(pid);
+    unsigned long long startTime = 0;
+    return it != termSent.end() && host_process_start_time(static_cast<PID>(pid), &startTime) &&
+           startTime == it->second;
+}
+
 APIRET send(pid_t pid, int signal) {
     return kill(pid, signal) == 0 ? NO_ERROR : host_errno_code(errno);
+}
+
+APIRET send_term(pid_t pid) {
+    if (term_pending(pid) || term_sent_before(pid)) return ERROR_SIGNAL_PENDING;
+    APIRET rc = send(pid, SIGTERM);
+    unsigned long long startTime = 0;
+    if (rc == NO_ERROR && host_process_start_time(static_cast<PID>(pid), &startTime))
+        termSent[pid] = startTime;
+    return rc;
 }
 
 }  // namespace
 
 APIRET host_kill_process(ULONG action, PID pid) {
     if (action != DKP_PROCESS && action != DKP_PROCESSTREE) return ERROR_INVALID_PARAMETER;
-    if (!signallable(pid)) return ERROR_INVALID_PROCID;
+    lastRefused = 0;
+    if (!signallable(pid) || host_listed_process_gone(pid)) return ERROR_INVALID_PROCID;
     auto target = static_cast<pid_t>(pid);
-    APIRET rc = term_pending(target) ? ERROR_SIGNAL_PENDING : send(target, SIGTERM);
-    lastRefused = rc == NO_ERROR ? 0 : target;
+    APIRET rc = send_term(target);
+    // A process that is not there is no target for the forced kill either:
+    // its pid may name another process by then.
+    if (rc != NO_ERROR && rc != ERROR_INVALID_PROCID) lastRefused = target;
     return rc;
 }
 
@@ -60,5 +86,6 @@ APIRET host_force_kill(USHORT pid16) {
     pid_t target = lastRefused;
     if (target == 0 || (static_cast<PID>(target) & 0xFFFF) != pid16) return ERROR_INVALID_PROCID;
     lastRefused = 0;
+    if (host_listed_process_gone(static_cast<PID>(target))) return ERROR_INVALID_PROCID;
     return send(target, SIGKILL);
 }

@@ -4,67 +4,150 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
 // Pseudo-terminal slaves (Unix 98) have these majors.
 constexpr unsigned kPtyFirstMajor = 136;
 constexpr unsigned kPtyLastMajor = 143;
+// The kernel's own threads (PF_KTHREAD in the flags) run no executable.
+constexpr unsigned long kKernelThread = 0x00200000;
+// How many arguments of an interpreter are looked at for its script.
+constexpr int kScriptArguments = 8;
+constexpr std::string_view kDeleted = " (deleted)";
+// Process records count threads in 16 bits.
+constexpr long kMostThreadRecords = 0xFFFF;
 
-// The fields of /proc/PID/stat after the command name, which may hold blanks
-// and parentheses: the name ends at the last ')'.
+// The fields of /proc/PID/stat; the command name may hold blanks and
+// parentheses, so it ends at the last ')'.
 struct StatFields {
+    std::string_view comm;  // into the text that was parsed
+    char state = 0;
     long ppid = 0;
     long ttyNr = 0;
+    unsigned long flags = 0;
     long threads = 1;
     unsigned long long startTime = 0;
 };
 
 bool parse_stat(char* text, StatFields* f) {
+    char* open = std::strchr(text, '(');
     char* close = std::strrchr(text, ')');
-    if (close == nullptr) return false;
+    if (open == nullptr || close == nullptr || close < open) return false;
+    f->comm = std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
     // state ppid pgrp session tty_nr tpgid flags minflt cminflt majflt cmajflt
     // utime stime cutime cstime priority nice num_threads itrealvalue starttime
     int n = std::sscanf(close + 1,
-                        " %*c %ld %*d %*d %ld %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %ld"
+                        " %c %ld %*d %*d %ld %*d %lu %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %ld"
                         " %*d %llu",
-                        &f->ppid, &f->ttyNr, &f->threads, &f->startTime);
-    return n == 4;
+                        &f->state, &f->ppid, &f->ttyNr, &f->flags, &f->threads, &f->startTime);
+    return n == 6;
 }
 
-// `procFd` is an open /proc, or AT_FDCWD for a single look.
-void proc_path(int procFd, PID pid, const char* file, char (&path)[48]) {
-    std::snprintf(path, sizeof path, "%s%u/%s", procFd == AT_FDCWD ? "/proc/" : "", pid, file);
+// The one open /proc that every look goes through, kept for the process.
+int proc_fd() {
+    static const int fd = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd;
 }
 
-bool read_stat(int procFd, PID pid, StatFields* f) {
+void proc_path(PID pid, const char* file, char (&path)[48]) {
+    std::snprintf(path, sizeof path, "%u/%s", pid, file);
+}
+
+// Up to `size` bytes of /proc/PID/`file`; the count, or -1.
+ssize_t read_proc_file(PID pid, const char* file, char* buf, std::size_t size) {
     char path[48];
-    proc_path(procFd, pid, "stat", path);
-    int fd = openat(procFd, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char text[1024];
-    ssize_t n = read(fd, text, sizeof text - 1);
+    proc_path(pid, file, path);
+    int fd = openat(proc_fd(), path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    ssize_t n = read(fd, buf, size);
     close(fd);
+    return n;
+}
+
+bool read_stat(PID pid, char (&text)[1024], StatFields* f) {
+    ssize_t n = read_proc_file(pid, "stat", text, sizeof text - 1);
     if (n <= 0) return false;
     text[n] = '\0';
     return parse_stat(text, f);
 }
 
-bool read_exe(int procFd, PID pid, std::string* exe) {
+using LinkText = char[4096];
+
+// The link of /proc/PID/`file`; false with errno set when it cannot be read.
+bool read_link(PID pid, const char* file, LinkText& link, std::string_view* out) {
     char path[48];
-    proc_path(procFd, pid, "exe", path);
-    char link[4096];
-    ssize_t n = readlinkat(procFd, path, link, sizeof link);
-    if (n <= 0 || n >= static_cast<ssize_t>(sizeof link)) return false;
-    exe->assign(link, static_cast<std::size_t>(n));
+    proc_path(pid, file, path);
+    ssize_t n = readlinkat(proc_fd(), path, link, sizeof link);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof link)) {
+        if (n > 0) errno = ENAMETOOLONG;
+        return false;
+    }
+    *out = std::string_view(link, static_cast<std::size_t>(n));
     return true;
+}
+
+bool read_link(PID pid, const char* file, std::string* out) {
+    LinkText link;
+    std::string_view text;
+    if (!read_link(pid, file, link, &text)) return false;
+    out->assign(text);
+    return true;
+}
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct Names {
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> ids;
+    std::vector<const std::string*> texts{nullptr};
+};
+
+Names& names() {
+    static Names n;
+    return n;
+}
+
+// The arguments of /proc/PID/cmdline, NUL-separated, or empty.
+std::string read_cmdline(PID pid) {
+    char text[8192];
+    ssize_t n = read_proc_file(pid, "cmdline", text, sizeof text);
+    return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Another user's process hides its exe link: the first word of its command
+// line when that is a path, else the kernel's name for it.
+std::uint32_t hidden_exe(PID pid, std::string_view comm) {
+    std::string cmdline = read_cmdline(pid);
+    std::string_view first = std::string_view(cmdline).substr(0, cmdline.find('\0'));
+    return host_name_id(first.starts_with('/') ? first : comm);
+}
+
+void find_executable(HostProcess& p, const StatFields& f) {
+    if (f.state == 'Z' || (f.flags & kKernelThread) != 0) return;
+    LinkText text;
+    std::string_view link;
+    if (!read_link(p.pid, "exe", text, &link)) {
+        if (errno == EACCES || errno == EPERM) p.exe = hidden_exe(p.pid, f.comm);
+        return;
+    }
+    p.exeLink = host_name_id(link);
+    // A binary replaced or deleted while it runs is still the program it ran.
+    if (link.ends_with(kDeleted)) link.remove_suffix(kDeleted.size());
+    p.exe = host_name_id(link);
 }
 
 // 2 on a pseudo-terminal, 0 on any other terminal (a virtual console), 4 with none.
@@ -82,48 +165,94 @@ PID entry_pid(const char* name) {
     return *end == '\0' && v <= 0x7FFFFFFFUL ? static_cast<PID>(v) : 0;
 }
 
-struct ProcDir {
-    int fd = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ~ProcDir() {
-        if (fd >= 0) close(fd);
-    }
-};
+bool is_regular_file(PID pid, const std::string& argument) {
+    struct stat st {};
+    if (argument.starts_with('/')) return stat(argument.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::string relative = std::to_string(pid) + "/cwd/" + argument;
+    return fstatat(proc_fd(), relative.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+}
 
 }  // namespace
 
+std::uint32_t host_name_id(std::string_view text) {
+    Names& n = names();
+    auto it = n.ids.find(text);
+    if (it != n.ids.end()) return it->second;
+    auto id = static_cast<std::uint32_t>(n.texts.size());
+    it = n.ids.emplace(std::string(text), id).first;
+    n.texts.push_back(&it->first);
+    return id;
+}
+
+const std::string& host_name(std::uint32_t id) {
+    static const std::string none;
+    const Names& n = names();
+    return id == 0 || id >= n.texts.size() ? none : *n.texts[id];
+}
+
 std::vector<HostProcess> host_scan_processes() {
     std::vector<HostProcess> out;
-    ProcDir proc;
-    if (proc.fd < 0) return out;
-    DIR* dir = fdopendir(dup(proc.fd));
+    if (proc_fd() < 0) return out;
+    DIR* dir = fdopendir(dup(proc_fd()));
     if (dir == nullptr) return out;
+    // The copy shares its reading position with the kept /proc.
+    rewinddir(dir);
     while (dirent* e = readdir(dir)) {
         PID pid = entry_pid(e->d_name);
+        char text[1024];
         StatFields f;
         // A process that ends while the table is read is left out.
-        if (pid == 0 || !read_stat(proc.fd, pid, &f)) continue;
+        if (pid == 0 || !read_stat(pid, text, &f)) continue;
         HostProcess p;
         p.pid = pid;
         p.ppid = static_cast<PID>(f.ppid);
-        p.type = process_type(f.ttyNr);
-        p.threads = static_cast<ULONG>(std::max(f.threads, 1L));
+        p.type = static_cast<BYTE>(process_type(f.ttyNr));
+        p.threads = static_cast<USHORT>(std::clamp(f.threads, 1L, long{kMostThreadRecords}));
         p.startTime = f.startTime;
-        read_exe(proc.fd, pid, &p.exe);
-        out.push_back(std::move(p));
+        find_executable(p, f);
+        out.push_back(p);
     }
     closedir(dir);
-    std::sort(out.begin(), out.end(),
-              [](const HostProcess& a, const HostProcess& b) { return a.pid < b.pid; });
+    auto byPid = [](const HostProcess& a, const HostProcess& b) { return a.pid < b.pid; };
+    // /proc lists processes in pid order already.
+    if (!std::is_sorted(out.begin(), out.end(), byPid)) std::sort(out.begin(), out.end(), byPid);
     return out;
 }
 
 bool host_process_start_time(PID pid, unsigned long long* startTime) {
+    char text[1024];
     StatFields f;
-    if (!read_stat(AT_FDCWD, pid, &f)) return false;
+    if (!read_stat(pid, text, &f) || f.state == 'Z') return false;
     *startTime = f.startTime;
     return true;
 }
 
-bool host_process_exe(PID pid, std::string* exe) {
-    return read_exe(AT_FDCWD, pid, exe);
+bool host_process_exe_link_is(PID pid, std::string_view link) {
+    LinkText text;
+    std::string_view now;
+    return read_link(pid, "exe", text, &now) && now == link;
+}
+
+bool host_process_script(const HostProcess& p, std::string* script) {
+    std::string cmdline = read_cmdline(p.pid);
+    std::size_t at = cmdline.find('\0');
+    for (int looked = 0; at != std::string::npos && at + 1 < cmdline.size() &&
+                         looked < kScriptArguments;
+         ++looked) {
+        std::size_t end = cmdline.find('\0', at + 1);
+        std::string argument = cmdline.substr(at + 1, end - at - 1);
+        at = end;
+        if (argument.empty() || argument.starts_with('-') || !is_regular_file(p.pid, argument))
+            continue;
+        if (argument.starts_with('/')) {
+            *script = argument;
+            return true;
+        }
+        std::string cwd;
+        if (!read_link(p.pid, "cwd", &cwd)) return false;
+        if (argument.starts_with("./")) argument.erase(0, 2);
+        *script = cwd == "/" ? "/" + argument : cwd + "/" + argument;
+        return true;
+    }
+    return false;
 }

@@ -1,25 +1,40 @@
 // Reading the host's process table from /proc.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os2.h"
 
+// One process of a reading, kept small: a table of tens of thousands is held
+// whole until it has been written out.
 struct HostProcess {
     PID pid = 0;
     PID ppid = 0;
-    ULONG type = PT_DETACHED;
-    ULONG threads = 1;
     unsigned long long startTime = 0;  // clock ticks after boot: tells a reused pid apart
-    std::string exe;                   // the /proc/PID/exe link, empty when it cannot be read
+    std::uint32_t exe = 0;      // the executable's path (host_name), 0 when it runs none
+    std::uint32_t exeLink = 0;  // the /proc/PID/exe link as read, 0 when it is hidden
+    std::uint32_t script = 0;   // the script it runs, once looked for; 0 for none
+    USHORT threads = 1;
+    BYTE type = PT_DETACHED;
+    bool scriptKnown = false;
 };
+
+// Names held once however many processes share them: 1, 2, ... per text.
+std::uint32_t host_name_id(std::string_view text);
+const std::string& host_name(std::uint32_t id);
 
 // Every process of /proc, in ascending pid order.
 std::vector<HostProcess> host_scan_processes();
 
-// The start time of a running process; false when it is gone.
+// The start time of a running process (not a zombie); false when it is gone.
 bool host_process_start_time(PID pid, unsigned long long* startTime);
 
-// The /proc/PID/exe link; false when it cannot be read.
-bool host_process_exe(PID pid, std::string* exe);
+// True when the /proc/PID/exe link reads `link` now.
+bool host_process_exe_link_is(PID pid, std::string_view link);
+
+// The script that the interpreter `p` runs: its first argument that names an
+// existing regular file, as an absolute path; false when there is none.
+bool host_process_script(const HostProcess& p, std::string* script);

@@ -1,11 +1,9 @@
 // The process-status service on /proc and the module calls: the handle of
 // DOSCALLS, its two status entry points, and the module handle of each
-// process's executable, resolved again whenever its name is asked for.
+// process's executable, checked against the running process whenever its
+// name or script is asked for.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <map>
-#include <tuple>
 #include <vector>
 
 #include "platform/common/status_records.h"
@@ -14,90 +12,63 @@
 
 namespace {
 
-constexpr USHORT kMostThreadRecords = 0xFFFF;
-
-// What a process module handle was made for: the process (a reused pid has
-// another start time) and the executable it ran then.
-struct ModuleOwner {
-    PID pid;
-    unsigned long long startTime;
-    std::string exe;
-    auto key() const { return std::tie(pid, startTime, exe); }
-    bool operator<(const ModuleOwner& o) const { return key() < o.key(); }
+// The newest reading of /proc. A process's module handle is its place in it
+// plus 1 (16 bits, as process records hold them), so a name is always asked
+// of the reading that the records came from; a reading that did not fit is
+// kept for the caller's retry with a larger buffer, and a buffer grown to the
+// size it asks for costs one reading of /proc in all.
+struct Reading {
+    std::vector<HostProcess> processes;
+    std::uint64_t size = 0;
+    ULONG unfitSize = 0;  // the buffer it did not fit; 0 once it was written out
 };
 
-// Process records hold 16 bits of handle: 1 to 0xFFFF; position = handle - 1.
-// The same process keeps its handle across snapshots.
-std::vector<ModuleOwner> owners;
-std::map<ModuleOwner, USHORT> handleOf;
+Reading newest;
 
-USHORT module_handle(const HostProcess& p) {
-    if (p.exe.empty()) return 0;
-    ModuleOwner owner{p.pid, p.startTime, p.exe};
-    auto it = handleOf.find(owner);
-    if (it != handleOf.end()) return it->second;
-    if (owners.size() >= 0xFFFF) return 0;
-    owners.push_back(owner);
-    auto h = static_cast<USHORT>(owners.size());
-    handleOf.emplace(std::move(owner), h);
-    return h;
-}
-
-USHORT thread_records(const HostProcess& p) {
-    return static_cast<USHORT>(std::min<ULONG>(p.threads, kMostThreadRecords));
+USHORT module_handle(std::size_t index) {
+    bool named = newest.processes[index].exe != 0 && index < 0xFFFF;
+    return named ? static_cast<USHORT>(index + 1) : 0;
 }
 
 std::uint64_t status_size(const std::vector<HostProcess>& processes) {
     std::uint64_t size = kStatusFrameSize;
-    for (const HostProcess& p : processes) size += status_process_size(thread_records(p));
+    for (const HostProcess& p : processes) size += status_process_size(p.threads);
     return size;
 }
 
 // Process ids are written whole: Linux pids exceed OS/2's 16 bits.
-void write_status(const std::vector<HostProcess>& processes, BYTE* buf) {
+void write_status(BYTE* buf) {
     BYTE* at = status_begin(buf);
-    for (const HostProcess& p : processes) {
-        at = status_put_process(at, {p.pid, p.ppid, p.type, module_handle(p), thread_records(p)});
+    for (std::size_t i = 0; i < newest.processes.size(); ++i) {
+        const HostProcess& p = newest.processes[i];
+        at = status_put_process(at, {p.pid, p.ppid, p.type, module_handle(i), p.threads});
     }
     status_end(at);
 }
 
-// A reading of /proc that did not fit, kept for the caller's retry with a
-// larger buffer: a buffer grown step by step then costs one reading of /proc,
-// not one per step. It serves retries only while it is fresh.
-struct UnfitScan {
-    std::vector<HostProcess> processes;
-    std::chrono::steady_clock::time_point takenAt;
-    ULONG cbBuf = 0;
-};
-
-constexpr auto kRetryWindow = std::chrono::milliseconds(100);
-UnfitScan unfit;
-
-std::vector<HostProcess> scan_for(ULONG cbBuf, std::chrono::steady_clock::time_point* takenAt) {
-    auto now = std::chrono::steady_clock::now();
-    bool retry =
-        !unfit.processes.empty() && cbBuf > unfit.cbBuf && now - unfit.takenAt < kRetryWindow;
-    UnfitScan kept = std::move(unfit);
-    unfit = UnfitScan{};
-    if (!retry) {
-        *takenAt = now;
-        return host_scan_processes();
-    }
-    *takenAt = kept.takenAt;
-    return std::move(kept.processes);
+// OS/2's service cannot say how large a buffer it needs; ours leaves the
+// size in the one that was too small, for the caller to grow to at once.
+void leave_size(PVOID buf, ULONG cbBuf) {
+    ULONG left[2] = {QS_SIZE_NEEDED_TAG,
+                     static_cast<ULONG>(std::min<std::uint64_t>(newest.size, 0xFFFFFFFFU))};
+    if (cbBuf >= sizeof left) std::memcpy(buf, left, sizeof left);
 }
 
 APIRET status_into(PVOID buf, ULONG cbBuf) {
     if (buf == nullptr) return ERROR_INVALID_PARAMETER;
-    std::chrono::steady_clock::time_point takenAt;
-    std::vector<HostProcess> processes = scan_for(cbBuf, &takenAt);
-    if (processes.empty()) return ERROR_INVALID_FUNCTION;
-    if (status_size(processes) > cbBuf) {
-        unfit = UnfitScan{std::move(processes), takenAt, cbBuf};
+    bool retry = newest.unfitSize != 0 && cbBuf > newest.unfitSize;
+    if (!retry) {
+        newest.processes = host_scan_processes();
+        newest.size = status_size(newest.processes);
+    }
+    newest.unfitSize = 0;
+    if (newest.processes.empty()) return ERROR_INVALID_FUNCTION;
+    if (newest.size > cbBuf) {
+        newest.unfitSize = cbBuf;
+        leave_size(buf, cbBuf);
         return ERROR_BUFFER_OVERFLOW;
     }
-    write_status(processes, static_cast<BYTE*>(buf));
+    write_status(static_cast<BYTE*>(buf));
     return NO_ERROR;
 }
 
@@ -109,19 +80,24 @@ USHORT qprocstatus16(PVOID pBuf, USHORT cbBuf) {
     return static_cast<USHORT>(status_into(pBuf, cbBuf));
 }
 
-// The executable of a process module handle, upper-cased as OS/2 reports
-// module names; false once that process has ended or runs something else.
-bool process_module_name(HMODULE hmod, std::string* name) {
-    if (hmod == 0 || hmod > owners.size()) return false;
-    const ModuleOwner& owner = owners[hmod - 1];
+// The process of a module handle while it still runs what it ran: the exe
+// link reads the same (a zombie has none), or, where the link is hidden, the
+// process has its start time still.
+HostProcess* running_process(HMODULE hmod) {
+    if (hmod == 0 || hmod > newest.processes.size()) return nullptr;
+    HostProcess& p = newest.processes[hmod - 1];
+    if (p.exe == 0) return nullptr;
+    if (p.exeLink != 0) return host_process_exe_link_is(p.pid, host_name(p.exeLink)) ? &p : nullptr;
     unsigned long long startTime = 0;
-    if (!host_process_exe(owner.pid, name) || *name != owner.exe) return false;
-    if (!host_process_start_time(owner.pid, &startTime) || startTime != owner.startTime)
-        return false;
-    for (char& c : *name) {
+    return host_process_start_time(p.pid, &startTime) && startTime == p.startTime ? &p : nullptr;
+}
+
+// Upper-cased, as OS/2 reports module names.
+std::string module_spelling(std::string name) {
+    for (char& c : name) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     }
-    return true;
+    return name;
 }
 
 bool module_name(HMODULE hmod, std::string* name) {
@@ -133,7 +109,17 @@ bool module_name(HMODULE hmod, std::string* name) {
         *name = "DOSCALLS";
         return true;
     }
-    return process_module_name(hmod, name);
+    const HostProcess* p = running_process(hmod);
+    if (p == nullptr) return false;
+    *name = module_spelling(host_name(p->exe));
+    return true;
+}
+
+APIRET copy_name(const std::string& name, ULONG cbName, PCHAR pch) {
+    if (pch == nullptr) return ERROR_INVALID_PARAMETER;
+    if (name.size() >= cbName) return ERROR_BAD_LENGTH;
+    std::memcpy(pch, name.c_str(), name.size() + 1);
+    return NO_ERROR;
 }
 
 }  // namespace
@@ -141,10 +127,31 @@ bool module_name(HMODULE hmod, std::string* name) {
 APIRET host_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch) {
     std::string name;
     if (!module_name(hmod, &name)) return ERROR_INVALID_HANDLE;
-    if (pch == nullptr) return ERROR_INVALID_PARAMETER;
-    if (name.size() >= cbName) return ERROR_BAD_LENGTH;
-    std::memcpy(pch, name.c_str(), name.size() + 1);
-    return NO_ERROR;
+    return copy_name(name, cbName, pch);
+}
+
+APIRET host_query_module_script(HMODULE hmod, ULONG cbName, PCHAR pch) {
+    if (hmod == 0 || hmod > newest.processes.size()) return ERROR_INVALID_HANDLE;
+    HostProcess& p = newest.processes[hmod - 1];
+    if (!p.scriptKnown) {
+        p.scriptKnown = true;
+        std::string script;
+        if (host_process_script(p, &script)) p.script = host_name_id(script);
+    }
+    // Most processes run no script; a script is only named while its
+    // process still runs what it ran.
+    if (p.script == 0) return ERROR_FILE_NOT_FOUND;
+    if (running_process(hmod) == nullptr) return ERROR_INVALID_HANDLE;
+    return copy_name(module_spelling(host_name(p.script)), cbName, pch);
+}
+
+bool host_listed_process_gone(PID pid) {
+    const std::vector<HostProcess>& all = newest.processes;
+    auto it = std::lower_bound(all.begin(), all.end(), pid,
+                               [](const HostProcess& p, PID wanted) { return p.pid < wanted; });
+    if (it == all.end() || it->pid != pid) return false;
+    unsigned long long startTime = 0;
+    return !host_process_start_time(pid, &startTime) || startTime != it->startTime;
 }
 
 APIRET host_query_module_handle(PCSZ pszModname, PHMODULE phmod) {

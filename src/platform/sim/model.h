@@ -78,9 +78,21 @@ bool model_restore(SimModel& m, HWND hwnd);
 bool model_focus(SimModel& m, HWND hwnd);
 bool model_visibility(SimModel& m, HSWITCH hswitch, ULONG visibility);
 void model_append_event(SimModel& m, const Json& event);
-// The names of open queues, kept in the file so tool processes see each other's.
+
+// ---- model_sessions.cpp: what tool processes hold, kept in the file --------
+// Open queues: "queues" holds names, each a string (held by something outside
+// the tool, for good) or {"name", "owner", "ownerStart"} (held by a tool
+// process). "copies" holds the pids of running PM copies with their process.
 bool model_queue_open(const SimModel& m, const std::string& name);
-void model_set_queue(SimModel& m, const std::string& name, bool open);
+void model_open_queue(SimModel& m, const std::string& name, const Json& owner);
+void model_close_queue(SimModel& m, const std::string& name);
+void model_add_copy(SimModel& m, PID pid, const Json& owner);
+void model_end_copy(SimModel& m, PID pid);
+// Drops the queues and copies whose process has ended.
+void model_drop_ended_holders(SimModel& m);
+// One above the highest pid in use (the tool's, the processes', the running
+// copies'), or the lowest free one when that is past 65535; 0 when none is free.
+PID model_fresh_pid(const SimModel& m, PID self);
 
 // ---- model_clock.cpp: the clock and what it brings -------------------------
 std::int64_t model_elapsed_ms(const SimModel& m);

@@ -3,7 +3,6 @@
 #include <unordered_set>
 
 #include "platform/sim/model.h"
-#include "platform/common/ascii_name.h"
 
 namespace {
 
@@ -180,25 +179,4 @@ bool model_visibility(SimModel& m, HSWITCH hswitch, ULONG visibility) {
 
 void model_append_event(SimModel& m, const Json& event) {
     model_list_mut(m, "events").push_back(event);
-}
-
-bool model_queue_open(const SimModel& m, const std::string& name) {
-    for (const Json& q : model_list(m, "queues")) {
-        if (q.is_string() && ascii_iequal(q.get_ref<const std::string&>(), name)) return true;
-    }
-    return false;
-}
-
-void model_set_queue(SimModel& m, const std::string& name, bool open) {
-    Json& queues = model_list_mut(m, "queues");
-    if (open) {
-        queues.push_back(name);
-        return;
-    }
-    for (std::size_t i = 0; i < queues.size(); ++i) {
-        if (queues[i].is_string() && ascii_iequal(queues[i].get_ref<const std::string&>(), name)) {
-            queues.erase(queues.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
-    }
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/sim/json_load.h"
 #include "platform/sim/model.h"
 
 namespace {
@@ -24,7 +25,8 @@ constexpr std::int64_t kI32Min = std::numeric_limits<LONG>::min();
 constexpr std::int64_t kI32Max = std::numeric_limits<LONG>::max();
 constexpr std::int64_t kMsMax = std::numeric_limits<std::int64_t>::max() / 2;
 
-constexpr Rule kSelfRules[] = {{"pid", Kind::U32}, {"ppid", Kind::U32}, {"type", Kind::U32}};
+// OS/2 pids are 16 bits: the status records hold no more.
+constexpr Rule kSelfRules[] = {{"pid", Kind::U16}, {"ppid", Kind::U16}, {"type", Kind::U32}};
 constexpr Rule kPmRules[] = {{"available", Kind::Flag}, {"switchListError", Kind::U32}};
 constexpr Rule kSystemRules[] = {{"bootDrive", Kind::U32OrNull},
                                  {"answers", Kind::TextOrNull},
@@ -35,12 +37,15 @@ constexpr Rule kSystemRules[] = {{"bootDrive", Kind::U32OrNull},
 constexpr Rule kClockRules[] = {
     {"virtual", Kind::Flag}, {"start", Kind::Time}, {"elapsedMs", Kind::Ms}};
 constexpr Rule kProcessRules[] = {
-    {"pid", Kind::U32},         {"ppid", Kind::U32},        {"type", Kind::U32},
+    {"pid", Kind::U16},         {"ppid", Kind::U16},        {"type", Kind::U32},
     {"module", Kind::TextOrNull}, {"threads", Kind::U16},   {"killRc", Kind::U32},
     {"exitDelayMs", Kind::Ms},  {"forceKillRc", Kind::U32}, {"exitAtMs", Kind::Ms}};
+constexpr Rule kQueueRules[] = {
+    {"name", Kind::Text}, {"owner", Kind::Ms}, {"ownerStart", Kind::Ms}};
+constexpr Rule kCopyRules[] = {{"pid", Kind::U16}, {"owner", Kind::Ms}, {"ownerStart", Kind::Ms}};
 constexpr Rule kEntryRules[] = {
     {"hswitch", Kind::U32}, {"hwnd", Kind::U32},       {"client", Kind::U32},
-    {"pid", Kind::U32},     {"visibility", Kind::U32}, {"jump", Kind::U32},
+    {"pid", Kind::U16},     {"visibility", Kind::U32}, {"jump", Kind::U32},
     {"title", Kind::Text},  {"progType", Kind::U32},   {"x", Kind::I32},
     {"y", Kind::I32},       {"cx", Kind::I32},         {"cy", Kind::I32},
     {"state", Kind::State}, {"hidden", Kind::Flag},    {"refusePos", Kind::Flag},
@@ -174,7 +179,7 @@ bool check_sys_level(const Json& system, std::string* fault) {
             what = "expected a string of one character or \"\"";
         }
         if (what != nullptr) {
-            fail_in(fault, drive, what);
+            fail_in(fault, fault_excerpt(drive), what);
             return nest(fault, "sysLevel");
         }
     }
@@ -204,7 +209,14 @@ bool check_timeline_item(const Json& v, std::string* fault) {
     if (entry != v.end()) return model_check_entry(*entry, fault) || nest(fault, "addEntry");
     if (process != v.end())
         return model_check_process(*process, fault) || nest(fault, "addProcess");
-    return check_value(*end, Kind::U32, fault) || nest(fault, "endProcess");
+    return check_value(*end, Kind::U16, fault) || nest(fault, "endProcess");
+}
+
+// A queue name, or an object with the name and the process that holds it.
+bool check_queue(const Json& v, std::string* fault) {
+    if (v.is_string()) return true;
+    if (!check_object(v, kQueueRules, fault)) return false;
+    return v.contains("name") || fail(fault, "expected a queue name or an object with its name");
 }
 
 bool check_all(const Json& doc, std::string* fault) {
@@ -230,7 +242,10 @@ bool check_all(const Json& doc, std::string* fault) {
            check_list(doc, "timeline", fault,
                       [&](const Json& v) { return check_timeline_item(v, fault); }) &&
            check_list(doc, "events", fault, [](const Json&) { return true; }) &&
-           check_list(doc, "queues", fault, text);
+           check_list(doc, "queues", fault,
+                      [&](const Json& v) { return check_queue(v, fault); }) &&
+           check_list(doc, "copies", fault,
+                      [&](const Json& v) { return check_object(v, kCopyRules, fault); });
 }
 
 }  // namespace

@@ -37,7 +37,15 @@ struct Apply {
         return true;
     }
     bool operator()(const OpQueue& op) const {
-        model_set_queue(m, op.name, op.open);
+        op.open ? model_open_queue(m, op.name, op.owner) : model_close_queue(m, op.name);
+        return true;
+    }
+    bool operator()(const OpCopy& op) const {
+        op.running ? model_add_copy(m, op.pid, op.owner) : model_end_copy(m, op.pid);
+        return true;
+    }
+    bool operator()(const OpDropEnded&) const {
+        model_drop_ended_holders(m);
         return true;
     }
 };

@@ -1,22 +1,21 @@
 // Sessions and queues: DosStartSession starts a real copy of a program as a
 // child process, and its termination queue hands back the copy's exit status.
-#include <algorithm>
-#include <cstdint>
+#include <unistd.h>
+
 #include <string>
 
 #include "platform/common/session_copies.h"
+#include "platform/sim/live_owner.h"
 #include "platform/sim/sim.h"
 
 namespace {
 
 SessionTable sessions;
 
-// One above the highest pid in the file, the tool's own included.
-PID fresh_pid(const SimModel& m) {
-    std::int64_t top = std::max<std::int64_t>(json_field(model_section(m, "self"), "pid", 64),
-                                              sim_self().pid);
-    for (const Json& p : model_list(m, "processes")) top = std::max(top, json_field(p, "pid", 0));
-    return static_cast<PID>(top + 1);
+// The real process `pid` as the file records the holder of a queue or a copy.
+Json holder(pid_t pid) {
+    LiveOwner owner = owner_of(pid);
+    return {{"owner", owner.pid}, {"ownerStart", owner.start}};
 }
 
 // Starts the copy with its identity in the environment.
@@ -43,17 +42,18 @@ void record_start(const STARTDATA& sd, APIRET rc) {
 
 APIRET sim_create_queue(PHQUEUE phq, ULONG, PCSZ pszName) {
     if (phq == nullptr || pszName == nullptr) return ERROR_INVALID_PARAMETER;
-    // Under the lock, so two tool processes cannot both take one name.
+    // Under the lock, so two tool processes cannot both take one name. A
+    // name whose holder has ended is free again.
     StoreLock lock;
+    store_change(OpDropEnded{});
     APIRET rc = model_queue_open(store_model(), pszName) ? ERROR_QUE_DUPLICATE : NO_ERROR;
     Json e = sim_event("DosCreateQueue");
     e["name"] = pszName;
     e["rc"] = rc;
     sim_record(std::move(e));
-    if (rc == NO_ERROR) {
-        store_change(OpQueue{pszName, true});
-        *phq = session_queue_open(sessions, pszName);
-    }
+    if (rc != NO_ERROR) return rc;
+    store_change(OpQueue{pszName, true, holder(getpid())});
+    *phq = session_queue_open(sessions, pszName);
     lock.commit();
     return rc;
 }
@@ -64,16 +64,20 @@ APIRET sim_start_session(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
     // The copy reads the file as it starts: everything pending goes first.
     // The lock is held across the spawn, so the start is in the file before
     // anything the copy records.
+    // The copy's pid is kept in the file while it runs, so that copies that
+    // overlap get pids of their own.
     StoreLock lock;
+    store_change(OpDropEnded{});
     lock.commit();
-    PID copyPid = fresh_pid(store_model());
+    PID copyPid = model_fresh_pid(store_model(), sim_self().pid);
     pid_t child = 0;
     // A system that cannot start sessions fails every start with its code.
     auto refused = static_cast<APIRET>(
         json_field(model_section(store_model(), "system"), "startSessionError", 0));
     APIRET rc = q == nullptr ? ERROR_QUE_NAME_NOT_EXIST : refused;
-    if (rc == NO_ERROR)
-        rc = spawn_copy(*psd, copyPid, &child);
+    if (rc == NO_ERROR && copyPid == 0) rc = ERROR_SMG_START_FAILED;
+    if (rc == NO_ERROR) rc = spawn_copy(*psd, copyPid, &child);
+    if (rc == NO_ERROR) store_change(OpCopy{copyPid, true, holder(child)});
     record_start(*psd, rc);
     lock.commit();
     if (rc != NO_ERROR) return rc;
@@ -90,19 +94,20 @@ APIRET sim_read_queue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID p
     APIRET rc = session_read_notice(*q, pRequest, pcbData, ppbuf, wait, ppriority);
     // The copy may have changed the file meanwhile.
     store_look_again();
+    if (rc == NO_ERROR) store_change(OpCopy{pRequest->pid, false, Json()});
     return rc;
 }
 
 APIRET sim_close_queue(HQUEUE hq) {
     SessionQueue* q = session_queue(sessions, hq);
     if (q == nullptr) return ERROR_QUE_INVALID_HANDLE;
-    store_change(OpQueue{q->name, false});
+    store_change(OpQueue{q->name, false, Json()});
     sessions.queues.erase(hq);
     return NO_ERROR;
 }
 
 void sim_sessions_finish() {
-    for (auto& [h, q] : sessions.queues) store_change(OpQueue{q.name, false});
+    for (auto& [h, q] : sessions.queues) store_change(OpQueue{q.name, false, Json()});
     sessions.queues.clear();
 }
 

@@ -3,6 +3,7 @@
 // atomically (temporary file renamed over PATH) under PATH.lock.
 #include "platform/sim/store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,9 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "platform/sim/json_load.h"
+#include "platform/sim/live_owner.h"
+
 namespace {
+
+constexpr off_t kMaxFileBytes = off_t{256} << 20;
+constexpr const char* kTooLarge = "larger than 256 MiB";
 
 // What identifies one version of the file without reading it.
 struct FileStamp {
@@ -48,11 +56,18 @@ FileStamp stamp_of(const struct stat& st) {
 
 std::string os_error() { return std::strerror(errno); }
 
+// Reads only a regular file, and none larger than kMaxFileBytes: a FIFO would
+// block for ever and a device could be read until memory runs out.
 bool read_file(const std::string& path, std::string* text, struct stat* st, std::string* fault) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0 || fstat(fd, st) != 0) {
         *fault = os_error();
         if (fd >= 0) close(fd);
+        return false;
+    }
+    if (!S_ISREG(st->st_mode) || st->st_size > kMaxFileBytes) {
+        *fault = S_ISREG(st->st_mode) ? kTooLarge : "not a regular file";
+        close(fd);
         return false;
     }
     text->clear();
@@ -67,38 +82,19 @@ bool read_file(const std::string& path, std::string* text, struct stat* st, std:
         }
         if (n == 0) break;
         text->append(buf, static_cast<std::size_t>(n));
+        // It may grow while it is read.
+        if (text->size() > static_cast<std::size_t>(kMaxFileBytes)) {
+            *fault = kTooLarge;
+            close(fd);
+            return false;
+        }
     }
     close(fd);
     return true;
 }
 
-// "line L, column C: what" for the character at which parsing stopped.
-std::string syntax_fault(const std::string& text, const Json::parse_error& e) {
-    std::size_t p = e.byte > 0 ? e.byte - 1 : 0;
-    if (p > text.size()) p = text.size();
-    std::size_t line = 1, lineStart = 0;
-    for (std::size_t i = 0; i < p; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    std::string what = e.what();
-    std::size_t col = what.find("column ");
-    std::size_t colon = col == std::string::npos ? col : what.find(": ", col);
-    if (colon != std::string::npos) what = what.substr(colon + 2);
-    return "line " + std::to_string(line) + ", column " + std::to_string(p - lineStart + 1) +
-           ": " + what;
-}
-
 bool parse_model(const std::string& text, SimModel* m, std::string* fault) {
-    try {
-        m->doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        *fault = syntax_fault(text, e);
-        return false;
-    }
-    return model_check(m->doc, fault) && model_index(*m, fault);
+    return json_load(text, &m->doc, fault) && model_check(m->doc, fault) && model_index(*m, fault);
 }
 
 // Reads the file as it is now and applies the pending changes to it.
@@ -143,6 +139,39 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
+// The temporary file of process `pid`: PATH.PID.tmp, beside PATH.
+std::string temporary_name(long long pid) { return store.path + "." + std::to_string(pid) + ".tmp"; }
+
+// Removes the temporary files that processes which ended half way through a
+// write left behind. Only called under the lock, so no live writer is harmed.
+void remove_leftovers() {
+    std::string dir = ".", base = store.path;
+    std::size_t slash = store.path.rfind('/');
+    if (slash != std::string::npos) {
+        dir = slash == 0 ? "/" : store.path.substr(0, slash);
+        base = store.path.substr(slash + 1);
+    }
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    std::string prefix = base + ".";
+    while (dirent* e = readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name.size() <= prefix.size() + 4 || name.substr(0, prefix.size()) != prefix ||
+            name.substr(name.size() - 4) != ".tmp")
+            continue;
+        std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        long long pid = std::stoll(std::string(digits));
+        if (pid != getpid() && !owner_alive({pid, 0})) unlink(temporary_name(pid).c_str());
+    }
+    closedir(d);
+}
+
+[[noreturn]] void write_failed(const std::string& fault) {
+    store_fatal(store.path, "cannot write: " + fault);
+}
+
 // Writes the model to a temporary file beside PATH and renames it over PATH.
 void write_back() {
     // Compact: a third faster to write and to parse again than indented.
@@ -150,9 +179,11 @@ void write_back() {
     // than making the whole file unwritable.
     std::string text = store.model.doc.dump(-1, ' ', false, Json::error_handler_t::replace);
     text += '\n';
-    std::string tmp = store.path + ".XXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) store_fatal(tmp, os_error());
+    remove_leftovers();
+    std::string tmp = temporary_name(getpid());
+    unlink(tmp.c_str());
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) write_failed(os_error());
     struct stat st;
     bool ok = write_all(fd, text) && fchmod(fd, store.mode) == 0 && fstat(fd, &st) == 0;
     std::string fault = os_error();
@@ -160,7 +191,7 @@ void write_back() {
     if (!ok || rename(tmp.c_str(), store.path.c_str()) != 0) {
         if (ok) fault = os_error();
         unlink(tmp.c_str());
-        store_fatal(store.path, fault);
+        write_failed(fault);
     }
     store.stamp = stamp_of(st);
     store.pending.clear();
@@ -213,9 +244,9 @@ void store_fatal(const std::string& name, const std::string& fault) {
 StoreLock::StoreLock() {
     std::string lockPath = store.path + ".lock";
     fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) store_fatal(lockPath, os_error());
+    if (fd_ < 0) store_fatal(store.path, "cannot lock: " + os_error());
     while (flock(fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) store_fatal(lockPath, os_error());
+        if (errno != EINTR) store_fatal(store.path, "cannot lock: " + os_error());
     }
     sync_with_file(true);
 }

@@ -374,7 +374,7 @@ TEST_P(DesktopActions, EveryActionInOneGo) {
     for (const auto& [name, run] : cases) {
         SCOPED_TRACE(std::string(GetParam()) + ": " + name);
         (this->*run)();
-        x.stop_clients(kept);
+        stop_children(&x.children, kept);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "desktop_xserver.h"
 #include "platform/host/host_parts.h"
+#include "switch_list.h"
 
 class DesktopTest : public ::testing::Test {
 protected:
@@ -38,16 +39,7 @@ protected:
         x.stop();
     }
 
-    std::vector<SWENTRY> list() {
-        ULONG n = api.winQuerySwitchList(hab, nullptr, 0);
-        std::vector<BYTE> buffer(sizeof(SWBLOCK) + n * sizeof(SWENTRY));
-        auto* block = reinterpret_cast<SWBLOCK*>(buffer.data());
-        ULONG got = api.winQuerySwitchList(hab, block, static_cast<ULONG>(buffer.size()));
-        std::vector<SWENTRY> out(got);
-        if (got > 0) std::memcpy(out.data(), buffer.data() + offsetof(SWBLOCK, aswentry),
-                    got * sizeof(SWENTRY));
-        return out;
-    }
+    std::vector<SWENTRY> list() { return read_switch_list(api, hab); }
     // The entry of `w` in a fresh listing; false when it is not listed.
     bool entry(unsigned long w, SWENTRY* out) {
         for (const SWENTRY& e : list()) {

@@ -19,13 +19,11 @@
 #include <sstream>
 #include <thread>
 
-namespace {
-
 // Everything the child needs is built before fork: a child of a threaded
 // process must not allocate before it execs.
 pid_t start_child(const std::vector<std::string>& argv,
                   const std::map<std::string, std::string>& env, int keepFd,
-                  const std::string& log = "/dev/null") {
+                  const std::string& log) {
     std::vector<std::string> vars;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string var = *e;
@@ -54,6 +52,8 @@ pid_t start_child(const std::vector<std::string>& argv,
     execvpe(args[0], args.data(), envp.data());
     _exit(127);
 }
+
+namespace {
 
 std::string field_after(const std::string& text, const std::string& key) {
     std::size_t at = text.find(key);
@@ -103,7 +103,7 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
     // the same moment (it happens on a busy machine) is given up for another.
     bool serving = false;
     for (int tries = 0; tries < 3 && !serving; ++tries) {
-        stop_clients(0);
+        stop_children(&children);
         serving = start_server() &&
                   eventually([this] { return std::system(("xprop -display " + display +
                                                           " -root >/dev/null 2>&1").c_str()) == 0; },
@@ -156,15 +156,15 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
     return false;
 }
 
-void XDesktop::stop_clients(std::size_t kept) {
+void stop_children(std::vector<pid_t>* children, std::size_t kept) {
     // Only children still running are signalled: the number of one already
     // reaped (a test may wait for a client itself) can name another process,
     // or another process group, by now.
     std::vector<pid_t> running;
-    for (std::size_t i = children.size(); i > kept; --i) {
-        if (waitpid(children[i - 1], nullptr, WNOHANG) == 0) running.push_back(children[i - 1]);
+    for (std::size_t i = children->size(); i > kept; --i) {
+        pid_t pid = (*children)[i - 1];
+        if (waitpid(pid, nullptr, WNOHANG) == 0) running.push_back(pid);
     }
-    // Clients first, the server last.
     for (pid_t pid : running) {
         kill(-pid, SIGTERM);
         kill(pid, SIGTERM);
@@ -177,11 +177,12 @@ void XDesktop::stop_clients(std::size_t kept) {
             waitpid(pid, nullptr, 0);
         }
     }
-    if (children.size() > kept) children.resize(kept);
+    if (children->size() > kept) children->resize(kept);
 }
 
 void XDesktop::stop() {
-    stop_clients(0);
+    // Clients first, the server last.
+    stop_children(&children);
     wmLog.clear();
     std::error_code ignored;
     if (!home.empty()) std::filesystem::remove_all(home, ignored);
@@ -243,15 +244,18 @@ pid_t XDesktop::spawn(const std::vector<std::string>& argv,
     return pid;
 }
 
-std::string XDesktop::run(const std::string& command) {
-    std::string cmd = "DISPLAY=" + display + " " + command;
-    FILE* p = popen(cmd.c_str(), "r");
+std::string output_of(const std::string& command) {
+    FILE* p = popen(command.c_str(), "r");
     if (p == nullptr) return "";
     std::string out;
     char buf[4096];
     while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
     pclose(p);
     return out;
+}
+
+std::string XDesktop::run(const std::string& command) {
+    return output_of("DISPLAY=" + display + " " + command);
 }
 
 std::string XDesktop::xprop(unsigned long w, const std::string& properties) {

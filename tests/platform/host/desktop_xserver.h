@@ -26,9 +26,6 @@ struct XDesktop {
     void stop();
     ~XDesktop() { stop(); }
 
-    // Stops the programs started after the first `kept` children (the server
-    // and the window manager come first), by pid.
-    void stop_clients(std::size_t kept);
     // Starts a program on this display; its output goes to /dev/null.
     pid_t spawn(const std::vector<std::string>& argv,
                 const std::map<std::string, std::string>& env = {});
@@ -62,6 +59,20 @@ unsigned long frame_of(XDesktop& d, unsigned long w);
 // The top-level windows from the top of the stacking order down, as the
 // server stacks them (xwininfo -root -children).
 std::vector<unsigned long> stacking_top_first(XDesktop& d);
+
+// Starts `argv` in a process group of its own, with `env` over this
+// process's environment, its output in `log`, and no descriptor of ours but
+// `keepFd` (-1: none); it dies with the test.
+pid_t start_child(const std::vector<std::string>& argv,
+                  const std::map<std::string, std::string>& env, int keepFd,
+                  const std::string& log = "/dev/null");
+
+// What `command` prints on stdout, run by sh.
+std::string output_of(const std::string& command);
+
+// Ends the children after the first `kept`, the last started first (SIGTERM
+// to each one's group, SIGKILL after two seconds), by pid, and reaps them.
+void stop_children(std::vector<pid_t>* children, std::size_t kept = 0);
 
 // Asks `check` until it holds or `ms` pass.
 bool eventually(const std::function<bool()>& check, int ms = 4000);

@@ -102,6 +102,35 @@ TEST_F(ProcessKill, ProcessOfAnotherUserGivesAccessDenied) {
     EXPECT_TRUE(target.running());
 }
 
+// A process that the latest reading listed is signalled only while it is
+// that process: once it has ended (here a zombie that kill(2) would still
+// accept) its pid is refused, and no forced kill follows.
+TEST_F(ProcessKill, ListedProcessThatEndedIsNotSignalled) {
+    Child child({"sleep", "30"});
+    take_snapshot();
+    Child later({"sleep", "30"});
+    kill(child.pid(), SIGKILL);
+    ASSERT_TRUE(eventually([&] { return proc_state(child.pid()) == 'Z'; }));
+    EXPECT_EQ(DosKillProcess(DKP_PROCESS, static_cast<PID>(child.pid())), ERROR_INVALID_PROCID);
+    EXPECT_EQ(force_kill(low16(child.pid())), ERROR_INVALID_PROCID);
+    // A pid the reading did not hold is the caller's to name.
+    EXPECT_EQ(DosKillProcess(DKP_PROCESS, static_cast<PID>(later.pid())), NO_ERROR);
+    EXPECT_EQ(later.wait_for_signal(), SIGTERM);
+}
+
+// SIGTERM ignored: asked again while it is still there, the kill is pending,
+// so that the forced one follows.
+TEST_F(ProcessKill, SecondRequestOfAProcessThatIgnoredSigtermIsPending) {
+    Child child({"sh", "-c", "trap '' TERM; exec sleep 30"});
+    ASSERT_TRUE(eventually([&] { return proc_exe(child.pid()).ends_with("/sleep"); }));
+    auto pid = static_cast<PID>(child.pid());
+    EXPECT_EQ(DosKillProcess(DKP_PROCESS, pid), NO_ERROR);
+    EXPECT_EQ(child.wait_for_signal(std::chrono::milliseconds(200)), -1);
+    EXPECT_EQ(DosKillProcess(DKP_PROCESS, pid), ERROR_SIGNAL_PENDING);
+    EXPECT_EQ(force_kill(low16(child.pid())), NO_ERROR);
+    EXPECT_EQ(child.wait_for_signal(), SIGKILL);
+}
+
 TEST_F(ProcessKill, UnknownActionIsRefused) {
     Child child({"sleep", "30"});
     EXPECT_EQ(DosKillProcess(7, static_cast<PID>(child.pid())), ERROR_INVALID_PARAMETER);

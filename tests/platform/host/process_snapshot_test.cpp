@@ -133,16 +133,32 @@ TEST_F(ProcessSnapshot, TooSmallBufferGives111ForBothServices) {
     EXPECT_EQ(sys32(QS_PROCESS, 0, 0, 0, buf.data(), static_cast<ULONG>(buf.size())),
               ERROR_BUFFER_OVERFLOW);
     EXPECT_EQ(sys16(buf.data(), static_cast<USHORT>(buf.size())), ERROR_BUFFER_OVERFLOW);
-    // Grown as the program grows it, the buffer is soon large enough.
-    APIRET rc = ERROR_BUFFER_OVERFLOW;
-    for (int steps = 0; rc == ERROR_BUFFER_OVERFLOW && steps < 1000; ++steps) {
-        buf.resize(buf.size() + 16384);
-        rc = sys32(QS_PROCESS, 0, 0, 0, buf.data(), static_cast<ULONG>(buf.size()));
-    }
-    EXPECT_EQ(rc, NO_ERROR);
+    // The size it needs is left in the buffer, and a buffer of that size fits.
+    ASSERT_EQ(sys32(QS_PROCESS, 0, 0, 0, buf.data(), static_cast<ULONG>(buf.size())),
+              ERROR_BUFFER_OVERFLOW);
+    ULONG left[2] = {};
+    std::memcpy(left, buf.data(), sizeof left);
+    EXPECT_EQ(left[0], QS_SIZE_NEEDED_TAG);
+    EXPECT_GT(left[1], buf.size());
+    buf.resize(left[1]);
+    EXPECT_EQ(sys32(QS_PROCESS, 0, 0, 0, buf.data(), left[1]), NO_ERROR);
 }
 
-TEST_F(ProcessSnapshot, RetryAfterAPauseReadsTheTableAgain) {
+bool lists(const std::vector<BYTE>& buf, pid_t pid) {
+    QSPTRREC head;
+    std::memcpy(&head, buf.data(), sizeof head);
+    for (const BYTE* at = reinterpret_cast<const BYTE*>(head.pProcRec);;) {
+        QSPREC r;
+        std::memcpy(&r, at, sizeof r);
+        if (r.RecType == QS_RECTYPE_END) return false;
+        if (r.pid == static_cast<ULONG>(pid)) return true;
+        at += sizeof r + r.cTCB * sizeof(QSTREC);
+    }
+}
+
+// A buffer grown step by step costs one reading of /proc: the retry with a
+// larger buffer gets the reading that did not fit, however long it took.
+TEST_F(ProcessSnapshot, RetryWithALargerBufferGetsTheReadingThatDidNotFit) {
     HMODULE doscalls = 0;
     PFN pfn = nullptr;
     ASSERT_EQ(DosQueryModuleHandle("DOSCALLS", &doscalls), NO_ERROR);
@@ -153,18 +169,12 @@ TEST_F(ProcessSnapshot, RetryAfterAPauseReadsTheTableAgain) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     Child child({"sleep", "30"});
     std::vector<BYTE> buf(1 << 22);
-    ASSERT_EQ(service(QS_PROCESS, 0, 0, 0, buf.data(), static_cast<ULONG>(buf.size())), NO_ERROR);
-    QSPTRREC head;
-    std::memcpy(&head, buf.data(), sizeof head);
-    bool listed = false;
-    for (const BYTE* at = reinterpret_cast<const BYTE*>(head.pProcRec);;) {
-        QSPREC r;
-        std::memcpy(&r, at, sizeof r);
-        if (r.RecType == QS_RECTYPE_END) break;
-        listed = listed || r.pid == static_cast<ULONG>(child.pid());
-        at += sizeof r + r.cTCB * sizeof(QSTREC);
-    }
-    EXPECT_TRUE(listed);
+    auto size = static_cast<ULONG>(buf.size());
+    ASSERT_EQ(service(QS_PROCESS, 0, 0, 0, buf.data(), size), NO_ERROR);
+    EXPECT_FALSE(lists(buf, child.pid()));
+    // A call that is no retry reads the table again.
+    ASSERT_EQ(service(QS_PROCESS, 0, 0, 0, buf.data(), size), NO_ERROR);
+    EXPECT_TRUE(lists(buf, child.pid()));
 }
 
 TEST_F(ProcessSnapshot, ModuleNameFailsOnceTheProcessHasEnded) {

@@ -1,0 +1,10 @@
+// The desktop half's own lines on standard error: what the desktop cannot do.
+#pragma once
+
+#include "platform/os2.h"
+
+// Prints message `number` of the program's catalogue with `insert` as %1,
+// once per connection to the desktop: a command says it once, also under /All.
+void desktop_notice(ULONG number, const char* insert);
+// Lets every notice be said again, for the next connection.
+void desktop_notices_reset();

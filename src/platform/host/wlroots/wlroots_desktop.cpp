@@ -1,0 +1,136 @@
+// The generic wlroots desktop (wayfire, labwc, river, Hyprland, and sway
+// without its IPC): the foreign-toplevel protocol lists windows with title
+// and state, and activates, minimizes, maximizes and closes them. It tells
+// no pid and no geometry, and cannot move, size, restack or hide a window.
+#include <wayland-client.h>
+
+#include "platform/host/desktop_interface.h"
+#include "platform/host/host_desktop_wait.h"
+#include "platform/host/wlroots/wlroots_connection.h"
+#include "platform/host/wlroots/wlroots_handles.h"
+#include "wlr-foreign-toplevel-client.h"
+
+namespace {
+
+constexpr unsigned kUnsupported =
+    DESKTOP_HIDE | DESKTOP_MOVE | DESKTOP_SIZE | DESKTOP_RAISE | DESKTOP_LOWER;
+
+struct Found {
+    Toplevel* toplevel = nullptr;
+    DesktopWindow window;
+};
+
+DesktopWindow window_of(const Toplevel& t, ULONG handle) {
+    DesktopWindow w;
+    w.handle = handle;
+    w.title = t.title;
+    w.minimized = t.minimized;
+    w.maximized = t.maximized || t.fullscreen;
+    return w;
+}
+
+std::vector<Found> current_windows() {
+    std::vector<Found> out;
+    if (!wlroots_sync()) return out;
+    std::vector<Toplevel*> toplevels = wlroots_toplevels();
+    std::vector<ToplevelName> names;
+    for (const Toplevel* t : toplevels) names.push_back({t->appId, t->title});
+    std::vector<ULONG> handles = toplevel_handles(names);
+    for (std::size_t i = 0; i < toplevels.size(); ++i) {
+        out.push_back({toplevels[i], window_of(*toplevels[i], handles[i])});
+    }
+    return out;
+}
+
+bool find(ULONG handle, Found* out) {
+    for (const Found& f : current_windows()) {
+        if (f.window.handle == handle) {
+            *out = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Waits until the toplevel's state, as the compositor reports it, holds.
+template <typename Holds>
+int wait_until(Toplevel* t, Holds holds) {
+    wlroots_flush();
+    bool done = wait_for([t, &holds] { return wlroots_sync() && !t->closed && holds(*t); });
+    return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
+}
+
+bool wlroots_list(std::vector<DesktopWindow>* out) {
+    out->clear();
+    if (!wlroots_sync()) return false;
+    for (const Found& f : current_windows()) out->push_back(f.window);
+    return true;
+}
+
+int wlroots_query(ULONG handle, DesktopWindow* out) {
+    Found f;
+    if (!find(handle, &f)) return DESKTOP_NO_WINDOW;
+    *out = f.window;
+    return DESKTOP_DONE;
+}
+
+int wlroots_change(const DesktopRequest& r) {
+    if (r.changes & kUnsupported) return DESKTOP_UNSUPPORTED;
+    Found f;
+    if (!find(r.handle, &f)) return DESKTOP_NO_WINDOW;
+    zwlr_foreign_toplevel_handle_v1* h = f.toplevel->handle;
+    unsigned c = r.changes;
+    bool restores = (c & DESKTOP_RESTORE) && !(c & (DESKTOP_MINIMIZE | DESKTOP_MAXIMIZE));
+    if (c & DESKTOP_RESTORE) {
+        zwlr_foreign_toplevel_handle_v1_unset_maximized(h);
+        if (f.toplevel->fullscreen) zwlr_foreign_toplevel_handle_v1_unset_fullscreen(h);
+    }
+    if (c & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE)) zwlr_foreign_toplevel_handle_v1_unset_minimized(h);
+    if (c & DESKTOP_MAXIMIZE) zwlr_foreign_toplevel_handle_v1_set_maximized(h);
+    if (c & DESKTOP_MINIMIZE) zwlr_foreign_toplevel_handle_v1_set_minimized(h);
+    return wait_until(f.toplevel, [c, restores](const Toplevel& t) {
+        if ((c & DESKTOP_MINIMIZE) && !t.minimized) return false;
+        if ((c & DESKTOP_MAXIMIZE) && !t.maximized) return false;
+        if ((c & DESKTOP_UNMINIMIZE) && t.minimized) return false;
+        return !restores || !(t.minimized || t.maximized || t.fullscreen);
+    });
+}
+
+int wlroots_activate(ULONG handle) {
+    Found f;
+    if (!find(handle, &f)) return DESKTOP_NO_WINDOW;
+    if (wlroots_seat() == nullptr) return DESKTOP_UNSUPPORTED;
+    zwlr_foreign_toplevel_handle_v1_activate(f.toplevel->handle, wlroots_seat());
+    return wait_until(f.toplevel, [](const Toplevel& t) { return t.activated; });
+}
+
+int wlroots_close_window(ULONG handle) {
+    Found f;
+    if (!find(handle, &f)) return DESKTOP_NO_WINDOW;
+    zwlr_foreign_toplevel_handle_v1_close(f.toplevel->handle);
+    wlroots_flush();
+    return DESKTOP_DONE;
+}
+
+bool wlroots_screen_size(LONG* width, LONG* height) {
+    int w = 0, h = 0;
+    if (!wlroots_output_size(&w, &h)) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+}  // namespace
+
+const DesktopInterface wlroots_desktop = {
+    .name = "wlroots",
+    .connect = wlroots_open,
+    .disconnect = wlroots_close,
+    .list = wlroots_list,
+    .query = wlroots_query,
+    .change = wlroots_change,
+    .activate = wlroots_activate,
+    .close = wlroots_close_window,
+    .set_task_list = nullptr,
+    .screen_size = wlroots_screen_size,
+};

@@ -1,0 +1,34 @@
+// Toplevel handles from the FNV-1a hash of application id and title, kept
+// clear of X ids (top bit set) and of sway's container handles (next bit set).
+#include "platform/host/wlroots/wlroots_handles.h"
+
+#include <algorithm>
+
+#include "platform/host/desktop_interface.h"
+
+namespace {
+
+constexpr ULONG kRange = DESKTOP_WAYLAND_HANDLE | 0x40000000u;
+constexpr ULONG kHashBits = 0x3FFFFFFFu;
+
+ULONG fnv1a(const std::string& text, ULONG hash) {
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+}  // namespace
+
+std::vector<ULONG> toplevel_handles(const std::vector<ToplevelName>& names) {
+    std::vector<ULONG> out;
+    for (const ToplevelName& n : names) {
+        ULONG hash = fnv1a(n.title, fnv1a(n.appId + '\n', 2166136261u)) & kHashBits;
+        while (std::find(out.begin(), out.end(), kRange | hash) != out.end()) {
+            hash = (hash + 1) & kHashBits;
+        }
+        out.push_back(kRange | hash);
+    }
+    return out;
+}

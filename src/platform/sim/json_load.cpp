@@ -1,0 +1,129 @@
+// The system file's text as a document: a DOM built through the SAX interface
+// so that the depth is counted as it grows and every fault, a number that no
+// double holds included, comes back with its place instead of an exception.
+#include "platform/sim/json_load.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t kExcerptBytes = 40;
+// Enough for any of the library's own descriptions of a fault.
+constexpr std::size_t kWordsBytes = 160;
+
+std::string excerpt(std::string_view text, std::size_t limit) {
+    std::string out;
+    std::size_t shown = 0;
+    for (; shown < text.size() && shown < limit; ++shown) {
+        auto c = static_cast<unsigned char>(text[shown]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    if (shown < text.size()) out += "...";
+    return out;
+}
+
+class Loader : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    explicit Loader(Json& doc) : json_sax_dom_parser(doc, false) {}
+
+    bool start_object(std::size_t n) { return deeper() && json_sax_dom_parser::start_object(n); }
+    bool start_array(std::size_t n) { return deeper() && json_sax_dom_parser::start_array(n); }
+    bool end_object() {
+        --depth_;
+        return json_sax_dom_parser::end_object();
+    }
+    bool end_array() {
+        --depth_;
+        return json_sax_dom_parser::end_array();
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        position_ = position;
+        what_ = describe(e.what(), token);
+        return false;
+    }
+
+    bool tooDeep() const { return depth_ > kMaxDepth; }
+    std::size_t position() const { return position_; }
+    const std::string& what() const { return what_; }
+
+private:
+    bool deeper() { return ++depth_ <= kMaxDepth; }
+
+    // The library's text without its prefix and place, the offending token cut short.
+    static std::string describe(std::string what, const std::string& token) {
+        std::size_t start = what.find("] ");
+        if (start != std::string::npos) what.erase(0, start + 2);
+        std::size_t column = what.find("column ");
+        std::size_t colon = column == std::string::npos ? column : what.find(": ", column);
+        if (what.rfind("parse error", 0) == 0 && colon != std::string::npos) what.erase(0, colon + 2);
+        std::size_t at = token.empty() ? std::string::npos : what.find(token);
+        if (at == std::string::npos) return excerpt(what, kWordsBytes);
+        return excerpt(what.substr(0, at), kWordsBytes) + fault_excerpt(token) +
+               excerpt(what.substr(at + token.size()), kWordsBytes);
+    }
+
+    std::size_t depth_ = 0;
+    std::size_t position_ = 0;
+    std::string what_;
+};
+
+// The byte at which the nesting passes kMaxDepth, strings skipped.
+std::size_t too_deep_at(const std::string& text) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxDepth) return i;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return text.size();
+}
+
+std::string place(const std::string& text, std::size_t p) {
+    if (p > text.size()) p = text.size();
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < p; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(p - lineStart + 1) + ": ";
+}
+
+}  // namespace
+
+std::string fault_excerpt(std::string_view text) { return excerpt(text, kExcerptBytes); }
+
+bool json_load(const std::string& text, Json* doc, std::string* fault) {
+    Json fresh;
+    Loader loader(fresh);
+    if (Json::sax_parse(text, &loader)) {
+        *doc = std::move(fresh);
+        return true;
+    }
+    if (loader.tooDeep()) {
+        *fault = place(text, too_deep_at(text)) + "nested deeper than " +
+                 std::to_string(kMaxDepth) + " levels";
+    } else {
+        std::size_t p = loader.position();
+        *fault = place(text, p > 0 ? p - 1 : 0) + loader.what();
+    }
+    return false;
+}

@@ -1,0 +1,19 @@
+// Parsing the system file's text into a document, refusing what would harm
+// the tool later: nesting deeper than kMaxDepth and numbers out of range.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/sim/sim_json.h"
+
+// Objects and arrays inside each other, the outermost one counting 1.
+constexpr std::size_t kMaxDepth = 64;
+
+// true with `doc`; else false with `fault` as "line L, column C: what".
+bool json_load(const std::string& text, Json* doc, std::string* fault);
+
+// At most a few dozen bytes of `text` for a fault line, every byte that is
+// not printable ASCII written as \xHH, and "..." when cut.
+std::string fault_excerpt(std::string_view text);

@@ -1,0 +1,252 @@
+// The sway desktop against a private headless sway and real clients, every
+// result read back with swaymsg.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "wayland_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+ULONG handle_of(const json& view) { return 0x80000000u | view["id"].get<ULONG>(); }
+
+class SwayDesktop : public WaylandTest {
+protected:
+    void SetUp() override { start_sway(true); }
+};
+
+TEST_F(SwayDesktop, ListsEveryViewWithHandlePidAndSessionType) {
+    REQUIRE_PROGRAMS("zenity");
+    pid_t foot = start_foot(w, "alpha");
+    pid_t zenity = w.spawn({"zenity", "--info", "--title", "beta", "--text", "beta"},
+                           {{"GDK_BACKEND", "wayland"}, {"NO_AT_BRIDGE", "1"}});
+    json terminal = w.wait_view(foot);
+    json dialog = w.wait_view(zenity);
+    ASSERT_FALSE(terminal.is_null());
+    ASSERT_FALSE(dialog.is_null());
+    initialize();
+    SWENTRY t, d;
+    ASSERT_TRUE(entry("alpha", &t));
+    ASSERT_TRUE(entry("beta", &d));
+    EXPECT_EQ(t.swctl.hwnd, handle_of(terminal));
+    EXPECT_EQ(t.hswitch, handle_of(terminal));
+    // A terminal's entry is a text-mode session and keeps the terminal's pid.
+    EXPECT_EQ(t.swctl.idProcess, static_cast<PID>(foot));
+    EXPECT_EQ(t.swctl.bProgType, PROG_WINDOWABLEVIO);
+    EXPECT_EQ(d.swctl.hwnd, handle_of(dialog));
+    EXPECT_EQ(d.swctl.idProcess, static_cast<PID>(zenity));
+    EXPECT_EQ(d.swctl.bProgType, PROG_PM);
+    EXPECT_EQ(d.swctl.uchVisibility, SWL_VISIBLE);
+}
+
+TEST_F(SwayDesktop, QueryGivesTheFrameInPmCoordinates) {
+    pid_t foot = start_foot(w, "alpha");
+    ASSERT_FALSE(w.wait_view(foot).is_null());
+    std::system(("SWAYSOCK=" + w.swaySock + " swaymsg '[app_id=alpha] floating enable, " +
+                 "resize set 400 px 300 px, move position 50 px 60 px' >/dev/null").c_str());
+    json v;
+    ASSERT_TRUE(eventually([&] {
+        v = w.view_of(foot);
+        return v["rect"]["x"] == 50;
+    }));
+    initialize();
+    SWP swp{};
+    ASSERT_TRUE(api.winQueryWindowPos(handle_of(v), &swp));
+    LONG screen = w.tree()["rect"]["height"].get<LONG>();
+    LONG title = v["deco_rect"]["height"].get<LONG>();
+    EXPECT_EQ(swp.x, 50);
+    EXPECT_EQ(swp.cx, v["rect"]["width"].get<LONG>());
+    EXPECT_EQ(swp.cy, v["rect"]["height"].get<LONG>() + title);
+    EXPECT_EQ(swp.y, screen - (60 + swp.cy));
+    EXPECT_EQ(swp.fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_HIDE), 0u);
+}
+
+struct ActionCase {
+    const char* name;
+    const char* before;  // a sway command that sets the window up, or ""
+    ULONG fl;
+    std::function<bool(const json& view, LONG screenHeight)> holds;
+};
+
+class SwayActions : public SwayDesktop, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(SwayActions, ChangeShowsInSwaysTree) {
+    const ActionCase& c = GetParam();
+    pid_t foot = start_foot(w, "alpha");
+    json v = w.wait_view(foot);
+    ASSERT_FALSE(v.is_null());
+    if (*c.before != '\0') {
+        std::system(("SWAYSOCK=" + w.swaySock + " swaymsg '[app_id=alpha] " + c.before +
+                     "' >/dev/null").c_str());
+    }
+    initialize();
+    EXPECT_TRUE(api.winSetWindowPos(handle_of(v), 0, 100, 100, 400, 300, c.fl));
+    LONG screen = w.tree()["rect"]["height"].get<LONG>();
+    json now = w.view_of(foot);
+    EXPECT_TRUE(c.holds(now, screen)) << now.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SwayActions,
+    ::testing::Values(
+        ActionCase{"MaximizeIsFullscreen", "", SWP_MAXIMIZE | SWP_SHOW,
+                   [](const json& v, LONG) { return v["fullscreen_mode"] == 1; }},
+        ActionCase{"RestoreLeavesFullscreen", "fullscreen enable", SWP_RESTORE | SWP_SHOW,
+                   [](const json& v, LONG) { return v["fullscreen_mode"] == 0; }},
+        ActionCase{"HideStowsInTheScratchpad", "", SWP_HIDE,
+                   [](const json& v, LONG) { return v["workspace"] == "__i3_scratch"; }},
+        ActionCase{"ShowBringsItBack", "move scratchpad", SWP_SHOW,
+                   [](const json& v, LONG) { return v["workspace"] == "1"; }},
+        ActionCase{"MoveAndSizePlaceTheFrame", "", SWP_MOVE | SWP_SIZE,
+                   [](const json& v, LONG screen) {
+                       LONG title = v["deco_rect"]["height"].get<LONG>();
+                       return v["type"] == "floating_con" && v["rect"]["x"] == 100 &&
+                              v["rect"]["y"].get<LONG>() - title == screen - (100 + 300) &&
+                              v["rect"]["width"] == 400 &&
+                              v["rect"]["height"].get<LONG>() + title == 300;
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SwayDesktop, FocusGoesToTheWindow) {
+    pid_t first = start_foot(w, "alpha");
+    ASSERT_FALSE(w.wait_view(first).is_null());
+    pid_t second = start_foot(w, "beta");
+    ASSERT_TRUE(eventually([&] { return w.focused(second); }));
+    initialize();
+    EXPECT_TRUE(api.winFocusChange(HWND_DESKTOP, handle_of(w.view_of(first)), 0));
+    EXPECT_TRUE(w.focused(first));
+}
+
+TEST_F(SwayDesktop, CloseAsksTheClientToEnd) {
+    pid_t foot = start_foot(w, "alpha");
+    json v = w.wait_view(foot);
+    ASSERT_FALSE(v.is_null());
+    initialize();
+    EXPECT_TRUE(api.winPostMsg(handle_of(v), WM_SYSCOMMAND, SC_CLOSE, 0));
+    EXPECT_TRUE(eventually([foot] { return waitpid(foot, nullptr, WNOHANG) == foot; }));
+}
+
+// sway has no minimized state, no stacking order and no task bar: each such
+// call fails with its own error and one line, and the window stays as it was.
+TEST_F(SwayDesktop, WhatSwayCannotDoIsSaidNotFaked) {
+    pid_t foot = start_foot(w, "alpha");
+    json v = w.wait_view(foot);
+    ASSERT_FALSE(v.is_null());
+    initialize();
+    ULONG h = handle_of(v);
+    const std::string line = "error: the desktop (sway) has no means for this action.\r\n";
+    struct Refused {
+        const char* name;
+        std::function<bool()> call;
+    };
+    SWCNTRL off{};
+    off.uchVisibility = SWL_INVISIBLE;
+    const Refused refused[] = {
+        {"minimize", [&] { return api.winSetWindowPos(h, 0, 0, 0, 0, 0, SWP_MINIMIZE) != 0; }},
+        {"raise", [&] { return api.winSetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER) != 0; }},
+        {"lower",
+         [&] { return api.winSetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER) != 0; }},
+        {"task list", [&] { return api.winChangeSwitchEntry(h, &off) == 0; }},
+    };
+    // The line comes once per command, as under /All.
+    std::string said;
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        bool done = true;
+        said += stderr_of([&] { done = r.call(); });
+        EXPECT_FALSE(done);
+        EXPECT_EQ(api.winGetLastError(hab), ERROR_NOT_SUPPORTED);
+    }
+    EXPECT_EQ(said, line);
+    json after = w.view_of(foot);
+    EXPECT_EQ(after["workspace"], "1");
+    EXPECT_EQ(after["fullscreen_mode"], 0);
+    EXPECT_EQ(after["rect"], v["rect"]);
+}
+
+TEST_F(SwayDesktop, UnderAllTheRefusalIsSaidOnce) {
+    pid_t alpha = start_foot(w, "alpha");
+    pid_t beta = start_foot(w, "beta");
+    ASSERT_FALSE(w.wait_view(alpha).is_null());
+    ASSERT_FALSE(w.wait_view(beta).is_null());
+    const std::string line = "error: the desktop (sway) has no means for this action.\r\n";
+    std::string out = tool("/MIN /A /X:a");
+    std::size_t at = out.find(line);
+    EXPECT_EQ(at, 0u) << out;
+    EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
+    EXPECT_EQ(w.view_of(alpha)["workspace"], "1");
+}
+
+// The first hex number of the row that ends in `title`.
+std::string handle_in_listing(const std::string& listing, const std::string& title) {
+    std::istringstream in(listing);
+    for (std::string row; std::getline(in, row);) {
+        if (row.size() > title.size() && row.ends_with(" " + title)) return row.substr(0, 10);
+    }
+    return "";
+}
+
+TEST_F(SwayDesktop, AHandleFromOneRunActsInTheNext) {
+    pid_t foot = start_foot(w, "alpha");
+    json v = w.wait_view(foot);
+    ASSERT_FALSE(v.is_null());
+    std::string first = tool("/V");
+    std::string second = tool("/V");
+    char expected[11];
+    std::snprintf(expected, sizeof expected, "0x%08x", handle_of(v));
+    EXPECT_EQ(handle_in_listing(first, "alpha"), expected) << first;
+    EXPECT_EQ(handle_in_listing(second, "alpha"), expected) << second;
+    EXPECT_EQ(tool(std::string("/MA /HW:") + expected), "rc=0\n");
+    EXPECT_EQ(w.view_of(foot)["fullscreen_mode"], 1);
+}
+
+// Inside foot, which sets no WINDOWID, the tool's own session is the
+// terminal's window: found by the chain of parents.
+TEST_F(SwayDesktop, OwnSessionIsTheTerminalItRunsIn) {
+    std::string out = w.root + "/own.txt";
+    std::string script = std::string("env -u TASKHERD_SYSTEM TASKHERD_LANGUAGE=eng ") +
+                         TASKHERD_BINARY + " /Q; echo q=$? > " + out + "; env -u TASKHERD_SYSTEM " +
+                         "TASKHERD_LANGUAGE=eng " + TASKHERD_BINARY + " /MA; echo ma=$? >> " +
+                         out + "; sleep 600";
+    pid_t foot = start_foot(w, "own", {"sh", "-c", script});
+    ASSERT_FALSE(w.wait_view(foot).is_null());
+    std::string result;
+    ASSERT_TRUE(eventually([&] {
+        std::ifstream in(out);
+        std::stringstream s;
+        s << in.rdbuf();
+        result = s.str();
+        return result.find("ma=") != std::string::npos;
+    }, 8000));
+    EXPECT_EQ(result, "q=0\nma=0\n");
+    EXPECT_EQ(w.view_of(foot)["fullscreen_mode"], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// TASKHERD_DESKTOP overrides the probe order, also with a desktop that is
+// not there.
+TEST_F(SwayDesktop, TheChosenDesktopIsTheOneUsed) {
+    pid_t foot = start_foot(w, "alpha");
+    ASSERT_FALSE(w.wait_view(foot).is_null());
+    // Through the wlroots protocol: a handle of its range, and no pid.
+    std::string wlroots = tool("/V", true, "TASKHERD_DESKTOP=wlroots");
+    std::string row = wlroots.substr(wlroots.find("\n0x") + 1, 17);
+    EXPECT_EQ(std::stoul(row, nullptr, 16) & 0xC0000000u, 0xC0000000u) << wlroots;
+    EXPECT_TRUE(row.ends_with(" 0x0000")) << wlroots;
+    for (const char* missing : {"x11", "nonesuch"}) {
+        EXPECT_EQ(tool("/V", true, std::string("TASKHERD_DESKTOP=") + missing),
+                  "error: Presentation Manager  not available\r\nrc=1\n")
+            << missing;
+    }
+    std::string sway = tool("/V", true, "TASKHERD_DESKTOP=sway");
+    EXPECT_NE(sway.find("0x8"), std::string::npos) << sway;
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+# The Wayland desktops of the host backend: their parsing and handles alone,
+# and each against a private headless compositor (sway, as itself and as a
+# plain wlroots compositor; weston, which offers no window list) with real
+# clients, read back with the compositor's own tools.
+add_executable(taskherd_wayland_tests
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_xserver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wayland_desktop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sway/sway_tree_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sway/sway_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_handles_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/weston_test.cpp
+)
+target_include_directories(taskherd_wayland_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(taskherd_wayland_tests PRIVATE taskherd_platform
+                      nlohmann_json::nlohmann_json GTest::gtest_main)
+target_compile_definitions(taskherd_wayland_tests PRIVATE TASKHERD_BINARY="$<TARGET_FILE:taskherd>")
+add_dependencies(taskherd_wayland_tests taskherd)
+gtest_discover_tests(taskherd_wayland_tests PROPERTIES TIMEOUT 90)

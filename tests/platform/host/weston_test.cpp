@@ -1,0 +1,47 @@
+// weston offers other programs no window list: the tool says that PM is not
+// there, and falls back to the X programs (with one warning) where it can.
+#include "wayland_fixture.h"
+
+namespace {
+
+class Weston : public WaylandTest {
+protected:
+    void SetUp() override {
+        REQUIRE_PROGRAMS("weston", "wayland-info");
+        std::string error;
+        ASSERT_TRUE(w.start_weston(&error)) << error;
+    }
+};
+
+TEST_F(Weston, WithoutAnyWindowListThePmIsNotAvailable) {
+    // Independently: weston announces no foreign-toplevel manager.
+    EXPECT_EQ(w.run("wayland-info").find("zwlr_foreign_toplevel_manager_v1"), std::string::npos);
+    EXPECT_EQ(tool("/V"), "error: Presentation Manager  not available\r\nrc=1\n");
+}
+
+TEST_F(Weston, XProgramsBesideItAreListedWithAWarning) {
+    REQUIRE_PROGRAMS("Xvfb", "xlogo");
+    XDesktop x;
+    std::string error;
+    ASSERT_TRUE(x.start("", &error)) << error;
+    x.spawn({"xlogo"});
+    std::string display = "DISPLAY=" + x.display;
+    std::string listing;
+    bool listed = eventually([&] {
+        listing = tool("/L", true, display);
+        return listing.find("xlogo") != std::string::npos;
+    }, 8000);
+    // A command that reads no window list has nothing to warn about.
+    std::string lookup = tool("/Q /E:no-such-program", true, display);
+    x.stop();
+    ASSERT_TRUE(listed) << listing;
+    const std::string warning =
+        "warning: no Wayland window list found; only X programs are visible.\r\n";
+    std::size_t at = listing.find(warning);
+    EXPECT_NE(at, std::string::npos) << listing;
+    EXPECT_EQ(listing.find(warning, at + 1), std::string::npos) << listing;
+    EXPECT_TRUE(listing.ends_with("rc=0\n")) << listing;
+    EXPECT_EQ(lookup.find("warning"), std::string::npos) << lookup;
+}
+
+}  // namespace
