@@ -115,6 +115,8 @@ void DesktopActions::minimize_and_restore() {
     if (tiling()) {
         expect_refused(w, SWP_MINIMIZE);
         EXPECT_TRUE(normal(w));
+        // The command says so in its exit code: a refusal is no success.
+        EXPECT_NE(x.run(tool("/MIN \"minimize me\"")), "0\n");
         return;
     }
     ASSERT_TRUE(set_pos(w, 0, 0, 0, 0, 0, SWP_MINIMIZE));
