@@ -1,8 +1,10 @@
 // The tool's listings and minimizing against wmctrl and xdotool on private
 // desktops (Xvfb, openbox, and the desktop test client) of 10, 100 and 1,000
-// windows, and the cost of an action the window manager refuses (i3).
+// windows, each pair run by turns, and the cost of an action the window
+// manager refuses (i3).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -60,50 +62,64 @@ bool show_desktop(const std::string& wm, int windows) {
     return false;
 }
 
-// One command timed as a whole process on a desktop of `windows` windows;
-// `reset` runs untimed before each.
-void time_command(benchmark::State& state, int windows, const std::vector<std::string>& argv,
-                  const std::vector<std::string>& reset = {}) {
+// One comparison: the tool's command and its peer's, run by turns in every
+// iteration so that both meet the same load of a shared machine, each after
+// the untimed `reset`. The time reported is the tool's; the counters give the
+// peer's and the ratio of the two.
+struct Pair {
+    std::vector<std::string> tool, peer, reset;
+};
+
+double timed_run(const std::vector<std::string>& argv, const std::vector<std::string>& reset,
+                 bool* failed) {
+    if (!reset.empty()) run_quietly(reset);
+    auto start = std::chrono::steady_clock::now();
+    if (run_quietly(argv) != 0) *failed = true;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void time_pair(benchmark::State& state, int windows, const Pair& pair) {
     if (!show_desktop("openbox", windows)) {
         state.SkipWithError("no desktop");
         return;
     }
+    double tool = 0, peer = 0;
+    bool failed = false;
     for (auto _ : state) {
-        if (!reset.empty()) {
-            state.PauseTiming();
-            run_quietly(reset);
-            state.ResumeTiming();
-        }
-        if (run_quietly(argv) != 0) state.SkipWithError("the command failed");
+        double mine = timed_run(pair.tool, pair.reset, &failed);
+        peer += timed_run(pair.peer, pair.reset, &failed);
+        tool += mine;
+        state.SetIterationTime(mine);
     }
+    if (failed) state.SkipWithError("a command failed");
+    double n = static_cast<double>(state.iterations());
+    state.counters["peer_ms"] = n > 0 ? peer / n * 1000 : 0;
+    state.counters["ratio"] = peer > 0 ? tool / peer : 0;
 }
 
 void register_size(int n) {
     const std::string tool = TASKHERD_BINARY;
     const std::string suffix = "/" + std::to_string(n) + " windows";
     const std::string last = "bench " + std::to_string(n);
-    auto add = [&](const std::string& name, std::vector<std::string> argv,
-                   std::vector<std::string> reset = {}) {
+    auto add = [&](const std::string& name, const Pair& pair) {
         benchmark::RegisterBenchmark((name + suffix).c_str(),
-                                     [n, argv, reset](benchmark::State& s) {
-                                         time_command(s, n, argv, reset);
-                                     })
+                                     [n, pair](benchmark::State& s) { time_pair(s, n, pair); })
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->UseManualTime();
     };
-    add("taskherd /L", {tool, "/L"});
-    add("wmctrl -l", {"wmctrl", "-l"});
-    add("taskherd /V", {tool, "/V"});
-    add("wmctrl -lp", {"wmctrl", "-lp"});
+    std::vector<std::string> restoreLast = {tool, "/R", last};
+    std::vector<std::string> restoreAll = {tool, "/R", "/A", "/X:^bench"};
+    add("taskherd /L vs wmctrl -l", {{tool, "/L"}, {"wmctrl", "-l"}, {}});
+    add("taskherd /V vs wmctrl -lp", {{tool, "/V"}, {"wmctrl", "-lp"}, {}});
     // The last window opened, found by its whole title.
-    add("taskherd /MIN title", {tool, "/MIN", last}, {tool, "/R", last});
-    add("xdotool windowminimize", {"xdotool", "search", "--name", "^" + last + "$",
-                                   "windowminimize"},
-        {tool, "/R", last});
-    add("taskherd /MIN /A", {tool, "/MIN", "/A", "/X:^bench"}, {tool, "/R", "/A", "/X:^bench"});
-    add("xdotool windowminimize all", {"xdotool", "search", "--name", "^bench",
-                                       "windowminimize", "%@"},
-        {tool, "/R", "/A", "/X:^bench"});
+    add("taskherd /MIN title vs xdotool",
+        {{tool, "/MIN", last},
+         {"xdotool", "search", "--name", "^" + last + "$", "windowminimize"},
+         restoreLast});
+    add("taskherd /MIN /A vs xdotool",
+        {{tool, "/MIN", "/A", "/X:^bench"},
+         {"xdotool", "search", "--name", "^bench", "windowminimize", "%@"},
+         restoreAll});
 }
 
 void register_refusal() {

@@ -13,6 +13,7 @@
 #include "platform/host/x11/x11_calls.h"
 #include "platform/host/x11/x11_geometry.h"
 #include "platform/host/x11/x11_hidden.h"
+#include "platform/host/x11/x11_size_watch.h"
 #include "platform/host/x11/x11_stacking.h"
 
 namespace {
@@ -21,55 +22,8 @@ constexpr long kSourcePager = 2;
 constexpr long kMoveAndSize = 0xF << 8;  // _NET_MOVERESIZE_WINDOW: x, y, width, height
 // How long a manager has to restack before the frame is restacked directly.
 constexpr int kRestackMs = 250;
-using Clock = std::chrono::steady_clock;
-constexpr auto kSizeHoldsStill = std::chrono::milliseconds(100);
 constexpr auto kHoldMs = std::chrono::milliseconds(40);
 constexpr int kRounds = 3;
-
-// The frame size the manager will settle on for a requested one: within the
-// client's minimum and maximum, in its resize steps, with the slack of a
-// step. A size that changed to something else and then held still for a
-// while is the manager's (or the client's) answer too: xterm under fluxbox
-// sizes itself anew.
-struct SizeWatch {
-    long minW = 1, minH = 1, maxW = 1L << 16, maxH = 1L << 16, stepW = 1, stepH = 1;
-    LONG fromWidth = 0, fromHeight = 0, lastWidth = -1, lastHeight = -1;
-    Clock::time_point since{};
-};
-
-SizeWatch size_watch(Window w, const DesktopWindow& before) {
-    XSizeHints h{};
-    long supplied = 0;
-    SizeWatch r;
-    r.fromWidth = before.width;
-    r.fromHeight = before.height;
-    if (!XGetWMNormalHints(desktop()->display, w, &h, &supplied)) return r;
-    if (h.flags & PMinSize) r.minW = h.min_width, r.minH = h.min_height;
-    if (h.flags & PMaxSize) r.maxW = std::max(h.max_width, 1), r.maxH = std::max(h.max_height, 1);
-    if (h.flags & PResizeInc) r.stepW = std::max(1, h.width_inc), r.stepH = std::max(1, h.height_inc);
-    return r;
-}
-
-bool size_settled(const DesktopRequest& r, const DesktopWindow& now, SizeWatch* watch) {
-    FrameExtents e = frame_extents(r.handle);
-    long sideW = e.left + e.right, sideH = e.top + e.bottom;
-    long wantW = std::clamp<long>(r.width - sideW, watch->minW, std::max(watch->minW, watch->maxW));
-    long wantH =
-        std::clamp<long>(r.height - sideH, watch->minH, std::max(watch->minH, watch->maxH));
-    if (std::abs(now.width - (wantW + sideW)) < watch->stepW &&
-        std::abs(now.height - (wantH + sideH)) < watch->stepH) {
-        return true;
-    }
-    auto t = Clock::now();
-    if (now.width != watch->lastWidth || now.height != watch->lastHeight) {
-        watch->lastWidth = now.width;
-        watch->lastHeight = now.height;
-        watch->since = t;
-        return false;
-    }
-    bool changed = now.width != watch->fromWidth || now.height != watch->fromHeight;
-    return changed && t - watch->since >= kSizeHoldsStill;
-}
 
 // The bottom left corner is what a position names, and what a new size
 // keeps: within a pixel.
