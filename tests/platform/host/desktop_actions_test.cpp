@@ -163,6 +163,8 @@ void DesktopActions::move_and_size_keep_the_bottom_left_corner() {
         {{TEST_CLIENT, "-title", "static", "-static-gravity"}, "static", 120, 200, 400, 300,
          true, false},
         {{"xterm", "-T", "rows", "-e", "cat"}, "rows", 100, 100, 500, 300, false, false},
+        // Qt, with static gravity.
+        {{"qterminal", "--title", "qt rows"}, "qt rows", 130, 90, 500, 300, false, false},
         {{"zenity", "--info", "--text", "fixed", "--title", "fixed"}, "fixed", 150, 80, 500,
          300, false, true},
     };
@@ -355,7 +357,7 @@ void DesktopActions::hide_and_show() {
 }
 
 TEST_P(DesktopActions, EveryActionInOneGo) {
-    REQUIRE_PROGRAMS("zenity");
+    REQUIRE_PROGRAMS("zenity", "qterminal");
     using Case = void (DesktopActions::*)();
     const std::pair<const char*, Case> cases[] = {
         {"minimize and restore", &DesktopActions::minimize_and_restore},

@@ -99,18 +99,26 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
     char dir[] = "/tmp/taskherd_desktop_XXXXXX";
     if (mkdtemp(dir) == nullptr) return false;
     home = dir;
-    // A display that another program's server or clean-up takes from us at
-    // the same moment (it happens on a busy machine) is given up for another.
-    bool serving = false;
-    for (int tries = 0; tries < 3 && !serving; ++tries) {
+    // A display that another program takes from us at the same moment (it
+    // happens on a busy machine: its server ends, or its socket goes) is
+    // given up for another.
+    for (int tries = 0; tries < 3; ++tries) {
+        bool again = false;
+        if (start_once(wm, error, &again)) return true;
         stop_children(&children);
-        serving = start_server() &&
-                  eventually([this] { return std::system(("xprop -display " + display +
-                                                          " -root >/dev/null 2>&1").c_str()) == 0; },
-                             5000);
+        if (!again) return false;
     }
-    if (!serving) {
+    return false;
+}
+
+bool XDesktop::serving() {
+    return std::system(("xprop -display " + display + " -root >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool XDesktop::start_once(const std::string& wm, std::string* error, bool* again) {
+    if (!start_server() || !eventually([this] { return serving(); }, 5000)) {
         *error = "Xvfb did not serve a display";
+        *again = true;
         return false;
     }
     if (wm.empty()) return true;
@@ -125,8 +133,12 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
     wmLog = home + "/wm.log";
     pid_t wmPid = start_child(argv, env, -1, wmLog);
     children.push_back(wmPid);
+    bool ended = false;
     bool managed = eventually(
-        [this] {
+        [&] {
+            // A manager that ended will not announce itself.
+            ended = ended || waitpid(wmPid, nullptr, WNOHANG) != 0;
+            if (ended) return true;
             std::string root = run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
             std::size_t hash = root.find("# 0x");
             if (hash == std::string::npos) return false;
@@ -136,10 +148,12 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
             return self.find("# " + id) != std::string::npos;
         },
         20000);
-    if (!managed) {
-        bool alive = waitpid(wmPid, nullptr, WNOHANG) == 0;
+    if (!managed || ended) {
+        // A manager that ended at once lost its display; one that runs and
+        // says nothing will not do better on another.
+        *again = ended;
         *error = wm + " did not set _NET_SUPPORTING_WM_CHECK on " + display +
-                 (alive ? " (running)" : " (ended)") + ":\n" + run("tail -20 " + wmLog);
+                 (ended ? " (ended)" : " (running)") + ":\n" + run("tail -20 " + wmLog);
         return false;
     }
     // A probe mapped before the window manager redirects the root stays

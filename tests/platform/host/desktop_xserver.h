@@ -41,6 +41,10 @@ struct XDesktop {
 private:
     // Starts Xvfb and reads the display number it chose.
     bool start_server();
+    // True when the display answers.
+    bool serving();
+    // One attempt of start(); `again` tells whether another may succeed.
+    bool start_once(const std::string& wm, std::string* error, bool* again);
     std::map<std::string, std::string> private_environment() const;
     bool start_session_bus(std::map<std::string, std::string>* env);
     std::vector<std::string> window_manager_command(const std::string& wm) const;
