@@ -26,14 +26,15 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "window title (exactly or by a regular expression), process id, window id,\n"
     "executable, or as the terminal session the tool runs in. Command files rely\n"
     "on its exact output and exit codes. It acts on the processes and the\n"
-    "desktop of the machine (X11, sway or another wlroots compositor), or on a\n"
+    "desktop of the machine (X11, sway or another wlroots compositor, KWin, or\n"
+    "GNOME Shell through the extension the package installs), or on a\n"
     "simulated system kept in a JSON file.")
 string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps names the package of every shared library the executable
-# links (the C++ runtime, and libx11, libxres and libwayland-client for the
-# desktop).
+# links (the C++ runtime, and libx11, libxres, libwayland-client and
+# libsystemd for the desktop).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

@@ -21,6 +21,8 @@ bin/taskherd
 share/doc/taskherd/README.md
 share/doc/taskherd/desktop.json
 share/doc/taskherd/system-file.md
+share/gnome-shell/extensions/taskherd-windows@taskherd/extension.js
+share/gnome-shell/extensions/taskherd-windows@taskherd/metadata.json
 share/man/de/man1/taskherd.1
 share/man/man1/taskherd.1
 EOF
@@ -36,7 +38,9 @@ check_tree() {
              man/de/taskherd.1:share/man/de/man1/taskherd.1 \
              README.md:share/doc/taskherd/README.md \
              docs/system-file.md:share/doc/taskherd/system-file.md \
-             examples/desktop.json:share/doc/taskherd/desktop.json; do
+             examples/desktop.json:share/doc/taskherd/desktop.json \
+             src/platform/host/gnome/extension/taskherd-windows@taskherd/extension.js:share/gnome-shell/extensions/taskherd-windows@taskherd/extension.js \
+             src/platform/host/gnome/extension/taskherd-windows@taskherd/metadata.json:share/gnome-shell/extensions/taskherd-windows@taskherd/metadata.json; do
         cmp -s "${f%%:*}" "$1/${f#*:}" || fail "$1/${f#*:} differs from ${f%%:*}"
     done
 }

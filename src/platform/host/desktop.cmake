@@ -14,3 +14,6 @@ target_sources(taskherd_platform PRIVATE
 include(${CMAKE_CURRENT_LIST_DIR}/x11/x11.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/sway/sway.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/dbus/dbus.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/kwin/kwin.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/gnome/gnome.cmake)

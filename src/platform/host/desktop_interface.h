@@ -77,6 +77,8 @@ struct DesktopInterface {
 extern const DesktopInterface x11_desktop;
 extern const DesktopInterface sway_desktop;
 extern const DesktopInterface wlroots_desktop;
+extern const DesktopInterface kwin_desktop;
+extern const DesktopInterface gnome_desktop;
 
 // The desktop chosen for this process and connected; null when none is.
 const DesktopInterface* desktop_current();

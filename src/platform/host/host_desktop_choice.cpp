@@ -18,6 +18,8 @@ struct Candidate {
 // them, and X11 last. A desktop family joins by an entry of its own.
 const Candidate kProbeOrder[] = {
     {&sway_desktop, true},
+    {&kwin_desktop, true},
+    {&gnome_desktop, true},
     {&wlroots_desktop, true},
     {&x11_desktop, false},
 };

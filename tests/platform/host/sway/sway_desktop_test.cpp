@@ -178,6 +178,7 @@ TEST_F(SwayDesktop, UnderAllTheRefusalIsSaidOnce) {
     std::size_t at = out.find(line);
     EXPECT_EQ(at, 0u) << out;
     EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with("rc=50\n")) << out;
     EXPECT_EQ(w.view_of(alpha)["workspace"], "1");
 }
 

@@ -1,0 +1,10 @@
+# What the D-Bus desktops (KWin, GNOME Shell) share: the session bus through
+# sd-bus and their common JSON window list.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+target_sources(taskherd_platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/session_bus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shell_desktop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shell_windows.cpp
+)
+target_link_libraries(taskherd_platform PRIVATE PkgConfig::SYSTEMD nlohmann_json::nlohmann_json)

@@ -1,0 +1,42 @@
+// The user's session bus through sd-bus: one connection per command, method
+// calls with a bounded wait, and the owner of a well-known name.
+#pragma once
+
+#include <systemd/sd-bus.h>
+
+#include <cstdint>
+#include <string>
+
+// How long one call to a desktop may take before it counts as not answered.
+constexpr uint64_t kSessionBusTimeoutUs = 2'000'000;
+
+// The connection, closed when it goes out of scope; null when not open.
+struct SessionBus {
+    sd_bus* bus = nullptr;
+    SessionBus() = default;
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+    ~SessionBus();
+};
+
+// A message, freed when it goes out of scope.
+struct BusMessage {
+    sd_bus_message* m = nullptr;
+    BusMessage() = default;
+    BusMessage(const BusMessage&) = delete;
+    BusMessage& operator=(const BusMessage&) = delete;
+    ~BusMessage() { sd_bus_message_unref(m); }
+};
+
+// Opens the bus of $DBUS_SESSION_BUS_ADDRESS (closing one already open);
+// false when there is none.
+bool session_bus_open(SessionBus* out);
+void session_bus_close(SessionBus* bus);
+
+// The unique name that owns `name` now; "" when nobody does.
+std::string session_bus_owner(sd_bus* bus, const char* name);
+
+// Sends `call` and waits for its reply. 0 or more, or the negative errno
+// with the D-Bus error name in `errorName` (when not null).
+int session_bus_call(sd_bus* bus, sd_bus_message* call, sd_bus_message** reply,
+                     std::string* errorName);

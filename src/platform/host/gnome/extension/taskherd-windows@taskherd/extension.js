@@ -1,0 +1,112 @@
+// taskherd's window interface inside GNOME Shell: the windows of the task
+// list with their id, title, pid, frame, state and stacking, and the actions
+// taskherd carries out on them, exported on the shell's session-bus
+// connection while the extension is enabled.
+/* exported init */
+const { Gio, Meta } = imports.gi;
+
+const OBJECT_PATH = '/org/taskherd/Windows1';
+
+const INTERFACE = `<node>
+  <interface name="org.taskherd.Windows1">
+    <method name="List"><arg type="s" direction="out" name="windows"/></method>
+    <method name="Minimize"><arg type="s" name="id"/><arg type="b" direction="out"/></method>
+    <method name="Unminimize"><arg type="s" name="id"/><arg type="b" direction="out"/></method>
+    <method name="Maximize"><arg type="s" name="id"/><arg type="b" direction="out"/></method>
+    <method name="Unmaximize"><arg type="s" name="id"/><arg type="b" direction="out"/></method>
+    <method name="Raise"><arg type="s" name="id"/><arg type="b" direction="out"/></method>
+    <method name="Lower"><arg type="s" name="id"/><arg type="b" direction="out"/></method>
+    <method name="MoveResize">
+      <arg type="s" name="id"/>
+      <arg type="i" name="x"/><arg type="i" name="y"/>
+      <arg type="i" name="width"/><arg type="i" name="height"/>
+      <arg type="b" direction="out"/>
+    </method>
+    <method name="Activate"><arg type="s" name="id"/><arg type="b" direction="out"/></method>
+    <method name="Close"><arg type="s" name="id"/><arg type="b" direction="out"/></method>
+  </interface>
+</node>`;
+
+// The kinds of window a task bar shows: no menus, tooltips, docks or splashes.
+const LISTED_TYPES = [
+    Meta.WindowType.NORMAL, Meta.WindowType.DIALOG,
+    Meta.WindowType.MODAL_DIALOG, Meta.WindowType.UTILITY,
+];
+
+function listedWindows() {
+    return global.display.list_all_windows()
+        .filter(w => !w.is_override_redirect() && LISTED_TYPES.includes(w.get_window_type()))
+        .sort((a, b) => a.get_stable_sequence() - b.get_stable_sequence());
+}
+
+function findWindow(id) {
+    return listedWindows().find(w => String(w.get_id()) === id) || null;
+}
+
+// An X window's description is its X id in hexadecimal.
+function xidOf(w) {
+    if (w.get_client_type() !== Meta.WindowClientType.X11) return 0;
+    const desc = w.get_description() || '';
+    return desc.startsWith('0x') ? parseInt(desc, 16) : 0;
+}
+
+function describe(w, stacking) {
+    const frame = w.get_frame_rect();
+    return {
+        id: String(w.get_id()), xid: xidOf(w), title: w.get_title() || '', pid: w.get_pid(),
+        x: frame.x, y: frame.y, width: frame.width, height: frame.height,
+        minimized: w.minimized, maximized: w.get_maximized() === Meta.MaximizeFlags.BOTH,
+        skipTaskbar: w.is_skip_taskbar(), stacking: stacking.indexOf(w),
+        active: global.display.focus_window === w,
+    };
+}
+
+// Runs `act` on the window `id`; false when there is no such window.
+function onWindow(id, act) {
+    const w = findWindow(id);
+    if (w === null) return false;
+    act(w);
+    return true;
+}
+
+class WindowInterface {
+    List() {
+        const windows = listedWindows();
+        const stacking = global.display.sort_windows_by_stacking(windows);
+        const [width, height] = global.display.get_size();
+        return JSON.stringify({
+            screen: { width, height },
+            windows: windows.map(w => describe(w, stacking)),
+        });
+    }
+
+    Minimize(id) { return onWindow(id, w => w.minimize()); }
+    Unminimize(id) { return onWindow(id, w => w.unminimize()); }
+    Maximize(id) { return onWindow(id, w => w.maximize(Meta.MaximizeFlags.BOTH)); }
+    Unmaximize(id) { return onWindow(id, w => w.unmaximize(Meta.MaximizeFlags.BOTH)); }
+    Raise(id) { return onWindow(id, w => w.raise()); }
+    Lower(id) { return onWindow(id, w => w.lower()); }
+
+    MoveResize(id, x, y, width, height) {
+        return onWindow(id, w => w.move_resize_frame(true, x, y, width, height));
+    }
+
+    Activate(id) { return onWindow(id, w => w.activate(global.get_current_time())); }
+    Close(id) { return onWindow(id, w => w.delete(global.get_current_time())); }
+}
+
+class Extension {
+    enable() {
+        this._exported = Gio.DBusExportedObject.wrapJSObject(INTERFACE, new WindowInterface());
+        this._exported.export(Gio.DBus.session, OBJECT_PATH);
+    }
+
+    disable() {
+        this._exported.unexport();
+        this._exported = null;
+    }
+}
+
+function init() {
+    return new Extension();
+}

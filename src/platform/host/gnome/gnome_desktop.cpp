@@ -1,0 +1,111 @@
+// The GNOME Shell desktop: the desktop interface over the D-Bus interface of
+// our shell extension (org.taskherd.Windows1), which GNOME needs because the
+// shell itself offers other programs nothing.
+#include <memory>
+
+#include "platform/host/dbus/session_bus.h"
+#include "platform/host/dbus/shell_desktop.h"
+#include "platform/host/host_desktop_notice.h"
+
+namespace {
+
+constexpr const char* kShell = "org.gnome.Shell";
+constexpr const char* kPath = "/org/taskherd/Windows1";
+constexpr const char* kInterface = "org.taskherd.Windows1";
+// The extension's directory under share/gnome-shell/extensions.
+constexpr const char* kExtensionUuid = "taskherd-windows@taskherd";
+
+std::unique_ptr<SessionBus> bus;
+
+// Calls `method` of the extension with `args` of the D-Bus signature `types`
+// (none when null); the reply in `reply`, the D-Bus error name in `errorName`.
+template <typename... Args>
+int call(const char* method, sd_bus_message** reply, std::string* errorName,
+         const char* types, Args... args) {
+    if (bus == nullptr) return -1;
+    BusMessage m;
+    int r = sd_bus_message_new_method_call(bus->bus, &m.m, kShell, kPath, kInterface, method);
+    if (r >= 0 && types != nullptr) r = sd_bus_message_append(m.m, types, args...);
+    if (r < 0) return r;
+    return session_bus_call(bus->bus, m.m, reply, errorName);
+}
+
+bool gnome_list_json(std::string* json) {
+    BusMessage reply;
+    const char* text = nullptr;
+    if (call("List", &reply.m, nullptr, nullptr) < 0 ||
+        sd_bus_message_read(reply.m, "s", &text) < 0) {
+        return false;
+    }
+    *json = text;
+    return true;
+}
+
+// Asks for one action on the window `id`: what the extension found.
+template <typename... Args>
+int act(const char* method, const std::string& id, const char* types, Args... args) {
+    BusMessage reply;
+    int found = 0;
+    if (call(method, &reply.m, nullptr, types, id.c_str(), args...) < 0 ||
+        sd_bus_message_read(reply.m, "b", &found) < 0) {
+        return DESKTOP_NOT_TAKEN;
+    }
+    return found ? DESKTOP_DONE : DESKTOP_NO_WINDOW;
+}
+
+int gnome_change_window(const std::string& id, const DesktopRequest& r) {
+    unsigned c = r.changes;
+    int rc = DESKTOP_DONE;
+    auto step = [&](unsigned flags, const char* method) {
+        if (rc == DESKTOP_DONE && (c & flags)) rc = act(method, id, "s");
+    };
+    step(DESKTOP_RESTORE, "Unmaximize");
+    step(DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE, "Unminimize");
+    step(DESKTOP_MAXIMIZE, "Maximize");
+    if (rc == DESKTOP_DONE && (c & (DESKTOP_MOVE | DESKTOP_SIZE))) {
+        rc = act("MoveResize", id, "siiii", static_cast<int32_t>(r.left),
+                 static_cast<int32_t>(r.top), static_cast<int32_t>(r.width),
+                 static_cast<int32_t>(r.height));
+    }
+    step(DESKTOP_RAISE, "Raise");
+    step(DESKTOP_LOWER, "Lower");
+    step(DESKTOP_MINIMIZE, "Minimize");
+    return rc;
+}
+
+int gnome_activate_window(const std::string& id) { return act("Activate", id, "s"); }
+int gnome_close_window(const std::string& id) { return act("Close", id, "s"); }
+
+// GNOME keeps its task-bar flag to the window's own hints.
+const ShellTransport kTransport = {gnome_list_json, gnome_change_window,
+                                   gnome_activate_window, gnome_close_window, nullptr};
+
+bool unknown_to_shell(const std::string& errorName) {
+    return errorName == "org.freedesktop.DBus.Error.UnknownMethod" ||
+           errorName == "org.freedesktop.DBus.Error.UnknownObject" ||
+           errorName == "org.freedesktop.DBus.Error.UnknownInterface";
+}
+
+void gnome_disconnect() { bus.reset(); }
+
+// GNOME Shell without our extension shows us nothing: say what to do.
+bool gnome_connect() {
+    bus = std::make_unique<SessionBus>();
+    if (!session_bus_open(bus.get()) || session_bus_owner(bus->bus, kShell).empty()) {
+        gnome_disconnect();
+        return false;
+    }
+    BusMessage reply;
+    std::string errorName;
+    if (call("List", &reply.m, &errorName, nullptr) < 0) {
+        if (unknown_to_shell(errorName)) desktop_notice(25, kExtensionUuid);
+        gnome_disconnect();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const DesktopInterface gnome_desktop =
+    shell_desktop_interface<kTransport>("gnome", gnome_connect, gnome_disconnect);

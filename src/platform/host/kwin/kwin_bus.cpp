@@ -1,0 +1,169 @@
+// The script runs of the KWin desktop: a script file written for one request,
+// loaded and run through D-Bus, its answer received by our Answer method, and
+// the script unloaded again.
+#include "platform/host/kwin/kwin_bus.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/host/dbus/session_bus.h"
+#include "platform/host/kwin/kwin_script.h"
+
+namespace {
+
+constexpr const char* kKWin = "org.kde.KWin";
+constexpr const char* kScripting = "org.kde.kwin.Scripting";
+constexpr const char* kAnswerPath = "/org/taskherd/KWinAnswer";
+constexpr const char* kAnswerInterface = "org.taskherd.KWinAnswer";
+
+struct Connection {
+    SessionBus bus;
+    std::string kwin;  // KWin's unique name: answers from anyone else are refused
+    sd_bus_slot* slot = nullptr;
+    unsigned serial = 0;
+    bool answered = false;
+    std::string answer;
+    ~Connection() { sd_bus_slot_unref(slot); }
+};
+
+Connection* current = nullptr;
+
+int on_answer(sd_bus_message* m, void* data, sd_bus_error* error) {
+    auto* c = static_cast<Connection*>(data);
+    const char* sender = sd_bus_message_get_sender(m);
+    if (sender == nullptr || c->kwin != sender) {
+        return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, "not from KWin");
+    }
+    const char* text = nullptr;
+    if (int r = sd_bus_message_read(m, "s", &text); r < 0) return r;
+    nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
+    auto serial = answer.is_object() ? answer.find("serial") : answer.end();
+    if (serial != answer.end() && serial->is_number_unsigned() &&
+        serial->get<unsigned>() == c->serial) {
+        c->answer = text;
+        c->answered = true;
+    }
+    return sd_bus_reply_method_return(m, "");
+}
+
+const sd_bus_vtable kAnswerVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Answer", "s", "", on_answer, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_VTABLE_END,
+};
+
+// A script file of our own, removed when it goes out of scope.
+struct ScriptFile {
+    std::string path;
+    ~ScriptFile() {
+        if (!path.empty()) unlink(path.c_str());
+    }
+    bool write(const std::string& text) {
+        const char* dir = std::getenv("XDG_RUNTIME_DIR");
+        std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
+                           "/taskherd-kwin-XXXXXX";
+        int fd = mkstemp(name.data());
+        if (fd < 0) return false;
+        path = name;
+        bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        return close(fd) == 0 && ok;
+    }
+};
+
+int call_scripting(sd_bus* bus, const char* path, const char* iface, const char* method,
+                   sd_bus_message** reply, const char* types, const char* a, const char* b) {
+    BusMessage call;
+    int r = sd_bus_message_new_method_call(bus, &call.m, kKWin, path, iface, method);
+    if (r >= 0 && types != nullptr) r = sd_bus_message_append(call.m, types, a, b);
+    if (r < 0) return r;
+    return session_bus_call(bus, call.m, reply, nullptr);
+}
+
+// Loads the script; its number, or -1.
+int load_script(sd_bus* bus, const std::string& path, const std::string& name) {
+    BusMessage reply;
+    if (call_scripting(bus, "/Scripting", kScripting, "loadScript", &reply.m, "ss",
+                       path.c_str(), name.c_str()) < 0) {
+        return -1;
+    }
+    int32_t id = -1;
+    if (sd_bus_message_read(reply.m, "i", &id) < 0) return -1;
+    return id;
+}
+
+// KWin 6 puts a loaded script at /Scripting/ScriptN, KWin 5 at /N.
+bool run_script(sd_bus* bus, int id) {
+    std::string paths[] = {"/Scripting/Script" + std::to_string(id), "/" + std::to_string(id)};
+    for (const std::string& p : paths) {
+        BusMessage reply;
+        if (call_scripting(bus, p.c_str(), "org.kde.kwin.Script", "run", &reply.m, nullptr,
+                           nullptr, nullptr) >= 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void unload_script(sd_bus* bus, const std::string& name) {
+    BusMessage reply;
+    call_scripting(bus, "/Scripting", kScripting, "unloadScript", &reply.m, "s", name.c_str(),
+                   nullptr);
+}
+
+bool wait_for_answer(Connection& c) {
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::microseconds(kSessionBusTimeoutUs);
+    while (!c.answered) {
+        int r = sd_bus_process(c.bus.bus, nullptr);
+        if (r < 0) return false;
+        if (r > 0) continue;
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        if (sd_bus_wait(c.bus.bus, static_cast<uint64_t>(left.count())) < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool kwin_bus_open() {
+    kwin_bus_close();
+    auto c = std::make_unique<Connection>();
+    if (!session_bus_open(&c->bus)) return false;
+    c->kwin = session_bus_owner(c->bus.bus, kKWin);
+    if (c->kwin.empty()) return false;
+    if (sd_bus_add_object_vtable(c->bus.bus, &c->slot, kAnswerPath, kAnswerInterface,
+                                 kAnswerVtable, c.get()) < 0) {
+        return false;
+    }
+    current = c.release();
+    return true;
+}
+
+void kwin_bus_close() {
+    delete current;
+    current = nullptr;
+}
+
+bool kwin_bus_request(nlohmann::json request, std::string* answer) {
+    if (current == nullptr) return false;
+    Connection& c = *current;
+    const char* unique = nullptr;
+    if (sd_bus_get_unique_name(c.bus.bus, &unique) < 0 || unique == nullptr) return false;
+    request["bus"] = unique;
+    request["path"] = kAnswerPath;
+    request["iface"] = kAnswerInterface;
+    request["serial"] = ++c.serial;
+    c.answered = false;
+    ScriptFile file;
+    if (!file.write(kwin_script_text(request.dump()))) return false;
+    std::string name = "taskherd-" + std::to_string(getpid()) + "-" + std::to_string(c.serial);
+    int id = load_script(c.bus.bus, file.path, name);
+    bool ok = id >= 0 && run_script(c.bus.bus, id) && wait_for_answer(c);
+    unload_script(c.bus.bus, name);
+    if (ok) *answer = c.answer;
+    return ok;
+}

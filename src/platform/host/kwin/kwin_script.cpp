@@ -1,0 +1,120 @@
+// The script taskherd hands to KWin's scripting interface: one request in,
+// one answer back by D-Bus. Its text runs on KWin 5.27 and on KWin 6, whose
+// workspace spells several names differently.
+#include "platform/host/kwin/kwin_script.h"
+
+namespace {
+
+constexpr std::string_view kBody = R"js(
+var ws = workspace;
+
+function allWindows() {
+    return ws.windowList ? ws.windowList() : ws.clientList();
+}
+
+// The windows a task bar shows: no panels, menus, tooltips or notifications.
+function listed(w) {
+    return !w.deleted && (w.normalWindow || w.dialog || w.utility);
+}
+
+function idOf(w) {
+    return w.internalId.toString();
+}
+
+function find(id) {
+    var all = allWindows();
+    for (var i = 0; i < all.length; ++i) {
+        if (listed(all[i]) && idOf(all[i]) === id) return all[i];
+    }
+    return null;
+}
+
+function activeWindow() {
+    return ws.activeWindow !== undefined ? ws.activeWindow : ws.activeClient;
+}
+
+function activate(w) {
+    if (ws.activeWindow !== undefined) ws.activeWindow = w;
+    else ws.activeClient = w;
+}
+
+// KWin tells no script whether a window is maximized; a window that fills
+// the area a maximized window gets is.
+function maximized(w) {
+    var a = ws.clientArea(KWin.MaximizeArea !== undefined ? KWin.MaximizeArea : 2, w);
+    var g = w.frameGeometry;
+    return g.x === a.x && g.y === a.y && g.width === a.width && g.height === a.height;
+}
+
+function describe(w, active) {
+    var g = w.frameGeometry;
+    return {
+        id: idOf(w), xid: w.windowId ? w.windowId : 0, title: w.caption, pid: w.pid,
+        x: Math.round(g.x), y: Math.round(g.y),
+        width: Math.round(g.width), height: Math.round(g.height),
+        minimized: w.minimized, maximized: maximized(w), skipTaskbar: w.skipTaskbar,
+        stacking: w.stackingOrder, active: w === active
+    };
+}
+
+function list() {
+    var all = allWindows(), out = [], active = activeWindow();
+    for (var i = 0; i < all.length; ++i) {
+        if (listed(all[i])) out.push(describe(all[i], active));
+    }
+    var size = ws.virtualScreenSize;
+    return {screen: {width: size.width, height: size.height}, windows: out};
+}
+
+function raise(w) {
+    if (ws.raiseWindow) {
+        ws.raiseWindow(w);
+    } else {
+        // KWin 5 raises only the active window.
+        activate(w);
+        ws.slotWindowRaise();
+    }
+}
+
+function lower(w) {
+    var before = activeWindow();
+    activate(w);
+    ws.slotWindowLower();
+    if (before && before !== w) activate(before);
+}
+
+function change(w, r) {
+    if (r.restore) w.setMaximize(false, false);
+    if (r.restore || r.unminimize || r.maximize) w.minimized = false;
+    if (r.maximize) w.setMaximize(true, true);
+    if (r.move || r.size) {
+        w.frameGeometry = {x: r.left, y: r.top, width: r.width, height: r.height};
+    }
+    if (r.raise) raise(w);
+    if (r.lower) lower(w);
+    if (r.minimize) w.minimized = true;
+}
+
+function answerFor(r) {
+    if (r.action === "list") return list();
+    var w = find(r.id);
+    if (w === null) return {found: false};
+    if (r.action === "change") change(w, r);
+    else if (r.action === "activate") activate(w);
+    else if (r.action === "close") w.closeWindow();
+    else if (r.action === "taskList") w.skipTaskbar = !r.visible;
+    return {found: true};
+}
+
+var answer = answerFor(request);
+answer.serial = request.serial;
+callDBus(request.bus, request.path, request.iface, "Answer", JSON.stringify(answer));
+)js";
+
+}  // namespace
+
+std::string kwin_script_text(const std::string& requestJson) {
+    std::string text = "var request = " + requestJson + ";\n";
+    text += kBody;
+    return text;
+}

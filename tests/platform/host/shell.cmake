@@ -1,0 +1,21 @@
+# The KWin and GNOME Shell desktops, each on a private headless session with
+# real clients; checked with a KWin script of the test's own, with the
+# extension's list through gdbus, and with xwininfo for Xwayland.
+add_executable(taskherd_shell_desktop_tests
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_xserver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shell_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kwin_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gnome_desktop_test.cpp
+)
+target_link_libraries(taskherd_shell_desktop_tests PRIVATE taskherd_platform
+                      nlohmann_json::nlohmann_json GTest::gtest_main)
+target_compile_definitions(taskherd_shell_desktop_tests PRIVATE
+  GNOME_EXTENSION="${PROJECT_SOURCE_DIR}/src/platform/host/gnome/extension/taskherd-windows@taskherd"
+  TASKHERD_BINARY="$<TARGET_FILE:taskherd>")
+add_dependencies(taskherd_shell_desktop_tests taskherd)
+gtest_discover_tests(taskherd_shell_desktop_tests PROPERTIES TIMEOUT 120)
+
+# What the D-Bus desktops share, on its own: the JSON window list.
+add_executable(taskherd_shell_windows_tests ${CMAKE_CURRENT_LIST_DIR}/shell_windows_test.cpp)
+target_link_libraries(taskherd_shell_windows_tests PRIVATE taskherd_platform GTest::gtest_main)
+gtest_discover_tests(taskherd_shell_windows_tests)
