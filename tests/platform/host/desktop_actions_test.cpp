@@ -280,6 +280,8 @@ void DesktopActions::activate_on_another_desktop() {
     long ms = 0;
     EXPECT_TRUE(set_pos(w, 0, 0, 0, 0, 0, SWP_RESTORE | SWP_SHOW, &ms));
     EXPECT_LT(ms, 1000);
+    EXPECT_TRUE(set_pos(w, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER, &ms));
+    EXPECT_LT(ms, 1000);
     EXPECT_NE(x.xprop(w, "_NET_WM_DESKTOP").find("= 1"), npos);
     // The whole command; its time is mostly the process table's, so the
     // desktop's part is timed on the call alone below.
