@@ -20,8 +20,9 @@ namespace {
 
 constexpr long kSourcePager = 2;
 constexpr long kMoveAndSize = 0xF << 8;  // _NET_MOVERESIZE_WINDOW: x, y, width, height
-// How long a manager has to restack before the frame is restacked directly.
-constexpr int kRestackMs = 250;
+// How long a manager has to restack or to map a minimized window before it
+// is asked again (the frame restacked directly, the window mapped again).
+constexpr int kAskAgainMs = 250;
 constexpr auto kHoldMs = std::chrono::milliseconds(40);
 constexpr int kRounds = 3;
 
@@ -182,9 +183,13 @@ bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
     send_requests(r);
     DesktopWindow now;
     bool restacks = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
-    if (restacks && !wait_for([&] { return settled(r, &size, &now); }, kRestackMs)) {
+    bool unminimizes = r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE);
+    if ((restacks || unminimizes) &&
+        !wait_for([&] { return settled(r, &size, &now); }, kAskAgainMs)) {
         // The last resort, for a manager that took neither request.
-        restack_frame_in_layer(r.handle, (r.changes & DESKTOP_RAISE) != 0);
+        if (restacks) restack_frame_in_layer(r.handle, (r.changes & DESKTOP_RAISE) != 0);
+        // A manager still busy minimizing (fluxbox) lets a first map pass.
+        if (unminimizes) unminimize(r.handle);
         XFlush(desktop()->display);
     }
     bool resizes = r.changes & (DESKTOP_MOVE | DESKTOP_SIZE);
