@@ -1,11 +1,10 @@
-// `taskherd /L` against `wmctrl -l` on one private desktop of 100 windows
-// (Xvfb, openbox, and the desktop test client opening 100 windows).
+// The tool's listings and minimizing against wmctrl and xdotool on private
+// desktops (Xvfb, openbox, and the desktop test client) of 10, 100 and 1,000
+// windows, each pair run by turns, and the cost of an action the window
+// manager refuses (i3).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -17,58 +16,136 @@
 
 namespace {
 
-constexpr int kWindows = 100;
+const int kSizes[] = {10, 100, 1000};
 
-XDesktop* desk = nullptr;
-
-int listed_windows() {
-    std::istringstream in(desk->run("wmctrl -l"));
+int listed_windows(XDesktop& d) {
+    std::istringstream in(d.run("wmctrl -l"));
     int n = 0;
     for (std::string line; std::getline(in, line);) ++n;
     return n;
 }
 
-bool open_desktop() {
-    static XDesktop d;
-    desk = &d;
+// A desktop under `wm` showing `windows` windows titled "bench 1" ...
+bool open_desktop(XDesktop& d, const std::string& wm, int windows) {
+    d.stop();
     d.probe = TEST_CLIENT;
     std::string error;
-    if (!d.start("openbox", &error)) {
+    if (!d.start(wm, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    d.spawn({TEST_CLIENT, "-title", "bench", "-count", std::to_string(kWindows)});
-    if (!eventually([] { return listed_windows() >= kWindows; }, 20000)) return false;
+    d.spawn({TEST_CLIENT, "-title", "bench", "-count", std::to_string(windows)});
+    if (!eventually([&] { return listed_windows(d) >= windows; }, 120000)) return false;
     setenv("DISPLAY", d.display.c_str(), 1);
-    set_tool_environment();
     return true;
 }
 
-void BM_TaskherdList(benchmark::State& state) {
-    for (auto _ : state) {
-        if (run_quietly({TASKHERD_BINARY, "/L"}) != 0) state.SkipWithError("taskherd /L failed");
+// The one desktop open at a time: the benchmarks run in the order they were
+// registered, so each desktop starts once.
+struct Shown {
+    XDesktop desk;
+    std::string wm;
+    int windows = 0;
+};
+Shown shown;
+
+bool show_desktop(const std::string& wm, int windows) {
+    if (shown.wm == wm && shown.windows == windows) return true;
+    shown.wm = wm;
+    shown.windows = windows;
+    // A display number another program takes at the same moment makes a start
+    // fail now and then.
+    for (int tries = 0; tries < 3; ++tries) {
+        if (open_desktop(shown.desk, wm, windows)) return true;
     }
+    std::fprintf(stderr, "the %s desktop of %d windows did not start\n", wm.c_str(), windows);
+    return false;
 }
 
-void BM_WmctrlList(benchmark::State& state) {
-    for (auto _ : state) {
-        if (run_quietly({"wmctrl", "-l"}) != 0) state.SkipWithError("wmctrl -l failed");
-    }
+// One comparison: the tool's command and its peer's, run by turns in every
+// iteration so that both meet the same load of a shared machine, each after
+// the untimed `reset`. The time reported is the tool's; the counters give the
+// peer's and the ratio of the two.
+struct Pair {
+    std::vector<std::string> tool, peer, reset;
+};
+
+double timed_run(const std::vector<std::string>& argv, const std::vector<std::string>& reset,
+                 bool* failed) {
+    if (!reset.empty()) run_quietly(reset);
+    auto start = std::chrono::steady_clock::now();
+    if (run_quietly(argv) != 0) *failed = true;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-BENCHMARK(BM_TaskherdList)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WmctrlList)->Unit(benchmark::kMillisecond)->UseRealTime();
+void time_pair(benchmark::State& state, int windows, const Pair& pair) {
+    if (!show_desktop("openbox", windows)) {
+        state.SkipWithError("no desktop");
+        return;
+    }
+    double tool = 0, peer = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        double mine = timed_run(pair.tool, pair.reset, &failed);
+        peer += timed_run(pair.peer, pair.reset, &failed);
+        tool += mine;
+        state.SetIterationTime(mine);
+    }
+    if (failed) state.SkipWithError("a command failed");
+    double n = static_cast<double>(state.iterations());
+    state.counters["peer_ms"] = n > 0 ? peer / n * 1000 : 0;
+    state.counters["ratio"] = peer > 0 ? tool / peer : 0;
+}
+
+void register_size(int n) {
+    const std::string tool = TASKHERD_BINARY;
+    const std::string suffix = "/" + std::to_string(n) + " windows";
+    const std::string last = "bench " + std::to_string(n);
+    auto add = [&](const std::string& name, const Pair& pair) {
+        benchmark::RegisterBenchmark((name + suffix).c_str(),
+                                     [n, pair](benchmark::State& s) { time_pair(s, n, pair); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    };
+    std::vector<std::string> restoreLast = {tool, "/R", last};
+    std::vector<std::string> restoreAll = {tool, "/R", "/A", "/X:^bench"};
+    add("taskherd /L vs wmctrl -l", {{tool, "/L"}, {"wmctrl", "-l"}, {}});
+    add("taskherd /V vs wmctrl -lp", {{tool, "/V"}, {"wmctrl", "-lp"}, {}});
+    // The last window opened, found by its whole title.
+    add("taskherd /MIN title vs xdotool",
+        {{tool, "/MIN", last},
+         {"xdotool", "search", "--name", "^" + last + "$", "windowminimize"},
+         restoreLast});
+    add("taskherd /MIN /A vs xdotool",
+        {{tool, "/MIN", "/A", "/X:^bench"},
+         {"xdotool", "search", "--name", "^bench", "windowminimize", "%@"},
+         restoreAll});
+}
+
+void register_refusal() {
+    // i3 tiles the window and refuses to minimize it; the exit status is not
+    // looked at, only the time until the tool gives up.
+    benchmark::RegisterBenchmark("taskherd /MIN refused (i3)",
+                                 [](benchmark::State& s) {
+                                     if (!show_desktop("i3", 1)) {
+                                         s.SkipWithError("no desktop");
+                                         return;
+                                     }
+                                     for (auto _ : s) run_quietly({TASKHERD_BINARY, "/MIN", "bench"});
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!open_desktop()) {
-        std::fprintf(stderr, "the benchmark desktop did not start (Xvfb, openbox, wmctrl)\n");
-        return 1;
-    }
+    set_tool_environment();
+    for (int n : kSizes) register_size(n);
+    register_refusal();
     benchmark::RunSpecifiedBenchmarks();
-    desk->stop();
+    shown.desk.stop();
     benchmark::Shutdown();
     return 0;
 }

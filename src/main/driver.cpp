@@ -187,9 +187,15 @@ bool run_pass(Driver& d, APIRET* rc) {
     *rc = read_window_list(d.hab, d.list, &d.entryCount);
     if (*rc != NO_ERROR) return false;
     if (d.o.idKind == ProgramIdKind::ThisSession) {
+        ULONG start = d.targetPid;
         d.targetPid = find_session_pid(d.snapshot, d.targetPid, switch_entries(d.list.get()),
                                        d.entryCount);
         if (d.targetPid == 0) {
+            // A terminal that has just started may not have its window listed
+            // yet: /WAIT asks again before it gives up.
+            d.targetPid = start;
+            *rc = kNotFound;
+            if (d.o.wait && d.waitedMs < d.o.waitMs) return true;
             *rc = msg_print(17, kNotFound);
             return false;
         }

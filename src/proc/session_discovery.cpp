@@ -1,6 +1,8 @@
 // Own-session discovery: climbs the parent chain to a window-list owner.
 #include "proc/session_discovery.h"
 
+#include <cstdlib>
+
 #include "proc/program_lookup.h"
 
 namespace {
@@ -20,10 +22,24 @@ ULONG process_count(const ProcessSnapshot* snapshot) {
     return n;
 }
 
-}  // namespace
+// Inside a terminal multiplexer (tmux, screen) the chain of parents ends at
+// the multiplexer, which owns no window; the terminal that shows the session
+// is then the window named by WINDOWID, which the multiplexer hands on.
+ULONG owner_of_window_id(const SWENTRY* entries, ULONG count) {
+    const char* id = std::getenv("WINDOWID");
+    if (id == nullptr || *id == '\0') return 0;
+    char* end = nullptr;
+    unsigned long window = std::strtoul(id, &end, 10);
+    if (*end != '\0' || window == 0) return 0;
+    for (ULONG i = 0; i < count; ++i) {
+        if (entries[i].swctl.hwnd == window) return entries[i].swctl.idProcess;
+    }
+    return 0;
+}
 
-ULONG find_session_pid(const ProcessSnapshot* snapshot, ULONG startPid, const SWENTRY* entries,
-                       ULONG count) {
+// The walk up the parent chain.
+ULONG ancestor_owner(const ProcessSnapshot* snapshot, ULONG startPid, const SWENTRY* entries,
+                     ULONG count) {
     if (owns_entry(startPid, entries, count)) return startPid;
     // Reused process ids can make the recorded parents form a cycle; a chain
     // longer than the snapshot has processes must be one.
@@ -37,4 +53,12 @@ ULONG find_session_pid(const ProcessSnapshot* snapshot, ULONG startPid, const SW
         current = entry.parentPid;
     }
     return 0;
+}
+
+}  // namespace
+
+ULONG find_session_pid(const ProcessSnapshot* snapshot, ULONG startPid, const SWENTRY* entries,
+                       ULONG count) {
+    ULONG owner = ancestor_owner(snapshot, startPid, entries, count);
+    return owner != 0 ? owner : owner_of_window_id(entries, count);
 }

@@ -4,6 +4,8 @@
 #include "proc/process_snapshot.h"
 
 // Starting with `startPid`, the first process up the parent chain that owns an
-// entry of `entries`; 0 when the chain ends, leaves the snapshot or loops.
+// entry of `entries`; when the chain ends, leaves the snapshot or loops, the
+// owner of the entry whose window WINDOWID names (a terminal multiplexer's
+// session); 0 when there is none.
 ULONG find_session_pid(const ProcessSnapshot* snapshot, ULONG startPid, const SWENTRY* entries,
                        ULONG count);

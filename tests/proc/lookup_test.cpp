@@ -1,6 +1,8 @@
 // Lookups by executable and pid, and the climb to the own session's owner.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "fake_processes.h"
 #include "proc/program_lookup.h"
 #include "proc/session_discovery.h"
@@ -133,6 +135,31 @@ TEST_F(Lookup, SessionOwnerUpTheChain) {
     // An unknown start that owns nothing.
     EXPECT_EQ(find_session_pid(snapshot_, 99, list.data(), 3), 0u);
     EXPECT_EQ(find_session_pid(snapshot_, 40, nullptr, 0), 0u);
+}
+
+TEST_F(Lookup, SessionOfAMultiplexerIsTheWindowOfWindowId) {
+    std::vector<SWENTRY> list = {entry_of(5), entry_of(18)};
+    list[0].swctl.hwnd = 0x1200004;
+    list[1].swctl.hwnd = 0x1400004;
+    struct Case {
+        const char* windowId;
+        ULONG owner;
+    };
+    const Case cases[] = {
+        {"20971524", 18},    // 0x1400004: the terminal the multiplexer's client runs in
+        {"20971525", 0},     // no such window (the terminal has closed)
+        {"0x1400004", 0},    // WINDOWID is decimal
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        setenv("WINDOWID", c.windowId, 1);
+        // 42's chain ends at 1 without an owner.
+        EXPECT_EQ(find_session_pid(snapshot_, 42, list.data(), 2), c.owner) << c.windowId;
+    }
+    // The parent chain comes first.
+    setenv("WINDOWID", "20971524", 1);
+    EXPECT_EQ(find_session_pid(snapshot_, 5, list.data(), 2), 5u);
+    unsetenv("WINDOWID");
 }
 
 TEST(SessionCycle, ParentsThatLoopEndTheWalk) {

@@ -28,7 +28,8 @@ SWENTRY make_entry(const DesktopWindow& w, ChildrenCache* children) {
     // The entry keeps the terminal's own pid: /E:xterm finds it, and the
     // session inside reaches it as its parent.
     if (terminal_shell(c.idProcess, w.handle, children) != 0) c.bProgType = PROG_WINDOWABLEVIO;
-    std::string_view cut = cut_utf8(w.title, sizeof c.szSwtitle - 1);
+    std::string title = printable_title(w.title);
+    std::string_view cut = cut_utf8(title, sizeof c.szSwtitle - 1);
     std::memcpy(c.szSwtitle, cut.data(), cut.size());
     return out;
 }

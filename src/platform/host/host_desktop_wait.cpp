@@ -1,15 +1,20 @@
 // Polling a desktop's state until a change shows or the time is up.
 #include "platform/host/host_desktop_wait.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
-bool wait_for(const std::function<bool()>& applied) {
+bool wait_for(const std::function<bool()>& applied, int ms) {
     using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::milliseconds(2000);
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    // Short steps first: most changes show within a millisecond or two, and
+    // /A waits once for every window.
+    auto step = std::chrono::microseconds(250);
     for (;;) {
         if (applied()) return true;
         if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(step);
+        step = std::min<std::chrono::microseconds>(step * 2, std::chrono::milliseconds(5));
     }
 }

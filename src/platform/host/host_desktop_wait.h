@@ -3,6 +3,6 @@
 
 #include <functional>
 
-// Asks `applied` again every few milliseconds until it holds or about two
-// seconds have passed; true when it held.
-bool wait_for(const std::function<bool()>& applied);
+// Asks `applied` again every few milliseconds until it holds or `ms` (about
+// two seconds unless told) have passed; true when it held.
+bool wait_for(const std::function<bool()>& applied, int ms = 2000);

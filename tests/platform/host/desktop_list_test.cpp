@@ -1,5 +1,6 @@
 // The switch list of a real X desktop: titles in every encoding, processes
-// with and without _NET_WM_PID, terminal windows as sessions, visibility,
+// from this machine only, terminal windows as text-mode entries, control
+// characters, visibility,
 // windows we hid, vanished windows, and the desktop without a window manager.
 #include <signal.h>
 #include <sys/wait.h>
@@ -90,6 +91,49 @@ TEST_F(DesktopList, TerminalWindowsAreTextModeEntriesOfTheTerminal) {
         // reaches it as its parent.
         EXPECT_EQ(e.swctl.idProcess, static_cast<PID>(term));
         EXPECT_STREQ(e.swctl.szSwtitle, c.listed.c_str());
+    }
+}
+
+TEST_F(DesktopList, PidsOnlyFromThisMachine) {
+    pid_t bystander = x.spawn({"sleep", "60"});
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string other = std::to_string(bystander);
+    pid_t local = 0, named = 0;
+    // Another host's pid may name any local process: it is never taken.
+    unsigned long remote = client("remote", {"-machine", "elsewhere.example", "-pid", other});
+    // On this host, the server's word wins over what the client claims.
+    unsigned long lying = client("claims", {"-machine", host, "-pid", other}, &local);
+    unsigned long plain = client("named here", {"-machine", host}, &named);
+    ASSERT_NE(remote * lying * plain, 0u);
+    SWENTRY e{};
+    ASSERT_TRUE(entry(remote, &e));
+    EXPECT_EQ(e.swctl.idProcess, 0u);
+    ASSERT_TRUE(entry(lying, &e));
+    EXPECT_EQ(e.swctl.idProcess, static_cast<PID>(local));
+    ASSERT_TRUE(entry(plain, &e));
+    EXPECT_EQ(e.swctl.idProcess, static_cast<PID>(named));
+}
+
+TEST_F(DesktopList, ControlCharactersInTitlesBecomeSpaces) {
+    struct Case {
+        std::string title, listed;
+    };
+    const Case cases[] = {
+        {"two\nlines", "two lines"},
+        {"\x1b[2Jclear", " [2Jclear"},
+        {"tab\there\x7f", "tab here "},
+        {"c1 \xc2\x9b" "31m red", "c1  31m red"},
+        {"kept \xc2\xa0 nbsp \xc3\xa9", "kept \xc2\xa0 nbsp \xc3\xa9"},
+    };
+    for (const Case& c : cases) x.spawn({TEST_CLIENT, "-title", c.title});
+    for (const Case& c : cases) {
+        EXPECT_TRUE(eventually([&] {
+            for (const SWENTRY& e : list()) {
+                if (c.listed == e.swctl.szSwtitle) return true;
+            }
+            return false;
+        })) << c.listed;
     }
 }
 

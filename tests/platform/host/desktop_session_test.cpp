@@ -1,5 +1,10 @@
-// The real tool on a real desktop: its verbose listing against wmctrl's, and
-// the tool run inside an xterm, whose window is its own session.
+// The real tool on a real desktop: its verbose listing against wmctrl's, the
+// tool run inside an xterm, whose window is its own session, terminals found
+// by their program, a window of another machine, and titles with control
+// characters.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -105,4 +110,106 @@ TEST_F(DesktopTool, RunsInsideAnXtermAsItsSession) {
         << x.xprop(w, "WM_STATE");
     std::remove(query.c_str());
     std::remove(minimize.c_str());
+}
+
+TEST_F(DesktopTool, InsideTmuxOrScreenTheSessionIsTheTerminal) {
+    REQUIRE_PROGRAMS("tmux", "screen");
+    std::string tag = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        std::vector<std::string> command;  // runs the script below in a session of its own
+    };
+    // Private sockets: tmux under TMUX_TMPDIR, screen under SCREENDIR.
+    const Case cases[] = {
+        {"tmux", {"tmux", "-L", "th" + tag, "-f", "/dev/null", "new-session"}},
+        {"screen", {"screen", "-S", "th" + tag}},
+    };
+    std::string screens = x.home + "/screens";
+    mkdir(screens.c_str(), 0700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string query = x.home + "/" + c.name + ".query", minimize = x.home + "/" + c.name + ".min";
+        // cat keeps the session, and so the window, until the end of the test.
+        std::string script = tool("/Q") + "; echo $? > " + query + "; " + tool("/MIN") +
+                             "; echo $? > " + minimize + "; exec cat";
+        std::vector<std::string> argv = {"xterm", "-T", c.name + " session", "-e"};
+        argv.insert(argv.end(), c.command.begin(), c.command.end());
+        argv.insert(argv.end(), {"sh", "-c", script});
+        pid_t term = x.spawn(argv, {{"TMUX_TMPDIR", x.home}, {"SCREENDIR", screens}});
+        unsigned long w = x.wait_window_of(term);
+        ASSERT_NE(w, 0u);
+        ASSERT_TRUE(eventually([&] { return !read_text(minimize).empty(); }, 15000));
+        EXPECT_EQ(read_text(query), "0\n");
+        EXPECT_EQ(read_text(minimize), "0\n");
+        EXPECT_TRUE(eventually([&] { return x.xprop(w, "WM_STATE").find("Iconic") != npos; }));
+    }
+    // The multiplexers' servers left our process group: ended by their own commands.
+    x.run("TMUX_TMPDIR=" + x.home + " tmux -L th" + tag + " kill-server 2>/dev/null");
+    x.run("SCREENDIR=" + screens + " screen -S th" + tag + " -X quit 2>/dev/null");
+}
+
+TEST_F(DesktopTool, WaitAsksAgainUntilTheSessionsWindowIsListed) {
+    std::string result = x.home + "/wait.result";
+    // The tool starts before its session's window exists: the shell that
+    // will own it becomes the window's program a second later.
+    std::string script = "(" + tool("/Q /WAIT:10") + " >/dev/null 2>&1; echo $? > " + result +
+                         ") & sleep 1; exec " + TEST_CLIENT + " -title late";
+    x.spawn({"sh", "-c", script});
+    ASSERT_TRUE(eventually([&] { return !read_text(result).empty(); }, 15000));
+    EXPECT_EQ(read_text(result), "0\n");
+}
+
+namespace {
+
+// A copy of `program` under a name no other process on the machine has.
+std::string private_copy(XDesktop& x, const std::string& program, const std::string& name) {
+    std::string path = x.home + "/" + name;
+    x.run("cp \"$(command -v " + program + ")\" " + path);
+    return path;
+}
+
+}  // namespace
+
+TEST_F(DesktopTool, TerminalsAreFoundByTheirProgramAndByWhatRunsInside) {
+    REQUIRE_PROGRAMS("xfce4-terminal");
+    std::string tag = std::to_string(getpid());
+    std::string term = private_copy(x, "xterm", "thterm" + tag);
+    std::string inside = private_copy(x, "cat", "thcat" + tag);
+    unsigned long w = x.wait_window_of(x.spawn({term, "-T", "by name", "-e", inside}));
+    ASSERT_NE(w, 0u);
+    auto code = [&](const std::string& args) {
+        return x.run(tool(args) + " >/dev/null 2>&1; echo $?");
+    };
+    EXPECT_EQ(code("/Q /E:thterm" + tag), "0\n");
+    // The program inside the terminal selects the terminal's window.
+    EXPECT_EQ(code("/Q /E:thcat" + tag), "0\n");
+    EXPECT_EQ(code("/MIN /E:thterm" + tag), "0\n");
+    EXPECT_TRUE(eventually([&] { return x.xprop(w, "WM_STATE").find("Iconic") != npos; }));
+    std::string xfce = private_copy(x, "xfce4-terminal", "thxfce" + tag);
+    x.spawn({xfce, "--disable-server", "-T", "xfce term", "-x", inside});
+    ASSERT_NE(x.wait_window("xfce term", 15000), 0u);
+    EXPECT_TRUE(eventually([&] { return code("/Q /E:thxfce" + tag) == "0\n"; }));
+}
+
+TEST_F(DesktopTool, AWindowFromAnotherMachineIsNeverKilled) {
+    pid_t bystander = x.spawn({"sleep", "60"});
+    ASSERT_NE(client("from afar", {"-machine", "elsewhere.example", "-pid",
+                                    std::to_string(bystander)}),
+              0u);
+    std::string listing = x.run(tool("/V"));
+    EXPECT_NE(listing.find(" 0x0000 PM       from afar"), npos) << listing;
+    x.run(tool("/K \"from afar\"") + " >/dev/null 2>&1");
+    // Still running: a pid of another machine names no process here.
+    EXPECT_EQ(kill(bystander, 0), 0);
+    EXPECT_EQ(waitpid(bystander, nullptr, WNOHANG), 0);
+}
+
+TEST_F(DesktopTool, EveryTitleIsOneLineOfTheListing) {
+    x.spawn({TEST_CLIENT, "-title", "first\nsecond\x1b[2J"});
+    std::string listing;
+    ASSERT_TRUE(eventually([&] {
+        listing = x.run(tool("/L"));
+        return listing.find("first second [2J\n") != npos;
+    })) << listing;
+    EXPECT_EQ(listing.find('\x1b'), npos);
 }

@@ -30,3 +30,22 @@ TEST(DesktopText, CutStopsOnACharacterBoundary) {
         EXPECT_EQ(cut_utf8(c.text, c.limit), c.cut) << c.text << " / " << c.limit;
     }
 }
+
+TEST(DesktopText, ControlCharactersBecomeSpaces) {
+    struct Case {
+        std::string title, printable;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"a\nb\rc\td", "a b c d"},
+        {std::string("nul\0in", 6), "nul in"},
+        {"esc\x1b[31m", "esc [31m"},
+        {"del\x7f", "del "},
+        {"c1 \xc2\x80 \xc2\x9f", "c1    "},  // U+0080 and U+009F: one space each
+        {"not c1 \xc2\xa0\xc3\x80", "not c1 \xc2\xa0\xc3\x80"},  // U+00A0, U+00C0 stay
+        {"cut \xc2", "cut \xc2"},                     // a lone lead byte is left to the cut
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(printable_title(c.title), c.printable) << c.title;
+    }
+}

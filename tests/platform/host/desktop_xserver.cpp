@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,28 +96,49 @@ bool have_program(const std::string& program) {
 }
 
 bool XDesktop::start(const std::string& wm, std::string* error) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::vector<std::string> xvfb = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                     "0", "1024x768x24", "-nolisten", "tcp"};
-    children.push_back(start_child(xvfb, {}, fds[1]));
-    close(fds[1]);
-    bool ok = read_display(fds[0], &display);
-    close(fds[0]);
-    if (!ok) {
-        *error = "Xvfb did not report its display";
+    char dir[] = "/tmp/taskherd_desktop_XXXXXX";
+    if (mkdtemp(dir) == nullptr) return false;
+    home = dir;
+    // A display that another program takes from us at the same moment (it
+    // happens on a busy machine: its server ends, or its socket goes) is
+    // given up for another.
+    for (int tries = 0; tries < 3; ++tries) {
+        bool again = false;
+        if (start_once(wm, error, &again)) return true;
+        stop_children(&children);
+        if (!again) return false;
+    }
+    return false;
+}
+
+bool XDesktop::serving() {
+    return std::system(("xprop -display " + display + " -root >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool XDesktop::start_once(const std::string& wm, std::string* error, bool* again) {
+    if (!start_server() || !eventually([this] { return serving(); }, 5000)) {
+        *error = "Xvfb did not serve a display";
+        *again = true;
         return false;
     }
     if (wm.empty()) return true;
-    std::vector<std::string> argv = {wm};
-    if (wm == "openbox") argv.push_back("--sm-disable");
-    wmLog = "/tmp/taskherd_wm_" + std::to_string(getpid()) + ".log";
-    std::map<std::string, std::string> env = {{"DISPLAY", display},
-                                              {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    std::map<std::string, std::string> env = private_environment();
+    if (wm == "xfwm4" && !start_session_bus(&env)) {
+        *error = "dbus-daemon did not start its session bus";
+        return false;
+    }
+    // KWin composites with the software renderer unless told not to: slow on two cores.
+    if (wm == "kwin_x11") env["KWIN_COMPOSE"] = "N";
+    std::vector<std::string> argv = window_manager_command(wm);
+    wmLog = home + "/wm.log";
     pid_t wmPid = start_child(argv, env, -1, wmLog);
     children.push_back(wmPid);
+    bool ended = false;
     bool managed = eventually(
-        [this] {
+        [&] {
+            // A manager that ended will not announce itself.
+            ended = ended || waitpid(wmPid, nullptr, WNOHANG) != 0;
+            if (ended) return true;
             std::string root = run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
             std::size_t hash = root.find("# 0x");
             if (hash == std::string::npos) return false;
@@ -124,10 +148,12 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
             return self.find("# " + id) != std::string::npos;
         },
         20000);
-    if (!managed) {
-        bool alive = waitpid(wmPid, nullptr, WNOHANG) == 0;
+    if (!managed || ended) {
+        // A manager that ended at once lost its display; one that runs and
+        // says nothing will not do better on another.
+        *again = ended;
         *error = wm + " did not set _NET_SUPPORTING_WM_CHECK on " + display +
-                 (alive ? " (running)" : " (ended)") + ":\n" + run("tail -20 " + wmLog);
+                 (ended ? " (ended)" : " (running)") + ":\n" + run("tail -20 " + wmLog);
         return false;
     }
     // A probe mapped before the window manager redirects the root stays
@@ -145,12 +171,19 @@ bool XDesktop::start(const std::string& wm, std::string* error) {
 }
 
 void stop_children(std::vector<pid_t>* children, std::size_t kept) {
-    for (std::size_t i = children->size(); i > kept; --i) {
-        kill(-(*children)[i - 1], SIGTERM);
-        kill((*children)[i - 1], SIGTERM);
-    }
+    // Only children still running are signalled: the number of one already
+    // reaped (a test may wait for a client itself) can name another process,
+    // or another process group, by now.
+    std::vector<pid_t> running;
     for (std::size_t i = children->size(); i > kept; --i) {
         pid_t pid = (*children)[i - 1];
+        if (waitpid(pid, nullptr, WNOHANG) == 0) running.push_back(pid);
+    }
+    for (pid_t pid : running) {
+        kill(-pid, SIGTERM);
+        kill(pid, SIGTERM);
+    }
+    for (pid_t pid : running) {
         bool gone = eventually([pid] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
         if (!gone) {
             kill(-pid, SIGKILL);
@@ -164,14 +197,62 @@ void stop_children(std::vector<pid_t>* children, std::size_t kept) {
 void XDesktop::stop() {
     // Clients first, the server last.
     stop_children(&children);
-    if (!wmLog.empty()) unlink(wmLog.c_str());
     wmLog.clear();
+    std::error_code ignored;
+    if (!home.empty()) std::filesystem::remove_all(home, ignored);
+    home.clear();
+}
+
+bool XDesktop::start_server() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::vector<std::string> xvfb = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                     "0", "1024x768x24", "-nolisten", "tcp"};
+    children.push_back(start_child(xvfb, {}, fds[1]));
+    close(fds[1]);
+    bool ok = read_display(fds[0], &display);
+    close(fds[0]);
+    return ok;
+}
+
+std::map<std::string, std::string> XDesktop::private_environment() const {
+    std::string run = home + "/run";
+    mkdir(run.c_str(), 0700);
+    return {{"DISPLAY", display},
+            {"HOME", home},
+            {"XDG_CONFIG_HOME", home + "/config"},
+            {"XDG_CACHE_HOME", home + "/cache"},
+            {"XDG_DATA_HOME", home + "/data"},
+            {"XDG_RUNTIME_DIR", run},
+            {"MESA_SHADER_CACHE_DISABLE", "true"},
+            {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+}
+
+// xfwm4 reads its settings from xfconfd, which only a session bus starts.
+bool XDesktop::start_session_bus(std::map<std::string, std::string>* env) {
+    std::string socket = home + "/bus";
+    children.push_back(start_child({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                    "--address=unix:path=" + socket},
+                                   *env, -1));
+    (*env)["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socket;
+    return eventually([&socket] { return access(socket.c_str(), F_OK) == 0; }, 5000);
+}
+
+std::vector<std::string> XDesktop::window_manager_command(const std::string& wm) const {
+    if (wm == "openbox") return {wm, "--sm-disable"};
+    if (wm == "i3") {
+        // Without a configuration of its own i3 starts its bar and its setup wizard.
+        std::string config = home + "/i3.config";
+        std::ofstream(config) << "font pango:monospace 8\n";
+        return {wm, "-c", config};
+    }
+    return {wm};
 }
 
 pid_t XDesktop::spawn(const std::vector<std::string>& argv,
                       const std::map<std::string, std::string>& env) {
-    std::map<std::string, std::string> all = env;
-    all["DISPLAY"] = display;
+    std::map<std::string, std::string> all = private_environment();
+    for (const auto& [k, v] : env) all[k] = v;
     pid_t pid = start_child(argv, all, -1);
     children.push_back(pid);
     return pid;
@@ -252,4 +333,30 @@ XGeometry geometry_of(XDesktop& d, unsigned long w) {
     std::string extents = field_after(d.xprop(w, "_NET_FRAME_EXTENTS"), " = ");
     std::sscanf(extents.c_str(), "%ld, %ld, %ld, %ld", &g.left, &g.right, &g.top, &g.bottom);
     return g;
+}
+
+unsigned long frame_of(XDesktop& d, unsigned long w) {
+    for (int depth = 0; depth < 8; ++depth) {
+        std::string tree = d.run("xwininfo -tree -id " + std::to_string(w) + " 2>/dev/null");
+        unsigned long root = std::strtoul(field_after(tree, "Root window id:").c_str(), nullptr, 16);
+        unsigned long parent =
+            std::strtoul(field_after(tree, "Parent window id:").c_str(), nullptr, 16);
+        if (parent == 0 || parent == root) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+std::vector<unsigned long> stacking_top_first(XDesktop& d) {
+    std::istringstream in(d.run("xwininfo -root -children 2>/dev/null"));
+    std::vector<unsigned long> out;
+    bool listing = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("children:") != std::string::npos) listing = true;
+        std::size_t at = line.find("0x");
+        if (listing && at != std::string::npos && line.find_first_not_of(' ') == at) {
+            out.push_back(std::strtoul(line.c_str() + at, nullptr, 16));
+        }
+    }
+    return out;
 }

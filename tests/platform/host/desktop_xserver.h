@@ -15,6 +15,7 @@ struct XDesktop {
     std::string probe;    // a client program that opens a window titled "probe"
 
     std::string display;  // ":N"
+    std::string home;     // private HOME and XDG directories of the desktop's programs
     std::vector<pid_t> children;
     std::string wmLog;  // the window manager's output, shown when it fails to start
 
@@ -36,6 +37,17 @@ struct XDesktop {
     // What `command` prints, run by sh with DISPLAY set.
     std::string run(const std::string& command);
     std::string xprop(unsigned long w, const std::string& properties);
+
+private:
+    // Starts Xvfb and reads the display number it chose.
+    bool start_server();
+    // True when the display answers.
+    bool serving();
+    // One attempt of start(); `again` tells whether another may succeed.
+    bool start_once(const std::string& wm, std::string* error, bool* again);
+    std::map<std::string, std::string> private_environment() const;
+    bool start_session_bus(std::map<std::string, std::string>* env);
+    std::vector<std::string> window_manager_command(const std::string& wm) const;
 };
 
 // A window's geometry as xwininfo and _NET_FRAME_EXTENTS give it.
@@ -45,6 +57,12 @@ struct XGeometry {
     bool viewable = false;
 };
 XGeometry geometry_of(XDesktop& d, unsigned long w);
+
+// The top-level window that holds client `w` (its frame), read with xwininfo.
+unsigned long frame_of(XDesktop& d, unsigned long w);
+// The top-level windows from the top of the stacking order down, as the
+// server stacks them (xwininfo -root -children).
+std::vector<unsigned long> stacking_top_first(XDesktop& d);
 
 // Starts `argv` in a process group of its own, with `env` over this
 // process's environment, its output in `log`, and no descriptor of ours but

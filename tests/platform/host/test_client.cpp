@@ -9,6 +9,13 @@
 //   -latin1           WM_NAME only, as STRING (the title's bytes are Latin-1)
 //   -skip-taskbar     starts with _NET_WM_STATE_SKIP_TASKBAR
 //   -size WxH         the client size (default 200x150)
+//   -fixed            minimum and maximum size both the client size
+//   -machine HOST     WM_CLIENT_MACHINE names HOST
+//   -pid N            _NET_WM_PID is N instead of our own
+//   -gtk-frame L,R,T,B  an invisible margin, as _GTK_FRAME_EXTENTS announces it,
+//                     and no frame from the window manager
+//   -above            starts with _NET_WM_STATE_ABOVE
+//   -dialog           a second window "T dialog", transient for the first
 // It prints "ready" on stdout once every window is asked to map.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -30,6 +37,11 @@ struct Options {
     bool noPid = false, ignoreClose = false, staticGravity = false;
     bool compound = false, latin1 = false, skipTaskbar = false;
     int width = 200, height = 150;
+    bool fixed = false, above = false, dialog = false;
+    std::string machine;
+    long pid = 0;
+    long gtkFrame[4] = {0, 0, 0, 0};
+    bool hasGtkFrame = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -46,8 +58,24 @@ Options parse(int argc, char** argv) {
         else if (a == "-compound") o.compound = true;
         else if (a == "-latin1") o.latin1 = true;
         else if (a == "-skip-taskbar") o.skipTaskbar = true;
+        else if (a == "-fixed") o.fixed = true;
+        else if (a == "-above") o.above = true;
+        else if (a == "-dialog") o.dialog = true;
+        else if (a == "-machine" && more) o.machine = argv[++i];
+        else if (a == "-pid" && more) o.pid = std::atol(argv[++i]);
+        else if (a == "-gtk-frame" && more) {
+            long* f = o.gtkFrame;
+            o.hasGtkFrame = std::sscanf(argv[++i], "%ld,%ld,%ld,%ld", &f[0], &f[1], &f[2], &f[3]) == 4;
+        }
     }
     return o;
+}
+
+void set_atoms(Display* d, Window w, const char* property, std::vector<const char*> names) {
+    std::vector<long> atoms;
+    for (const char* n : names) atoms.push_back(static_cast<long>(XInternAtom(d, n, False)));
+    XChangeProperty(d, w, XInternAtom(d, property, False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
 }
 
 void set_title(Display* d, Window w, const Options& o, const std::string& title) {
@@ -69,7 +97,7 @@ void set_title(Display* d, Window w, const Options& o, const std::string& title)
     }
 }
 
-Window open_window(Display* d, const Options& o, const std::string& title) {
+Window open_window(Display* d, const Options& o, const std::string& title, Window owner = 0) {
     Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 50, 50, o.width, o.height, 0, 0,
                                    WhitePixel(d, DefaultScreen(d)));
     set_title(d, w, o, title);
@@ -79,19 +107,39 @@ Window open_window(Display* d, const Options& o, const std::string& title) {
         hints.flags |= PWinGravity;
         hints.win_gravity = StaticGravity;
     }
+    if (o.fixed) {
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = o.width;
+        hints.min_height = hints.max_height = o.height;
+    }
     XSetWMNormalHints(d, w, &hints);
+    if (owner != 0) {
+        XSetTransientForHint(d, w, owner);
+        set_atoms(d, w, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"});
+    }
+    if (!o.machine.empty()) {
+        XChangeProperty(d, w, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(o.machine.c_str()),
+                        static_cast<int>(o.machine.size()));
+    }
+    if (o.hasGtkFrame) {
+        XChangeProperty(d, w, XInternAtom(d, "_GTK_FRAME_EXTENTS", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(o.gtkFrame), 4);
+        // As GTK does: the client draws its own frame, the manager none.
+        long motif[5] = {2, 0, 0, 0, 0};
+        Atom hints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+        XChangeProperty(d, w, hints, hints, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(motif), 5);
+    }
     XClassHint cls{const_cast<char*>("test_client"), const_cast<char*>("TestClient")};
     XSetClassHint(d, w, &cls);
     if (!o.noPid) {
-        long pid = getpid();
+        long pid = o.pid != 0 ? o.pid : getpid();
         XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32,
                         PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
     }
-    if (o.skipTaskbar) {
-        long skip = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False));
-        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<unsigned char*>(&skip), 1);
-    }
+    if (o.skipTaskbar) set_atoms(d, w, "_NET_WM_STATE", {"_NET_WM_STATE_SKIP_TASKBAR"});
+    if (o.above) set_atoms(d, w, "_NET_WM_STATE", {"_NET_WM_STATE_ABOVE"});
     Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &del, 1);
     XSelectInput(d, w, StructureNotifyMask);
@@ -110,6 +158,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < o.count; ++i) {
         std::string title = o.count == 1 ? o.title : o.title + " " + std::to_string(i + 1);
         windows.push_back(open_window(d, o, title));
+    }
+    if (o.dialog) {
+        Options plain = o;
+        plain.above = plain.fixed = false;
+        windows.push_back(open_window(d, plain, o.title + " dialog", windows.front()));
     }
     XSync(d, False);
     std::puts("ready");

@@ -10,6 +10,9 @@ target_sources(taskherd_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/x11_geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_hidden.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x11_owner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_position.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x11_size_watch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x11_stacking.cpp
 )
 target_link_libraries(taskherd_platform PRIVATE X11::X11 X11::XRes)

@@ -7,6 +7,7 @@
 #include "platform/host/host_desktop_wait.h"
 #include "platform/host/x11/x11_calls.h"
 #include "platform/host/x11/x11_connection.h"
+#include "platform/host/x11/x11_geometry.h"
 
 namespace {
 
@@ -44,6 +45,24 @@ bool close_window(Window w) {
     return true;
 }
 
+bool active_is(Window w) {
+    const Desktop& d = *desktop();
+    std::vector<unsigned long> active;
+    return read_longs(d.root, d.atoms.activeWindow, XA_WINDOW, &active, 1) && !active.empty() &&
+           active[0] == w;
+}
+
+// Shows the virtual desktop of `w` first: managers only mark a window of a
+// desktop not shown as demanding attention when asked to activate it.
+void show_desktop_of(Window w, Time now) {
+    const Desktop& d = *desktop();
+    unsigned long target = 0;
+    if (!on_other_desktop(w) || !window_desktop(w, &target)) return;
+    send_to_root(d.root, d.atoms.currentDesktop, static_cast<long>(target),
+                 static_cast<long>(now));
+    wait_for([w] { return !on_other_desktop(w); }, wait_budget_ms());
+}
+
 }  // namespace
 
 int x11_close(ULONG hwnd) {
@@ -59,12 +78,10 @@ int x11_activate(ULONG hwndNewFocus) {
     Window w = hwndNewFocus;
     bool done = false;
     if (wm_running()) {
-        send_to_root(w, d.atoms.activeWindow, kSourcePager, static_cast<long>(server_time()));
-        done = wait_for([&d, w] {
-            std::vector<unsigned long> active;
-            return read_longs(d.root, d.atoms.activeWindow, XA_WINDOW, &active, 1) &&
-                   !active.empty() && active[0] == w;
-        });
+        Time now = server_time();
+        show_desktop_of(w, now);
+        send_to_root(w, d.atoms.activeWindow, kSourcePager, static_cast<long>(now));
+        done = wait_for([w] { return active_is(w); });
     } else {
         XSetInputFocus(d.display, w, RevertToParent, server_time());
         done = wait_for([&d, w] {
@@ -84,7 +101,8 @@ int x11_set_task_list(ULONG hswitch, bool visible) {
     const DesktopAtoms& a = desktop()->atoms;
     bool skip = !visible;
     change_net_state(w, skip, a.skipTaskbar);
-    bool done = wait_for([w, &a, skip] { return has_atom(w, a.wmState, a.skipTaskbar) == skip; });
+    bool done = wait_for([w, &a, skip] { return has_atom(w, a.wmState, a.skipTaskbar) == skip; },
+                         wait_budget_ms());
     if (desktop_take_x_error() != 0) return DESKTOP_NO_WINDOW;
     // The window manager did not take the change in time.
     return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;

@@ -7,11 +7,22 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
 
 Desktop current;
+// What the window manager announces, read again at most every so often: a
+// command asks for it many times per window, the manager changes it rarely.
+struct Announcement {
+    std::chrono::steady_clock::time_point readAt{};
+    bool read = false, running = false;
+    std::vector<unsigned long> supported;
+};
+Announcement announced;
+constexpr auto kAnnouncementAge = std::chrono::milliseconds(500);
+
 bool isOpen = false;
 int firstError = 0;
 
@@ -28,12 +39,18 @@ DesktopAtoms intern_atoms(Display* d) {
         "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_FRAME_EXTENTS",
         "_NET_MOVERESIZE_WINDOW", "_NET_RESTACK_WINDOW", "_NET_CLOSE_WINDOW", "WM_STATE",
         "WM_PROTOCOLS", "WM_DELETE_WINDOW", "UTF8_STRING", "_TASKHERD_HIDDEN",
-        "_TASKHERD_STAMP"};
+        "_TASKHERD_STAMP", "_NET_CURRENT_DESKTOP", "_NET_WM_DESKTOP", "_NET_WM_ALLOWED_ACTIONS",
+        "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+        "_NET_WM_ACTION_MOVE", "_GTK_FRAME_EXTENTS", "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_STATE_ABOVE",
+        "_NET_WM_STATE_BELOW", "_NET_WM_STRUT"};
     constexpr int n = sizeof names / sizeof names[0];
     Atom a[n];
     XInternAtoms(d, const_cast<char**>(names), n, False, a);
     return {a[0],  a[1],  a[2],  a[3],  a[4],  a[5],  a[6],  a[7],  a[8],  a[9],  a[10],
-            a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21]};
+            a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21],
+            a[22], a[23], a[24], a[25], a[26], a[27], a[28], a[29], a[30], a[31], a[32],
+            a[33], a[34], a[35]};
 }
 
 bool read_property(Window w, Atom property, Atom type, int format, long max, Atom* gotType,
@@ -74,6 +91,7 @@ bool desktop_open() {
 
 void desktop_close() {
     if (!isOpen) return;
+    announced = Announcement{};
     XDestroyWindow(current.display, current.stampWindow);
     XCloseDisplay(current.display);
     current = Desktop{};
@@ -120,17 +138,33 @@ bool has_atom(Window w, Atom property, Atom value) {
     return std::find(atoms.begin(), atoms.end(), value) != atoms.end();
 }
 
-bool wm_running() {
-    std::vector<unsigned long> check;
+namespace {
+
+const Announcement& announcement() {
+    auto now = std::chrono::steady_clock::now();
+    if (announced.read && now - announced.readAt < kAnnouncementAge) return announced;
+    Announcement fresh;
+    fresh.read = true;
+    fresh.readAt = now;
+    std::vector<unsigned long> check, self;
     Atom a = current.atoms.supportingWmCheck;
-    if (!read_longs(current.root, a, XA_WINDOW, &check, 1) || check.empty()) return false;
-    Window w = check[0];
-    std::vector<unsigned long> self;
-    return read_longs(w, a, XA_WINDOW, &self, 1) && !self.empty() && self[0] == w;
+    if (read_longs(current.root, a, XA_WINDOW, &check, 1) && !check.empty()) {
+        Window w = check[0];
+        fresh.running = read_longs(w, a, XA_WINDOW, &self, 1) && !self.empty() && self[0] == w;
+    }
+    desktop_take_reply_error();
+    if (fresh.running) read_longs(current.root, current.atoms.supported, XA_ATOM, &fresh.supported);
+    announced = std::move(fresh);
+    return announced;
 }
 
+}  // namespace
+
+bool wm_running() { return announcement().running; }
+
 bool wm_supports(Atom atom) {
-    return wm_running() && has_atom(current.root, current.atoms.supported, atom);
+    const Announcement& a = announcement();
+    return a.running && std::find(a.supported.begin(), a.supported.end(), atom) != a.supported.end();
 }
 
 void send_to_root(Window w, Atom type, long l0, long l1, long l2, long l3, long l4) {
@@ -160,6 +194,19 @@ bool window_exists(Window w, XWindowAttributes* attributes) {
     desktop_take_x_error();
     if (ok && attributes != nullptr) *attributes = a;
     return ok;
+}
+
+int wait_budget_ms() {
+    return wm_supports(current.atoms.allowedActions) ? 2000 : 400;
+}
+
+bool wm_allows(Window w, Atom action) {
+    const DesktopAtoms& a = current.atoms;
+    std::vector<unsigned long> allowed;
+    if (!wm_supports(a.allowedActions) || !read_longs(w, a.allowedActions, XA_ATOM, &allowed)) {
+        return true;
+    }
+    return std::find(allowed.begin(), allowed.end(), action) != allowed.end();
 }
 
 void change_net_state(Window w, bool add, Atom a1, Atom a2) {

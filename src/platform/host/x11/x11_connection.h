@@ -13,6 +13,9 @@ struct DesktopAtoms {
     Atom wmName, wmPid, wmState, wmStateHidden, skipTaskbar, maxVert, maxHorz;
     Atom frameExtents, moveResize, restack, closeWindow;
     Atom icccmState, wmProtocols, wmDeleteWindow, utf8String, ourHidden, stamp;
+    Atom currentDesktop, wmDesktop, allowedActions, actionMinimize, actionMaximizeHorz;
+    Atom actionMaximizeVert, actionMove, gtkFrameExtents, windowType, typeDesktop, typeDock;
+    Atom stateAbove, stateBelow, strut;
 };
 
 struct Desktop {
@@ -57,6 +60,15 @@ Time server_time();
 // True when `w` still exists (its attributes can be read).
 bool window_exists(Window w, XWindowAttributes* attributes = nullptr);
 
+// How long a request may take before it counts as refused: two seconds where
+// the window manager lists the actions it allows (and so says no at once),
+// else a fraction of a second, since a manager without that list, a tiling
+// one above all, refuses by doing nothing.
+int wait_budget_ms();
+// False when the window manager says, in the window's _NET_WM_ALLOWED_ACTIONS,
+// that it does not allow `action` for `w`; true when it allows it or keeps no
+// such list.
+bool wm_allows(Window w, Atom action);
 // Adds (`add`) or removes `a1` and `a2` (0: none) in _NET_WM_STATE: a request
 // to the window manager for a managed window, the property itself otherwise.
 void change_net_state(Window w, bool add, Atom a1, Atom a2 = 0);

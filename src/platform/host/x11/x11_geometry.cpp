@@ -8,14 +8,55 @@
 
 #include "platform/host/x11/x11_calls.h"
 
-FrameExtents frame_extents(Window w) {
+namespace {
+
+FrameExtents read_extents(Window w, Atom property) {
     std::vector<unsigned long> e;
     FrameExtents out;
-    if (read_longs(w, desktop()->atoms.frameExtents, XA_CARDINAL, &e, 4) && e.size() == 4) {
+    if (read_longs(w, property, XA_CARDINAL, &e, 4) && e.size() == 4) {
         out = {static_cast<long>(e[0]), static_cast<long>(e[1]), static_cast<long>(e[2]),
                static_cast<long>(e[3])};
     }
     return out;
+}
+
+// A 32-bit CARDINAL of `w`; false when it has none.
+bool read_cardinal(Window w, Atom property, unsigned long* out) {
+    std::vector<unsigned long> v;
+    if (!read_longs(w, property, XA_CARDINAL, &v, 1) || v.empty()) return false;
+    *out = v[0];
+    return true;
+}
+
+}  // namespace
+
+FrameExtents client_margin(Window w) {
+    return read_extents(w, desktop()->atoms.gtkFrameExtents);
+}
+
+FrameExtents frame_extents(Window w) {
+    FrameExtents frame = read_extents(w, desktop()->atoms.frameExtents);
+    FrameExtents margin = client_margin(w);
+    return {frame.left - margin.left, frame.right - margin.right, frame.top - margin.top,
+            frame.bottom - margin.bottom};
+}
+
+bool window_desktop(Window w, unsigned long* out) {
+    return read_cardinal(w, desktop()->atoms.wmDesktop, out);
+}
+
+bool on_other_desktop(Window w) {
+    const Desktop& d = *desktop();
+    unsigned long mine = 0, shown = 0;
+    if (!window_desktop(w, &mine) || mine == kAllDesktops) return false;
+    return read_cardinal(d.root, d.atoms.currentDesktop, &shown) && mine != shown;
+}
+
+bool window_minimized(Window w) {
+    const DesktopAtoms& a = desktop()->atoms;
+    if (has_atom(w, a.wmState, a.wmStateHidden)) return true;
+    // Managers also make the windows of the other desktops Iconic.
+    return icccm_state(w) == IconicState && !on_other_desktop(w);
 }
 
 long icccm_state(Window w) {
@@ -53,6 +94,11 @@ bool query_frame(Window w, DesktopWindow* out) {
     out->top = static_cast<LONG>(rootY - e.top);
     out->width = static_cast<LONG>(a.width + e.left + e.right);
     out->height = static_cast<LONG>(a.height + e.top + e.bottom);
+    return query_state(w, out);
+}
+
+bool query_state(Window w, DesktopWindow* out) {
+    const Desktop& d = *desktop();
     std::vector<unsigned long> states;
     read_longs(w, d.atoms.wmState, XA_ATOM, &states);
     auto holds = [&states](Atom s) {
@@ -61,7 +107,7 @@ bool query_frame(Window w, DesktopWindow* out) {
         }
         return false;
     };
-    out->minimized = icccm_state(w) == IconicState || holds(d.atoms.wmStateHidden);
+    out->minimized = window_minimized(w);
     out->maximized = holds(d.atoms.maxVert) && holds(d.atoms.maxHorz);
     out->hidden = window_hidden(w);
     return desktop_take_x_error() == 0;

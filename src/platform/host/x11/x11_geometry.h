@@ -10,7 +10,21 @@ struct FrameExtents {
     long left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// The invisible margin (its shadow) that a client drawing its own frame
+// keeps inside its window, as _GTK_FRAME_EXTENTS announces it.
+FrameExtents client_margin(Window w);
+// What lies between the client window and its visible frame on each side:
+// the manager's frame, less the invisible margin of a client that draws its
+// own (so a side may be negative).
 FrameExtents frame_extents(Window w);
+// _NET_WM_DESKTOP of `w`; false when it has none.
+bool window_desktop(Window w, unsigned long* out);
+constexpr unsigned long kAllDesktops = 0xFFFFFFFF;
+// True when `w` belongs to a virtual desktop that is not shown now.
+bool on_other_desktop(Window w);
+// True when `w` is minimized: hidden by its manager, or Iconic on the desktop
+// shown now.
+bool window_minimized(Window w);
 // The ICCCM WM_STATE of `w` (WithdrawnState when it has none).
 long icccm_state(Window w);
 // True when `w` is withdrawn or carries our hidden mark.
@@ -20,3 +34,6 @@ LONG screen_height();
 // The frame rectangle and the minimized, maximized and hidden flags; false
 // when the window is gone.
 bool query_frame(Window w, DesktopWindow* out);
+// The minimized, maximized and hidden flags alone; false when the window is
+// gone.
+bool query_state(Window w, DesktopWindow* out);

@@ -3,7 +3,6 @@
 // title, process and task-bar flag.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XRes.h>
 
 #include <algorithm>
 
@@ -11,6 +10,7 @@
 #include "platform/host/x11/x11_calls.h"
 #include "platform/host/x11/x11_connection.h"
 #include "platform/host/x11/x11_hidden.h"
+#include "platform/host/x11/x11_owner.h"
 
 namespace {
 
@@ -112,32 +112,11 @@ bool window_title(Window w, std::string* title) {
     return true;
 }
 
-PID client_pid(Window w) {
-    const Desktop& d = *desktop();
-    std::vector<unsigned long> pid;
-    if (read_longs(w, d.atoms.wmPid, XA_CARDINAL, &pid, 1) && !pid.empty() && pid[0] != 0) {
-        return static_cast<PID>(pid[0]);
-    }
-    XResClientIdSpec wanted{w, XRES_CLIENT_ID_PID_MASK};
-    long n = 0;
-    XResClientIdValue* ids = nullptr;
-    PID out = 0;
-    if (XResQueryClientIds(d.display, 1, &wanted, &n, &ids) == Success) {
-        for (long i = 0; i < n && out == 0; ++i) {
-            pid_t p = XResGetClientPid(&ids[i]);
-            if (p > 0) out = static_cast<PID>(p);
-        }
-        XResClientIdsDestroy(n, ids);
-    }
-    desktop_take_reply_error();
-    return out;
-}
-
 bool make_entry(Window w, DesktopWindow* out) {
     *out = DesktopWindow{};
     if (!window_title(w, &out->title)) return false;
     out->handle = static_cast<ULONG>(w);
-    out->pid = client_pid(w);
+    out->pid = window_owner(w);
     const DesktopAtoms& a = desktop()->atoms;
     out->inTaskList = !has_atom(w, a.wmState, a.skipTaskbar);
     return desktop_take_reply_error() == 0;

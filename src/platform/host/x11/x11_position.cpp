@@ -1,19 +1,38 @@
-// WinSetWindowPos on the X desktop: each flag becomes the EWMH request (or
-// the plain Xlib call where no window manager runs), and the call waits until
-// the window's state read back from the server shows the change.
+// Position and state changes on the X desktop: each change becomes the EWMH
+// request (or the plain Xlib call where no window manager runs), and the call
+// waits until the window's state read back from the server shows it.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/host/host_desktop_wait.h"
 #include "platform/host/x11/x11_calls.h"
 #include "platform/host/x11/x11_geometry.h"
 #include "platform/host/x11/x11_hidden.h"
+#include "platform/host/x11/x11_size_watch.h"
+#include "platform/host/x11/x11_stacking.h"
 
 namespace {
 
 constexpr long kSourcePager = 2;
+constexpr long kMoveAndSize = 0xF << 8;  // _NET_MOVERESIZE_WINDOW: x, y, width, height
+// How long a manager has to restack or to map a minimized window before it
+// is asked again (the frame restacked directly, the window mapped again).
+constexpr int kAskAgainMs = 250;
+constexpr auto kHoldMs = std::chrono::milliseconds(40);
+constexpr int kRounds = 3;
+
+// The bottom left corner is what a position names, and what a new size
+// keeps: within a pixel.
+bool corner_placed(const DesktopRequest& r, const DesktopWindow& now) {
+    if (!(r.changes & (DESKTOP_MOVE | DESKTOP_SIZE))) return true;
+    return std::abs(now.left - r.left) <= 1 &&
+           std::abs((now.top + now.height) - (r.top + r.height)) <= 1;
+}
 
 bool withdrawn(Window w) {
     XWindowAttributes a;
@@ -33,22 +52,49 @@ void hide(Window w) {
 }
 
 void unminimize(Window w) {
-    // Mapping an iconic window asks for the normal state (ICCCM 4.1.4).
-    if (icccm_state(w) == IconicState) XMapWindow(desktop()->display, w);
+    // Mapping an iconic window asks for the normal state (ICCCM 4.1.4); a
+    // window of another desktop is Iconic too, and stays where it is.
+    if (window_minimized(w)) XMapWindow(desktop()->display, w);
 }
 
+// Asks for the frame's bottom left corner where the request puts it, so a
+// size that the manager rounds or refuses keeps that corner.
 void move_resize(const DesktopRequest& r) {
     const Desktop& d = *desktop();
     FrameExtents e = frame_extents(r.handle);
     int width = std::max<long>(1, r.width - e.left - e.right);
     int height = std::max<long>(1, r.height - e.top - e.bottom);
+    long bottom = r.top + r.height;
     if (wm_supports(d.atoms.moveResize)) {
-        // North-west gravity: x and y place the frame's top left corner.
-        long flags = NorthWestGravity | (kSourcePager << 12) | (0xF << 8);
-        send_to_root(r.handle, d.atoms.moveResize, flags, r.left, r.top, width, height);
+        // South-west gravity: the client's bottom left corner as asked becomes
+        // the frame's (ICCCM 4.1.2.3); the manager's frame holds the margin.
+        FrameExtents m = client_margin(r.handle);
+        long flags = SouthWestGravity | (kSourcePager << 12) | kMoveAndSize;
+        send_to_root(r.handle, d.atoms.moveResize, flags, r.left - m.left,
+                     bottom + m.bottom - height, width, height);
     } else {
-        XMoveResizeWindow(d.display, r.handle, r.left + static_cast<int>(e.left),
-                          r.top + static_cast<int>(e.top), width, height);
+        XMoveResizeWindow(d.display, r.handle, static_cast<int>(r.left + e.left),
+                          static_cast<int>(bottom - e.bottom - height), width, height);
+    }
+}
+
+// A second move for a manager that did not keep the corner while it sized
+// the frame (xterm's rows under fluxbox): the size it settled on asked for
+// again, with the top where the corner needs it.
+void move_corner(const DesktopRequest& r, const DesktopWindow& now) {
+    const Desktop& d = *desktop();
+    FrameExtents e = frame_extents(r.handle);
+    int width = std::max<long>(1, now.width - e.left - e.right);
+    int height = std::max<long>(1, now.height - e.top - e.bottom);
+    long top = r.top + r.height - now.height;
+    if (wm_supports(d.atoms.moveResize)) {
+        FrameExtents m = client_margin(r.handle);
+        long flags = NorthWestGravity | (kSourcePager << 12) | kMoveAndSize;
+        send_to_root(r.handle, d.atoms.moveResize, flags, r.left - m.left, top - m.top, width,
+                     height);
+    } else {
+        XMoveWindow(d.display, r.handle, static_cast<int>(r.left + e.left),
+                    static_cast<int>(top + e.top));
     }
 }
 
@@ -58,77 +104,49 @@ void restack(const DesktopRequest& r) {
     if (wm_supports(d.atoms.restack)) {
         send_to_root(r.handle, d.atoms.restack, kSourcePager, 0, top ? Above : Below);
     } else if (top) {
+        // As a client asks (ICCCM 4.1.5): xfwm4 has no EWMH request for it. Only
+        // then, as some managers (icewm) raise the client alone this way,
+        // above its own dialogs.
         XRaiseWindow(d.display, r.handle);
     } else {
         XLowerWindow(d.display, r.handle);
     }
 }
 
-// The top-level ancestor of `w`: its frame under a reparenting window manager.
-Window top_level(Window w) {
-    const Desktop& d = *desktop();
-    for (;;) {
-        Window root = 0, parent = 0, *kids = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(d.display, w, &root, &parent, &kids, &n)) return 0;
-        if (kids != nullptr) XFree(kids);
-        if (parent == root || parent == 0) return w;
-        w = parent;
-    }
-}
-
-// True when `w` is at the top (or bottom) of the viewable top-levels.
-bool stacked_at(Window w, bool top) {
-    const Desktop& d = *desktop();
-    std::vector<unsigned long> stacking;
-    if (wm_running() && read_longs(d.root, d.atoms.clientListStacking, XA_WINDOW, &stacking)) {
-        return !stacking.empty() && (top ? stacking.back() : stacking.front()) == w;
-    }
-    Window frame = top_level(w);
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d.display, d.root, &root, &parent, &kids, &n)) return false;
-    std::vector<Window> viewable;
-    for (unsigned int i = 0; i < n; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(d.display, kids[i], &a) && a.map_state == IsViewable) {
-            viewable.push_back(kids[i]);
-        }
-    }
-    if (kids != nullptr) XFree(kids);
-    return !viewable.empty() && (top ? viewable.back() : viewable.front()) == frame;
-}
-
-// How far the window manager may round a size: the client's resize steps.
-void size_steps(Window w, long* dx, long* dy) {
-    XSizeHints hints{};
-    long supplied = 0;
-    *dx = *dy = 1;
-    if (XGetWMNormalHints(desktop()->display, w, &hints, &supplied) && (hints.flags & PResizeInc)) {
-        *dx = std::max(1, hints.width_inc);
-        *dy = std::max(1, hints.height_inc);
-    }
-}
-
-bool applied(const DesktopRequest& r, long dx, long dy) {
-    DesktopWindow now;
-    if (!query_frame(r.handle, &now)) return false;
+// Everything but the position has taken effect.
+bool settled(const DesktopRequest& r, SizeWatch* size, DesktopWindow* now) {
     unsigned fl = r.changes;
+    // The geometry only where it is asked for: /A waits once for every window.
+    bool placing = fl & (DESKTOP_MOVE | DESKTOP_SIZE);
+    if (!(placing ? query_frame(r.handle, now) : query_state(r.handle, now))) return false;
     if ((fl & DESKTOP_HIDE) && !withdrawn(r.handle)) return false;
-    if ((fl & DESKTOP_SHOW) && !(fl & DESKTOP_HIDE) && now.hidden) return false;
-    if ((fl & DESKTOP_MINIMIZE) && !now.minimized) return false;
-    if ((fl & DESKTOP_MAXIMIZE) && !now.maximized) return false;
+    if ((fl & DESKTOP_SHOW) && !(fl & DESKTOP_HIDE) && now->hidden) return false;
+    if ((fl & DESKTOP_MINIMIZE) && !now->minimized) return false;
+    if ((fl & DESKTOP_MAXIMIZE) && !now->maximized) return false;
     bool restores = (fl & DESKTOP_RESTORE) && !(fl & (DESKTOP_MINIMIZE | DESKTOP_MAXIMIZE));
-    if (restores && (now.minimized || now.maximized)) return false;
-    if ((fl & DESKTOP_UNMINIMIZE) && now.minimized) return false;
-    if ((fl & DESKTOP_SIZE) &&
-        (std::abs(now.width - r.width) >= dx || std::abs(now.height - r.height) >= dy)) {
-        return false;
-    }
-    if ((fl & DESKTOP_MOVE) && (now.left != r.left || now.top != r.top)) return false;
+    if (restores && (now->minimized || now->maximized)) return false;
+    if ((fl & DESKTOP_UNMINIMIZE) && now->minimized) return false;
+    if ((fl & DESKTOP_SIZE) && !size_settled(r, *now, size)) return false;
     if ((fl & DESKTOP_RAISE) && !stacked_at(r.handle, true)) return false;
     if ((fl & DESKTOP_LOWER) && !stacked_at(r.handle, false)) return false;
     return true;
+}
+
+bool applied(const DesktopRequest& r, SizeWatch* size) {
+    DesktopWindow now;
+    return settled(r, size, &now) && corner_placed(r, now);
+}
+
+// False when the manager says beforehand that it will not do what is asked.
+bool allowed(const DesktopRequest& r) {
+    const DesktopAtoms& a = desktop()->atoms;
+    Window w = r.handle;
+    if ((r.changes & DESKTOP_MINIMIZE) && !wm_allows(w, a.actionMinimize)) return false;
+    if ((r.changes & DESKTOP_MAXIMIZE) &&
+        !(wm_allows(w, a.actionMaximizeHorz) && wm_allows(w, a.actionMaximizeVert))) {
+        return false;
+    }
+    return !(r.changes & DESKTOP_MOVE) || wm_allows(w, a.actionMove);
 }
 
 void send_requests(const DesktopRequest& r) {
@@ -147,14 +165,54 @@ void send_requests(const DesktopRequest& r) {
     XFlush(desktop()->display);
 }
 
+// Waits for the request, then gives a frame whose size settled but whose
+// corner did not the second move.
+bool placed(const DesktopRequest& r, SizeWatch* size) {
+    DesktopWindow now;
+    if (!wait_for([&] { return settled(r, size, &now); }, wait_budget_ms())) return false;
+    if (corner_placed(r, now)) return true;
+    move_corner(r, now);
+    XFlush(desktop()->display);
+    return wait_for([&] { return applied(r, size); }, wait_budget_ms());
+}
+
+// Sends the requests and waits for them. A new size must still hold a little
+// later: a client may size itself anew once the manager has sized it.
+bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
+    SizeWatch size = size_watch(r.handle, before);
+    send_requests(r);
+    DesktopWindow now;
+    bool restacks = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
+    bool unminimizes = r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE);
+    if ((restacks || unminimizes) &&
+        !wait_for([&] { return settled(r, &size, &now); }, kAskAgainMs)) {
+        // The last resort, for a manager that took neither request.
+        if (restacks) restack_frame_in_layer(r.handle, (r.changes & DESKTOP_RAISE) != 0);
+        // A manager still busy minimizing (fluxbox) lets a first map pass.
+        if (unminimizes) unminimize(r.handle);
+        XFlush(desktop()->display);
+    }
+    bool resizes = r.changes & (DESKTOP_MOVE | DESKTOP_SIZE);
+    for (int round = 0; round < kRounds; ++round) {
+        if (!placed(r, &size)) return false;
+        if (!resizes) return true;
+        std::this_thread::sleep_for(kHoldMs);
+        if (applied(r, &size)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int x11_change(const DesktopRequest& r) {
-    if (desktop() == nullptr || !window_exists(r.handle)) return DESKTOP_NO_WINDOW;
-    send_requests(r);
-    long dx = 1, dy = 1;
-    size_steps(r.handle, &dx, &dy);
-    bool done = wait_for([&r, dx, dy] { return applied(r, dx, dy); });
+    DesktopWindow before;
+    if (desktop() == nullptr) return DESKTOP_NO_WINDOW;
+    bool sizing = r.changes & DESKTOP_SIZE;
+    if (!(sizing ? query_frame(r.handle, &before) : window_exists(r.handle))) {
+        return DESKTOP_NO_WINDOW;
+    }
+    // The manager refused beforehand, or did not carry it out in time.
+    bool done = allowed(r) && carry_out(r, before);
     desktop_take_x_error();
     return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }

@@ -1,0 +1,151 @@
+// The stacking checks of WinSetWindowPos with SWP_ZORDER, read from the
+// server's own order of the top-level windows: some managers (fluxbox) keep
+// _NET_CLIENT_LIST_STACKING in mapping order, so only the server tells.
+#include "platform/host/x11/x11_stacking.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <vector>
+
+namespace {
+
+// The layers EWMH managers keep, bottom to top.
+enum Layer { kDesktopLayer, kBelowLayer, kNormalLayer, kAboveLayer, kDockLayer };
+
+// A panel that reserves an edge of the screen is a dock even without the
+// window type (icewm's task bar).
+bool reserves_edge(Window w) {
+    std::vector<unsigned long> strut;
+    return read_longs(w, desktop()->atoms.strut, XA_CARDINAL, &strut, 4) && !strut.empty();
+}
+
+Layer layer_of(Window w) {
+    const DesktopAtoms& a = desktop()->atoms;
+    if (has_atom(w, a.windowType, a.typeDesktop)) return kDesktopLayer;
+    if (has_atom(w, a.windowType, a.typeDock) || reserves_edge(w)) return kDockLayer;
+    if (has_atom(w, a.wmState, a.stateBelow)) return kBelowLayer;
+    if (has_atom(w, a.wmState, a.stateAbove)) return kAboveLayer;
+    return kNormalLayer;
+}
+
+// True when `w` is a transient of `owner`, directly or through its owners.
+bool transient_of(Window w, Window owner) {
+    Display* d = desktop()->display;
+    for (int depth = 0; depth < 8; ++depth) {
+        Window up = 0;
+        if (!XGetTransientForHint(d, w, &up) || up == 0 || up == w) return false;
+        if (up == owner) return true;
+        w = up;
+    }
+    return false;
+}
+
+struct Children {
+    Window* items = nullptr;
+    unsigned int count = 0;
+    explicit Children(Window parent) {
+        Window root = 0, up = 0;
+        if (!XQueryTree(desktop()->display, parent, &root, &up, &items, &count)) count = 0;
+    }
+    ~Children() {
+        if (items != nullptr) XFree(items);
+    }
+};
+
+// The managed client inside the frame `w` (a window that holds WM_STATE, at
+// most three levels down); 0 for the manager's own windows.
+Window client_in(Window w, int depth = 0) {
+    const DesktopAtoms& a = desktop()->atoms;
+    std::vector<unsigned long> state;
+    if (read_longs(w, a.icccmState, a.icccmState, &state, 2)) return w;
+    if (depth == 3) return 0;
+    Children kids(w);
+    for (unsigned int i = 0; i < kids.count; ++i) {
+        if (Window c = client_in(kids.items[i], depth + 1)) return c;
+    }
+    return 0;
+}
+
+// The top-level ancestor of `w`: its frame under a reparenting window manager.
+Window top_level(Window w) {
+    const Desktop& d = *desktop();
+    for (;;) {
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d.display, w, &root, &parent, &kids, &n)) return 0;
+        if (kids != nullptr) XFree(kids);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
+// The client a top-level shows, when it is shown: 0 for unmapped windows
+// and for the manager's own (menus, panels). Frames may be override-redirect
+// windows themselves (fluxbox).
+Window shown_client(Window top, bool managed) {
+    XWindowAttributes a;
+    if (!window_exists(top, &a) || a.map_state != IsViewable) return 0;
+    return managed ? client_in(top) : top;
+}
+
+// Where the frame of `w` stands among the root's children; -1 when it is
+// not one of them.
+long index_of_frame(const Children& tops, Window w) {
+    Window frame = top_level(w);
+    for (long i = 0; frame != 0 && i < static_cast<long>(tops.count); ++i) {
+        if (tops.items[i] == frame) return i;
+    }
+    return -1;
+}
+
+// The top-levels between the frame at `at` and the top (bottom) of the
+// stack that hold a shown window of the same layer as `w` and not one of its
+// own transients (or owners): the windows that keep it from that end.
+std::vector<long> in_the_way(const Children& tops, long at, Window w, bool top,
+                             bool stop_at_first) {
+    bool managed = wm_running();
+    Layer layer = layer_of(w);
+    long dir = top ? 1 : -1;  // the server lists the children bottom first
+    std::vector<long> out;
+    for (long i = at + dir; i >= 0 && i < static_cast<long>(tops.count); i += dir) {
+        Window other = shown_client(tops.items[i], managed);
+        if (other == 0 || layer_of(other) != layer) continue;
+        if (top ? transient_of(other, w) : transient_of(w, other)) continue;
+        out.push_back(i);
+        if (stop_at_first) break;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool stacked_at(Window w, bool top) {
+    Children tops(desktop()->root);
+    long at = index_of_frame(tops, w);
+    return at >= 0 && in_the_way(tops, at, w, top, true).empty();
+}
+
+void restack_frame_in_layer(Window w, bool top) {
+    Display* d = desktop()->display;
+    Children tops(desktop()->root);
+    long at = index_of_frame(tops, w);
+    if (at < 0) return;
+    std::vector<long> blockers = in_the_way(tops, at, w, top, false);
+    if (blockers.empty()) return;
+    XWindowChanges change{};
+    change.sibling = tops.items[blockers.back()];
+    change.stack_mode = top ? Above : Below;
+    Window frame = tops.items[at];
+    XConfigureWindow(d, frame, CWSibling | CWStackMode, &change);
+    if (!top) return;
+    // Its own dialogs go on above it, in the order they had.
+    bool managed = wm_running();
+    for (unsigned int i = 0; i < tops.count; ++i) {
+        Window other = shown_client(tops.items[i], managed);
+        if (other == 0 || !transient_of(other, w)) continue;
+        change.sibling = frame;
+        frame = tops.items[i];
+        XConfigureWindow(d, frame, CWSibling | CWStackMode, &change);
+    }
+}
