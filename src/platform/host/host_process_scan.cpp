@@ -165,6 +165,20 @@ PID entry_pid(const char* name) {
     return *end == '\0' && v <= 0x7FFFFFFFUL ? static_cast<PID>(v) : 0;
 }
 
+// Calls `visit` with the pid of each process entry of /proc, in its order.
+template <typename Visit>
+void for_each_pid(Visit visit) {
+    if (proc_fd() < 0) return;
+    DIR* dir = fdopendir(dup(proc_fd()));
+    if (dir == nullptr) return;
+    // The copy shares its reading position with the kept /proc.
+    rewinddir(dir);
+    while (dirent* e = readdir(dir)) {
+        if (PID pid = entry_pid(e->d_name); pid != 0) visit(pid);
+    }
+    closedir(dir);
+}
+
 bool is_regular_file(PID pid, const std::string& argument) {
     struct stat st {};
     if (argument.starts_with('/')) return stat(argument.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -192,17 +206,11 @@ const std::string& host_name(std::uint32_t id) {
 
 std::vector<HostProcess> host_scan_processes() {
     std::vector<HostProcess> out;
-    if (proc_fd() < 0) return out;
-    DIR* dir = fdopendir(dup(proc_fd()));
-    if (dir == nullptr) return out;
-    // The copy shares its reading position with the kept /proc.
-    rewinddir(dir);
-    while (dirent* e = readdir(dir)) {
-        PID pid = entry_pid(e->d_name);
+    for_each_pid([&out](PID pid) {
         char text[1024];
         StatFields f;
         // A process that ends while the table is read is left out.
-        if (pid == 0 || !read_stat(pid, text, &f)) continue;
+        if (!read_stat(pid, text, &f)) return;
         HostProcess p;
         p.pid = pid;
         p.ppid = static_cast<PID>(f.ppid);
@@ -211,11 +219,16 @@ std::vector<HostProcess> host_scan_processes() {
         p.startTime = f.startTime;
         find_executable(p, f);
         out.push_back(p);
-    }
-    closedir(dir);
+    });
     auto byPid = [](const HostProcess& a, const HostProcess& b) { return a.pid < b.pid; };
     // /proc lists processes in pid order already.
     if (!std::is_sorted(out.begin(), out.end(), byPid)) std::sort(out.begin(), out.end(), byPid);
+    return out;
+}
+
+std::vector<PID> host_running_pids() {
+    std::vector<PID> out;
+    for_each_pid([&out](PID pid) { out.push_back(pid); });
     return out;
 }
 

@@ -29,6 +29,9 @@ const std::string& host_name(std::uint32_t id);
 // Every process of /proc, in ascending pid order.
 std::vector<HostProcess> host_scan_processes();
 
+// The pid of every process in /proc now, without reading any of them.
+std::vector<PID> host_running_pids();
+
 // The start time of a running process (not a zombie); false when it is gone.
 bool host_process_start_time(PID pid, unsigned long long* startTime);
 

@@ -25,6 +25,12 @@ struct Reading {
 
 Reading newest;
 
+// Orders a reading's processes and pids alike, for the searches by pid.
+struct PidOrder {
+    bool operator()(const HostProcess& p, PID pid) const { return p.pid < pid; }
+    bool operator()(PID pid, const HostProcess& p) const { return pid < p.pid; }
+};
+
 USHORT module_handle(std::size_t index) {
     bool named = newest.processes[index].exe != 0 && index < 0xFFFF;
     return named ? static_cast<USHORT>(index + 1) : 0;
@@ -147,11 +153,23 @@ APIRET host_query_module_script(HMODULE hmod, ULONG cbName, PCHAR pch) {
 
 bool host_listed_process_gone(PID pid) {
     const std::vector<HostProcess>& all = newest.processes;
-    auto it = std::lower_bound(all.begin(), all.end(), pid,
-                               [](const HostProcess& p, PID wanted) { return p.pid < wanted; });
+    auto it = std::lower_bound(all.begin(), all.end(), pid, PidOrder{});
     if (it == all.end() || it->pid != pid) return false;
     unsigned long long startTime = 0;
     return !host_process_start_time(pid, &startTime) || startTime != it->startTime;
+}
+
+bool host_listed_children(PID parent, std::vector<PID>* out) {
+    if (newest.processes.empty()) return false;
+    out->clear();
+    for (const HostProcess& p : newest.processes) {
+        if (p.ppid == parent) out->push_back(p.pid);
+    }
+    for (PID pid : host_running_pids()) {
+        if (!std::binary_search(newest.processes.begin(), newest.processes.end(), pid, PidOrder{}))
+            out->push_back(pid);
+    }
+    return true;
 }
 
 APIRET host_query_module_handle(PCSZ pszModname, PHMODULE phmod) {
