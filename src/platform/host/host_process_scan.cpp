@@ -1,5 +1,5 @@
-// Reading the host's process table from /proc: one stat file and one exe link
-// per process, read relative to one open /proc.
+// Reading the host's process table from /proc: one stat file per process,
+// and the exe link of those whose name is asked for, relative to one open /proc.
 #include "platform/host/host_process_scan.h"
 
 #include <dirent.h>
@@ -136,18 +136,8 @@ std::uint32_t hidden_exe(PID pid, std::string_view comm) {
     return host_name_id(first.starts_with('/') ? first : comm);
 }
 
-void find_executable(HostProcess& p, const StatFields& f) {
-    if (f.state == 'Z' || (f.flags & kKernelThread) != 0) return;
-    LinkText text;
-    std::string_view link;
-    if (!read_link(p.pid, "exe", text, &link)) {
-        if (errno == EACCES || errno == EPERM) p.exe = hidden_exe(p.pid, f.comm);
-        return;
-    }
-    p.exeLink = host_name_id(link);
-    // A binary replaced or deleted while it runs is still the program it ran.
-    if (link.ends_with(kDeleted)) link.remove_suffix(kDeleted.size());
-    p.exe = host_name_id(link);
+bool runs_no_executable(const StatFields& f) {
+    return f.state == 'Z' || (f.flags & kKernelThread) != 0;
 }
 
 // 2 on a pseudo-terminal, 0 on any other terminal (a virtual console), 4 with none.
@@ -217,13 +207,33 @@ std::vector<HostProcess> host_scan_processes() {
         p.type = static_cast<BYTE>(process_type(f.ttyNr));
         p.threads = static_cast<USHORT>(std::clamp(f.threads, 1L, long{kMostThreadRecords}));
         p.startTime = f.startTime;
-        find_executable(p, f);
+        p.exeKnown = runs_no_executable(f);
         out.push_back(p);
     });
     auto byPid = [](const HostProcess& a, const HostProcess& b) { return a.pid < b.pid; };
     // /proc lists processes in pid order already.
     if (!std::is_sorted(out.begin(), out.end(), byPid)) std::sort(out.begin(), out.end(), byPid);
     return out;
+}
+
+void host_process_executable(HostProcess* p) {
+    p->exeKnown = true;
+    LinkText text;
+    std::string_view link;
+    if (read_link(p->pid, "exe", text, &link)) {
+        p->exeLink = host_name_id(link);
+        // A binary replaced or deleted while it runs is still the program it ran.
+        if (link.ends_with(kDeleted)) link.remove_suffix(kDeleted.size());
+        p->exe = host_name_id(link);
+        return;
+    }
+    if (errno != EACCES && errno != EPERM) return;
+    // A hidden link says nothing of the process: its stat tells whether it is
+    // the one that was read and what it is called.
+    char stat[1024];
+    StatFields f;
+    if (!read_stat(p->pid, stat, &f) || f.startTime != p->startTime || runs_no_executable(f)) return;
+    p->exe = hidden_exe(p->pid, f.comm);
 }
 
 std::vector<PID> host_running_pids() {

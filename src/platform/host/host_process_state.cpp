@@ -31,8 +31,11 @@ struct PidOrder {
     bool operator()(PID pid, const HostProcess& p) const { return pid < p.pid; }
 };
 
+// Every process that may run an executable has a handle; what it runs is
+// read when its name is first asked for.
 USHORT module_handle(std::size_t index) {
-    bool named = newest.processes[index].exe != 0 && index < 0xFFFF;
+    const HostProcess& p = newest.processes[index];
+    bool named = (!p.exeKnown || p.exe != 0) && index < 0xFFFF;
     return named ? static_cast<USHORT>(index + 1) : 0;
 }
 
@@ -88,10 +91,15 @@ USHORT qprocstatus16(PVOID pBuf, USHORT cbBuf) {
 
 // The process of a module handle while it still runs what it ran: the exe
 // link reads the same (a zombie has none), or, where the link is hidden, the
-// process has its start time still.
+// process has its start time still. The first ask reads what it runs, which
+// is that check.
 HostProcess* running_process(HMODULE hmod) {
     if (hmod == 0 || hmod > newest.processes.size()) return nullptr;
     HostProcess& p = newest.processes[hmod - 1];
+    if (!p.exeKnown) {
+        host_process_executable(&p);
+        return p.exe != 0 ? &p : nullptr;
+    }
     if (p.exe == 0) return nullptr;
     if (p.exeLink != 0) return host_process_exe_link_is(p.pid, host_name(p.exeLink)) ? &p : nullptr;
     unsigned long long startTime = 0;
@@ -139,6 +147,8 @@ APIRET host_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch) {
 APIRET host_query_module_script(HMODULE hmod, ULONG cbName, PCHAR pch) {
     if (hmod == 0 || hmod > newest.processes.size()) return ERROR_INVALID_HANDLE;
     HostProcess& p = newest.processes[hmod - 1];
+    if (!p.exeKnown) host_process_executable(&p);
+    if (p.exe == 0) return ERROR_INVALID_HANDLE;
     if (!p.scriptKnown) {
         p.scriptKnown = true;
         std::string script;
