@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,9 @@ constexpr std::string_view kDeleted = " (deleted)";
 // Process records count threads in 16 bits.
 constexpr long kMostThreadRecords = 0xFFFF;
 
+// The numbers of /proc/PID/stat from ppid to starttime.
+constexpr std::size_t kStatNumbers = 19;
+
 // The fields of /proc/PID/stat; the command name may hold blanks and
 // parentheses, so it ends at the last ')'.
 struct StatFields {
@@ -46,13 +50,24 @@ bool parse_stat(char* text, StatFields* f) {
     char* close = std::strrchr(text, ')');
     if (open == nullptr || close == nullptr || close < open) return false;
     f->comm = std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
-    // state ppid pgrp session tty_nr tpgid flags minflt cminflt majflt cmajflt
-    // utime stime cutime cstime priority nice num_threads itrealvalue starttime
-    int n = std::sscanf(close + 1,
-                        " %c %ld %*d %*d %ld %*d %lu %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %ld"
-                        " %*d %llu",
-                        &f->state, &f->ppid, &f->ttyNr, &f->flags, &f->threads, &f->startTime);
-    return n == 6;
+    if (close[1] != ' ' || close[2] == '\0' || close[2] == ' ') return false;
+    f->state = close[2];
+    // ppid pgrp session tty_nr tpgid flags minflt cminflt majflt cmajflt utime
+    // stime cutime cstime priority nice num_threads itrealvalue starttime
+    std::array<long long, kStatNumbers> v{};
+    char* at = close + 3;
+    for (long long& n : v) {
+        char* end = nullptr;
+        n = std::strtoll(at, &end, 10);
+        if (end == at) return false;
+        at = end;
+    }
+    f->ppid = static_cast<long>(v[0]);
+    f->ttyNr = static_cast<long>(v[3]);
+    f->flags = static_cast<unsigned long>(v[5]);
+    f->threads = static_cast<long>(v[16]);
+    f->startTime = static_cast<unsigned long long>(v[18]);
+    return true;
 }
 
 // The one open /proc that every look goes through, kept for the process.
