@@ -72,7 +72,8 @@ void BM_TaskherdVerbose(benchmark::State& state) {
 }
 
 // The part of every command that is not the desktop's: start-up, the
-// catalogue and the snapshot of every process; /Q /E: of no program ends there.
+// catalogue and the snapshot of every process; /Q /E: of no program ends there,
+// after asking every process what it runs, which a listing does not.
 void BM_TaskherdWithoutDesktop(benchmark::State& state) {
     for (auto _ : state) {
         if (run_quietly({TASKHERD_BINARY, "/Q", "/E:no-such-program"}) == 0) {

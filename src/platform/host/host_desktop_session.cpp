@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/host/host_process.h"
+
 namespace {
 
 std::string read_file(const std::string& path) {
@@ -54,7 +56,7 @@ bool read_stat(PID pid, StatFields* out) {
 }
 
 // Children from the kernel's per-thread lists, else from a scan of /proc.
-std::vector<PID> children_of(PID owner) {
+std::vector<PID> children_in_tasks(PID owner) {
     std::string base = "/proc/" + std::to_string(owner) + "/task/";
     std::vector<PID> tasks = numbered_entries(base);
     std::vector<PID> out;
@@ -94,15 +96,30 @@ bool on_pseudo_terminal(unsigned long ttyNr) {
     return major >= 136 && major <= 143;
 }
 
+ShellChild shell_child(PID c, const StatFields& s) {
+    ShellChild child;
+    child.pid = c;
+    child.windowId = window_id_of(c);
+    child.leadsPty = s.session == c && on_pseudo_terminal(s.ttyNr);
+    return child;
+}
+
+// A terminal server may run hundreds of threads, each with a children file
+// of its own; the process table just read names the few candidates at once,
+// and each one's stat tells whether it is a child still.
 std::vector<ShellChild> shell_children(PID owner) {
     std::vector<ShellChild> out;
-    for (PID c : children_of(owner)) {
-        ShellChild child;
-        child.pid = c;
-        child.windowId = window_id_of(c);
+    std::vector<PID> candidates;
+    if (host_listed_children(owner, &candidates)) {
+        for (PID c : candidates) {
+            StatFields s;
+            if (read_stat(c, &s) && s.ppid == owner) out.push_back(shell_child(c, s));
+        }
+        return out;
+    }
+    for (PID c : children_in_tasks(owner)) {
         StatFields s;
-        child.leadsPty = read_stat(c, &s) && s.session == c && on_pseudo_terminal(s.ttyNr);
-        out.push_back(child);
+        out.push_back(shell_child(c, read_stat(c, &s) ? s : StatFields{}));
     }
     return out;
 }

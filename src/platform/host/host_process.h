@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/common/ascii_name.h"
 #include "platform/os2.h"
@@ -32,6 +33,10 @@ APIRET host_free_module(HMODULE hmod);
 // True when the latest reading of the process table holds `pid` but that
 // process has ended since, or its pid went to another.
 bool host_listed_process_gone(PID pid);
+// The pids that may be children of `parent` now: those the latest reading
+// lists with that parent, and every pid that has appeared since; each is to
+// be checked against its own stat. False when nothing has been read yet.
+bool host_listed_children(PID parent, std::vector<PID>* out);
 
 // host_process_kill.cpp: SIGTERM, and SIGKILL for the forced request.
 APIRET host_kill_process(ULONG action, PID pid);

@@ -1,5 +1,5 @@
-// Reading the host's process table from /proc: one stat file and one exe link
-// per process, read relative to one open /proc.
+// Reading the host's process table from /proc: one stat file per process,
+// and the exe link of those whose name is asked for, relative to one open /proc.
 #include "platform/host/host_process_scan.h"
 
 #include <dirent.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,9 @@ constexpr std::string_view kDeleted = " (deleted)";
 // Process records count threads in 16 bits.
 constexpr long kMostThreadRecords = 0xFFFF;
 
+// The numbers of /proc/PID/stat from ppid to starttime.
+constexpr std::size_t kStatNumbers = 19;
+
 // The fields of /proc/PID/stat; the command name may hold blanks and
 // parentheses, so it ends at the last ')'.
 struct StatFields {
@@ -46,13 +50,24 @@ bool parse_stat(char* text, StatFields* f) {
     char* close = std::strrchr(text, ')');
     if (open == nullptr || close == nullptr || close < open) return false;
     f->comm = std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
-    // state ppid pgrp session tty_nr tpgid flags minflt cminflt majflt cmajflt
-    // utime stime cutime cstime priority nice num_threads itrealvalue starttime
-    int n = std::sscanf(close + 1,
-                        " %c %ld %*d %*d %ld %*d %lu %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %ld"
-                        " %*d %llu",
-                        &f->state, &f->ppid, &f->ttyNr, &f->flags, &f->threads, &f->startTime);
-    return n == 6;
+    if (close[1] != ' ' || close[2] == '\0' || close[2] == ' ') return false;
+    f->state = close[2];
+    // ppid pgrp session tty_nr tpgid flags minflt cminflt majflt cmajflt utime
+    // stime cutime cstime priority nice num_threads itrealvalue starttime
+    std::array<long long, kStatNumbers> v{};
+    char* at = close + 3;
+    for (long long& n : v) {
+        char* end = nullptr;
+        n = std::strtoll(at, &end, 10);
+        if (end == at) return false;
+        at = end;
+    }
+    f->ppid = static_cast<long>(v[0]);
+    f->ttyNr = static_cast<long>(v[3]);
+    f->flags = static_cast<unsigned long>(v[5]);
+    f->threads = static_cast<long>(v[16]);
+    f->startTime = static_cast<unsigned long long>(v[18]);
+    return true;
 }
 
 // The one open /proc that every look goes through, kept for the process.
@@ -136,18 +151,8 @@ std::uint32_t hidden_exe(PID pid, std::string_view comm) {
     return host_name_id(first.starts_with('/') ? first : comm);
 }
 
-void find_executable(HostProcess& p, const StatFields& f) {
-    if (f.state == 'Z' || (f.flags & kKernelThread) != 0) return;
-    LinkText text;
-    std::string_view link;
-    if (!read_link(p.pid, "exe", text, &link)) {
-        if (errno == EACCES || errno == EPERM) p.exe = hidden_exe(p.pid, f.comm);
-        return;
-    }
-    p.exeLink = host_name_id(link);
-    // A binary replaced or deleted while it runs is still the program it ran.
-    if (link.ends_with(kDeleted)) link.remove_suffix(kDeleted.size());
-    p.exe = host_name_id(link);
+bool runs_no_executable(const StatFields& f) {
+    return f.state == 'Z' || (f.flags & kKernelThread) != 0;
 }
 
 // 2 on a pseudo-terminal, 0 on any other terminal (a virtual console), 4 with none.
@@ -163,6 +168,20 @@ PID entry_pid(const char* name) {
     char* end = nullptr;
     unsigned long v = std::strtoul(name, &end, 10);
     return *end == '\0' && v <= 0x7FFFFFFFUL ? static_cast<PID>(v) : 0;
+}
+
+// Calls `visit` with the pid of each process entry of /proc, in its order.
+template <typename Visit>
+void for_each_pid(Visit visit) {
+    if (proc_fd() < 0) return;
+    DIR* dir = fdopendir(dup(proc_fd()));
+    if (dir == nullptr) return;
+    // The copy shares its reading position with the kept /proc.
+    rewinddir(dir);
+    while (dirent* e = readdir(dir)) {
+        if (PID pid = entry_pid(e->d_name); pid != 0) visit(pid);
+    }
+    closedir(dir);
 }
 
 bool is_regular_file(PID pid, const std::string& argument) {
@@ -192,30 +211,49 @@ const std::string& host_name(std::uint32_t id) {
 
 std::vector<HostProcess> host_scan_processes() {
     std::vector<HostProcess> out;
-    if (proc_fd() < 0) return out;
-    DIR* dir = fdopendir(dup(proc_fd()));
-    if (dir == nullptr) return out;
-    // The copy shares its reading position with the kept /proc.
-    rewinddir(dir);
-    while (dirent* e = readdir(dir)) {
-        PID pid = entry_pid(e->d_name);
+    for_each_pid([&out](PID pid) {
         char text[1024];
         StatFields f;
         // A process that ends while the table is read is left out.
-        if (pid == 0 || !read_stat(pid, text, &f)) continue;
+        if (!read_stat(pid, text, &f)) return;
         HostProcess p;
         p.pid = pid;
         p.ppid = static_cast<PID>(f.ppid);
         p.type = static_cast<BYTE>(process_type(f.ttyNr));
         p.threads = static_cast<USHORT>(std::clamp(f.threads, 1L, long{kMostThreadRecords}));
         p.startTime = f.startTime;
-        find_executable(p, f);
+        p.exeKnown = runs_no_executable(f);
         out.push_back(p);
-    }
-    closedir(dir);
+    });
     auto byPid = [](const HostProcess& a, const HostProcess& b) { return a.pid < b.pid; };
     // /proc lists processes in pid order already.
     if (!std::is_sorted(out.begin(), out.end(), byPid)) std::sort(out.begin(), out.end(), byPid);
+    return out;
+}
+
+void host_process_executable(HostProcess* p) {
+    p->exeKnown = true;
+    LinkText text;
+    std::string_view link;
+    if (read_link(p->pid, "exe", text, &link)) {
+        p->exeLink = host_name_id(link);
+        // A binary replaced or deleted while it runs is still the program it ran.
+        if (link.ends_with(kDeleted)) link.remove_suffix(kDeleted.size());
+        p->exe = host_name_id(link);
+        return;
+    }
+    if (errno != EACCES && errno != EPERM) return;
+    // A hidden link says nothing of the process: its stat tells whether it is
+    // the one that was read and what it is called.
+    char stat[1024];
+    StatFields f;
+    if (!read_stat(p->pid, stat, &f) || f.startTime != p->startTime || runs_no_executable(f)) return;
+    p->exe = hidden_exe(p->pid, f.comm);
+}
+
+std::vector<PID> host_running_pids() {
+    std::vector<PID> out;
+    for_each_pid([&out](PID pid) { out.push_back(pid); });
     return out;
 }
 

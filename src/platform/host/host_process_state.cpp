@@ -25,8 +25,17 @@ struct Reading {
 
 Reading newest;
 
+// Orders a reading's processes and pids alike, for the searches by pid.
+struct PidOrder {
+    bool operator()(const HostProcess& p, PID pid) const { return p.pid < pid; }
+    bool operator()(PID pid, const HostProcess& p) const { return pid < p.pid; }
+};
+
+// Every process that may run an executable has a handle; what it runs is
+// read when its name is first asked for.
 USHORT module_handle(std::size_t index) {
-    bool named = newest.processes[index].exe != 0 && index < 0xFFFF;
+    const HostProcess& p = newest.processes[index];
+    bool named = (!p.exeKnown || p.exe != 0) && index < 0xFFFF;
     return named ? static_cast<USHORT>(index + 1) : 0;
 }
 
@@ -82,10 +91,15 @@ USHORT qprocstatus16(PVOID pBuf, USHORT cbBuf) {
 
 // The process of a module handle while it still runs what it ran: the exe
 // link reads the same (a zombie has none), or, where the link is hidden, the
-// process has its start time still.
+// process has its start time still. The first ask reads what it runs, which
+// is that check.
 HostProcess* running_process(HMODULE hmod) {
     if (hmod == 0 || hmod > newest.processes.size()) return nullptr;
     HostProcess& p = newest.processes[hmod - 1];
+    if (!p.exeKnown) {
+        host_process_executable(&p);
+        return p.exe != 0 ? &p : nullptr;
+    }
     if (p.exe == 0) return nullptr;
     if (p.exeLink != 0) return host_process_exe_link_is(p.pid, host_name(p.exeLink)) ? &p : nullptr;
     unsigned long long startTime = 0;
@@ -133,6 +147,8 @@ APIRET host_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch) {
 APIRET host_query_module_script(HMODULE hmod, ULONG cbName, PCHAR pch) {
     if (hmod == 0 || hmod > newest.processes.size()) return ERROR_INVALID_HANDLE;
     HostProcess& p = newest.processes[hmod - 1];
+    if (!p.exeKnown) host_process_executable(&p);
+    if (p.exe == 0) return ERROR_INVALID_HANDLE;
     if (!p.scriptKnown) {
         p.scriptKnown = true;
         std::string script;
@@ -147,11 +163,23 @@ APIRET host_query_module_script(HMODULE hmod, ULONG cbName, PCHAR pch) {
 
 bool host_listed_process_gone(PID pid) {
     const std::vector<HostProcess>& all = newest.processes;
-    auto it = std::lower_bound(all.begin(), all.end(), pid,
-                               [](const HostProcess& p, PID wanted) { return p.pid < wanted; });
+    auto it = std::lower_bound(all.begin(), all.end(), pid, PidOrder{});
     if (it == all.end() || it->pid != pid) return false;
     unsigned long long startTime = 0;
     return !host_process_start_time(pid, &startTime) || startTime != it->startTime;
+}
+
+bool host_listed_children(PID parent, std::vector<PID>* out) {
+    if (newest.processes.empty()) return false;
+    out->clear();
+    for (const HostProcess& p : newest.processes) {
+        if (p.ppid == parent) out->push_back(p.pid);
+    }
+    for (PID pid : host_running_pids()) {
+        if (!std::binary_search(newest.processes.begin(), newest.processes.end(), pid, PidOrder{}))
+            out->push_back(pid);
+    }
+    return true;
 }
 
 APIRET host_query_module_handle(PCSZ pszModname, PHMODULE phmod) {

@@ -6,6 +6,7 @@ add_executable(taskherd_host_process_tests
   ${CMAKE_CURRENT_LIST_DIR}/process_kill_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process_language_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process_sessions_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/process_terminal_shell_test.cpp
 )
 target_link_libraries(taskherd_host_process_tests PRIVATE taskherd_msg taskherd_platform
                       GTest::gtest_main)

@@ -193,6 +193,32 @@ TEST_F(ProcessSnapshot, ModuleNameFailsOnceTheProcessHasEnded) {
     EXPECT_EQ(module_name(h, &module), ERROR_INVALID_HANDLE);
 }
 
+// What a process runs is read when its name is first asked for: one that
+// ended before that has a handle but no name, and no script.
+TEST_F(ProcessSnapshot, ModuleNameFailsForAProcessThatEndedBeforeTheFirstAsk) {
+    std::map<ULONG, Record> table;
+    {
+        Child child({"sleep", "30"});
+        ASSERT_TRUE(eventually([&] { return proc_exe(child.pid()).ends_with("/sleep"); }));
+        table = by_pid(take_snapshot());
+        kill(child.pid(), SIGKILL);
+        ASSERT_TRUE(eventually([&] { return proc_state(child.pid()) == 'Z'; }));
+        HMODULE h = table[child.pid()].hMte;
+        ASSERT_NE(h, 0u);
+        std::string module;
+        EXPECT_EQ(module_name(h, &module), ERROR_INVALID_HANDLE);
+    }
+    Child other({"sleep", "30"});
+    table = by_pid(take_snapshot());
+    HMODULE h = table[other.pid()].hMte;
+    kill(other.pid(), SIGKILL);
+    ASSERT_EQ(other.wait_for_signal(), SIGKILL);
+    char script[260];
+    EXPECT_EQ(DosQueryModuleScript(h, sizeof script, script), ERROR_INVALID_HANDLE);
+    std::string module;
+    EXPECT_EQ(module_name(h, &module), ERROR_INVALID_HANDLE);
+}
+
 TEST_F(ProcessSnapshot, ModuleNameFailsOnceTheProcessRunsSomethingElse) {
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);

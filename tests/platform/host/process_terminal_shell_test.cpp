@@ -1,0 +1,45 @@
+// A window owner's terminal shell found through the process table just read:
+// children started before and after the reading, and one that has ended.
+#include <unistd.h>
+
+#include "platform/host/host_desktop_session.h"
+#include "process_children.h"
+
+namespace {
+
+using TerminalShell = HostProcessTest;
+
+PID shell_of_window(unsigned long window) {
+    ChildrenCache cache;
+    return terminal_shell(static_cast<PID>(getpid()), window, &cache);
+}
+
+std::vector<std::string> with_window(unsigned long window) {
+    return {"env", "WINDOWID=" + std::to_string(window), "sleep", "30"};
+}
+
+TEST_F(TerminalShell, FindsChildrenStartedBeforeAndAfterTheReading) {
+    Child before(with_window(4201));
+    ASSERT_TRUE(eventually([&] { return proc_exe(before.pid()).ends_with("/sleep"); }));
+    ASSERT_FALSE(take_snapshot().empty());
+    Child after(with_window(4202));
+    ASSERT_TRUE(eventually([&] { return proc_exe(after.pid()).ends_with("/sleep"); }));
+    EXPECT_EQ(shell_of_window(4201), static_cast<PID>(before.pid()));
+    EXPECT_EQ(shell_of_window(4202), static_cast<PID>(after.pid()));
+    EXPECT_EQ(shell_of_window(4203), 0u);
+}
+
+TEST_F(TerminalShell, LeavesOutAChildThatEndedSinceTheReading) {
+    PID ended = 0;
+    {
+        Child gone(with_window(4301));
+        ASSERT_TRUE(eventually([&] { return proc_exe(gone.pid()).ends_with("/sleep"); }));
+        ASSERT_FALSE(take_snapshot().empty());
+        ASSERT_EQ(shell_of_window(4301), static_cast<PID>(gone.pid()));
+        ended = static_cast<PID>(gone.pid());
+    }
+    EXPECT_EQ(proc_state(static_cast<pid_t>(ended)), 0);
+    EXPECT_EQ(shell_of_window(4301), 0u);
+}
+
+}  // namespace
