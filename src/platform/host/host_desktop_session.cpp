@@ -3,10 +3,10 @@
 #include "platform/host/host_desktop_session.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,9 +15,24 @@
 
 namespace {
 
+// What can be read of `path`; false when it cannot be opened. A process may
+// end while its files are read: what was read until then is kept.
+bool read_file(const std::string& path, std::string* text) {
+    text->clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
+        text->append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return true;
+}
+
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    read_file(path, &text);
+    return text;
 }
 
 struct DirCloser {
@@ -62,9 +77,10 @@ std::vector<PID> children_in_tasks(PID owner) {
     std::vector<PID> out;
     bool listed = false;
     for (PID t : tasks) {
-        std::ifstream in(base + std::to_string(t) + "/children");
-        if (!in) continue;
+        std::string text;
+        if (!read_file(base + std::to_string(t) + "/children", &text)) continue;
         listed = true;
+        std::istringstream in(text);
         for (PID c; in >> c;) out.push_back(c);
     }
     if (listed) return out;

@@ -88,9 +88,11 @@ protected:
         EXPECT_NE(api.winGetLastError(hab) & 0xFFFF, 0u);
         EXPECT_LT(ms, kRefusalMs) << "flags " << hex(fl);
     }
+    // The exit code, after whatever the tool wrote to stderr, so that a
+    // failure shows why.
     std::string tool(const std::string& args) {
-        return std::string("env -u TASKHERD_SYSTEM LANG=C TASKHERD_LANGUAGE=eng ") +
-               TASKHERD_BINARY + " " + args + " >/dev/null 2>&1; echo $?";
+        return std::string("env -u TASKHERD_SYSTEM LANG=C TASKHERD_LANGUAGE=eng LIBC_FATAL_STDERR_=1 ") +
+               TASKHERD_BINARY + " " + args + " 2>&1 >/dev/null; echo $?";
     }
 
 public:

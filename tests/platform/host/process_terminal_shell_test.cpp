@@ -1,6 +1,11 @@
 // A window owner's terminal shell found through the process table just read:
-// children started before and after the reading, and one that has ended.
+// children started before and after the reading, one that has ended, and
+// children that end while they are read.
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "platform/host/host_desktop_session.h"
 #include "process_children.h"
@@ -40,6 +45,27 @@ TEST_F(TerminalShell, LeavesOutAChildThatEndedSinceTheReading) {
     }
     EXPECT_EQ(proc_state(static_cast<pid_t>(ended)), 0);
     EXPECT_EQ(shell_of_window(4301), 0u);
+}
+
+// A child that ends between the opening and the reading of its files reads
+// as gone; the look must not fail with it.
+TEST_F(TerminalShell, OutlivesChildrenEndingWhileTheyAreRead) {
+    Child shell(with_window(4401));
+    ASSERT_TRUE(eventually([&] { return proc_exe(shell.pid()).ends_with("/sleep"); }));
+    ASSERT_FALSE(take_snapshot().empty());
+    std::atomic<bool> stop = false;
+    std::thread churn([&stop] {
+        while (!stop) {
+            pid_t p = fork();
+            if (p == 0) _exit(0);
+            if (p > 0) waitpid(p, nullptr, 0);
+        }
+    });
+    for (int i = 0; i < 3000; ++i) {
+        if (shell_of_window(4401) != static_cast<PID>(shell.pid())) ADD_FAILURE() << "round " << i;
+    }
+    stop = true;
+    churn.join();
 }
 
 }  // namespace
