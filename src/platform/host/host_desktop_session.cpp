@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -70,19 +71,23 @@ bool read_stat(PID pid, StatFields* out) {
     return static_cast<bool>(in >> state >> out->ppid >> pgrp >> out->session >> out->ttyNr);
 }
 
+// Adds the children that thread `task` of `owner` started; false when the
+// kernel keeps no such list.
+bool add_task_children(PID owner, PID task, std::vector<PID>* out) {
+    std::string text;
+    std::string path = "/proc/" + std::to_string(owner) + "/task/" + std::to_string(task);
+    if (!read_file(path + "/children", &text)) return false;
+    std::istringstream in(text);
+    for (PID c; in >> c;) out->push_back(c);
+    return true;
+}
+
 // Children from the kernel's per-thread lists, else from a scan of /proc.
 std::vector<PID> children_in_tasks(PID owner) {
-    std::string base = "/proc/" + std::to_string(owner) + "/task/";
-    std::vector<PID> tasks = numbered_entries(base);
+    std::vector<PID> tasks = numbered_entries("/proc/" + std::to_string(owner) + "/task/");
     std::vector<PID> out;
     bool listed = false;
-    for (PID t : tasks) {
-        std::string text;
-        if (!read_file(base + std::to_string(t) + "/children", &text)) continue;
-        listed = true;
-        std::istringstream in(text);
-        for (PID c; in >> c;) out.push_back(c);
-    }
+    for (PID t : tasks) listed = add_task_children(owner, t, &out) || listed;
     if (listed) return out;
     for (PID p : numbered_entries("/proc")) {
         StatFields s;
@@ -122,11 +127,16 @@ ShellChild shell_child(PID c, const StatFields& s) {
 
 // A terminal server may run hundreds of threads, each with a children file
 // of its own; the process table just read names the few candidates at once,
-// and each one's stat tells whether it is a child still.
+// and each one's stat tells whether it is a child still. A child that took
+// the pid of a process of that reading is not among them: the main thread's
+// own list, where most programs start their children, adds it.
 std::vector<ShellChild> shell_children(PID owner) {
     std::vector<ShellChild> out;
     std::vector<PID> candidates;
     if (host_listed_children(owner, &candidates)) {
+        add_task_children(owner, owner, &candidates);
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
         for (PID c : candidates) {
             StatFields s;
             if (read_stat(c, &s) && s.ppid == owner) out.push_back(shell_child(c, s));

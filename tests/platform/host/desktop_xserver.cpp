@@ -206,8 +206,10 @@ void XDesktop::stop() {
 bool XDesktop::start_server() {
     int fds[2];
     if (pipe(fds) != 0) return false;
+    // Without -noreset the server starts over whenever its last client leaves,
+    // and a client that connects just then is refused.
     std::vector<std::string> xvfb = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                     "0", "1024x768x24", "-nolisten", "tcp"};
+                                     "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
     children.push_back(start_child(xvfb, {}, fds[1]));
     close(fds[1]);
     bool ok = read_display(fds[0], &display);

@@ -206,13 +206,14 @@ TEST_F(SwayDesktop, AHandleFromOneRunActsInTheNext) {
 }
 
 // Inside foot, which sets no WINDOWID, the tool's own session is the
-// terminal's window: found by the chain of parents.
+// terminal's window: found by the chain of parents. The shell may start
+// before foot's window is mapped, so /MA waits for it.
 TEST_F(SwayDesktop, OwnSessionIsTheTerminalItRunsIn) {
     std::string out = w.root + "/own.txt";
     std::string script = std::string("env -u TASKHERD_SYSTEM TASKHERD_LANGUAGE=eng ") +
-                         TASKHERD_BINARY + " /Q; echo q=$? > " + out + "; env -u TASKHERD_SYSTEM " +
-                         "TASKHERD_LANGUAGE=eng " + TASKHERD_BINARY + " /MA; echo ma=$? >> " +
-                         out + "; sleep 600";
+                         TASKHERD_BINARY + " /Q 2>" + out + "; echo q=$? >> " + out +
+                         "; env -u TASKHERD_SYSTEM TASKHERD_LANGUAGE=eng " + TASKHERD_BINARY +
+                         " /MA /WAIT:10 2>>" + out + "; echo ma=$? >> " + out + "; sleep 600";
     pid_t foot = start_foot(w, "own", {"sh", "-c", script});
     ASSERT_FALSE(w.wait_view(foot).is_null());
     std::string result;
