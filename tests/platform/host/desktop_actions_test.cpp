@@ -59,6 +59,18 @@ protected:
     std::string root(const std::string& property) {
         return x.run("xprop -root " + property + " 2>/dev/null");
     }
+    // Waits until the manager is done with what new windows set off (focus on
+    // map, stacking): a busy manager does it late, after the test's own step.
+    void settle() {
+        std::string last;
+        int same = 0;
+        eventually([&] {
+            std::string now = root("_NET_ACTIVE_WINDOW") + root("_NET_CLIENT_LIST_STACKING");
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 4;
+        }, 3000);
+    }
     bool iconic(unsigned long w) { return wm_state(w).find("Iconic") != npos; }
     bool normal(unsigned long w) { return wm_state(w).find("Normal") != npos; }
     bool maximized(unsigned long w) {
@@ -138,6 +150,7 @@ void DesktopActions::minimize_and_restore() {
 void DesktopActions::maximize_and_restore() {
     unsigned long w = client("maximize me");
     ASSERT_NE(w, 0u);
+    settle();
     if (tiling()) {
         expect_refused(w, SWP_MAXIMIZE | SWP_SHOW);
         EXPECT_FALSE(maximized(w));
@@ -251,6 +264,7 @@ void DesktopActions::stacking_within_the_layer() {
     unsigned long owner = client("owner", {"-dialog"});
     unsigned long dialog = x.wait_window("owner dialog");
     ASSERT_NE(plain * onTop * owner * dialog, 0u);
+    settle();
     ASSERT_TRUE(set_pos(plain, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER));
     // The top of the normal layer, under the window kept above and its own
     // dialog: done at once, not after the whole wait.
@@ -303,6 +317,7 @@ void DesktopActions::focus_goes_to_the_window() {
     unsigned long a = client("focus a");
     unsigned long b = client("focus b");
     ASSERT_NE(a * b, 0u);
+    settle();
     for (unsigned long w : {a, b}) {
         ASSERT_TRUE(api.winFocusChange(HWND_DESKTOP, w, 0));
         EXPECT_NE(root("_NET_ACTIVE_WINDOW").find("# " + hex(w)), npos);

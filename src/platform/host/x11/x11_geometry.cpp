@@ -97,6 +97,11 @@ bool query_frame(Window w, DesktopWindow* out) {
     return query_state(w, out);
 }
 
+bool maximized_either_way(Window w) {
+    const DesktopAtoms& a = desktop()->atoms;
+    return has_atom(w, a.wmState, a.maxVert) || has_atom(w, a.wmState, a.maxHorz);
+}
+
 bool query_state(Window w, DesktopWindow* out) {
     const Desktop& d = *desktop();
     std::vector<unsigned long> states;

@@ -29,6 +29,9 @@ bool window_minimized(Window w);
 long icccm_state(Window w);
 // True when `w` is withdrawn or carries our hidden mark.
 bool window_hidden(Window w);
+// True when `w` is maximized in either direction: a manager that takes both
+// back one after the other shows the first alone for a moment.
+bool maximized_either_way(Window w);
 LONG screen_height();
 
 // The frame rectangle and the minimized, maximized and hidden flags; false

@@ -124,7 +124,7 @@ bool settled(const DesktopRequest& r, SizeWatch* size, DesktopWindow* now) {
     if ((fl & DESKTOP_MINIMIZE) && !now->minimized) return false;
     if ((fl & DESKTOP_MAXIMIZE) && !now->maximized) return false;
     bool restores = (fl & DESKTOP_RESTORE) && !(fl & (DESKTOP_MINIMIZE | DESKTOP_MAXIMIZE));
-    if (restores && (now->minimized || now->maximized)) return false;
+    if (restores && (now->minimized || maximized_either_way(r.handle))) return false;
     if ((fl & DESKTOP_UNMINIMIZE) && now->minimized) return false;
     if ((fl & DESKTOP_SIZE) && !size_settled(r, *now, size)) return false;
     if ((fl & DESKTOP_RAISE) && !stacked_at(r.handle, true)) return false;
