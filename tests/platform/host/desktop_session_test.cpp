@@ -98,7 +98,8 @@ TEST_F(DesktopTool, VerboseListingMatchesWmctrl) {
 TEST_F(DesktopTool, RunsInsideAnXtermAsItsSession) {
     std::string dir = ::testing::TempDir() + "taskherd_session_" + std::to_string(getpid());
     std::string query = dir + ".query", minimize = dir + ".min";
-    std::string script = tool("/Q") + "; echo $? > " + query + "; " + tool("/MIN") +
+    // The shell may run before the manager lists xterm's window: /MIN waits.
+    std::string script = tool("/Q") + "; echo $? > " + query + "; " + tool("/MIN /WAIT:10") +
                          "; echo $? > " + minimize + "; exec cat";
     pid_t term = x.spawn({"xterm", "-T", "own session", "-e", "sh", "-c", script});
     unsigned long w = x.wait_window_of(term);
@@ -130,8 +131,8 @@ TEST_F(DesktopTool, InsideTmuxOrScreenTheSessionIsTheTerminal) {
         SCOPED_TRACE(c.name);
         std::string query = x.home + "/" + c.name + ".query", minimize = x.home + "/" + c.name + ".min";
         // cat keeps the session, and so the window, until the end of the test.
-        std::string script = tool("/Q") + "; echo $? > " + query + "; " + tool("/MIN") +
-                             "; echo $? > " + minimize + "; exec cat";
+        std::string script = tool("/Q") + "; echo $? > " + query + "; " +
+                             tool("/MIN /WAIT:10") + "; echo $? > " + minimize + "; exec cat";
         std::vector<std::string> argv = {"xterm", "-T", c.name + " session", "-e"};
         argv.insert(argv.end(), c.command.begin(), c.command.end());
         argv.insert(argv.end(), {"sh", "-c", script});
