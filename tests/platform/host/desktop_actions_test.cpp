@@ -71,6 +71,22 @@ protected:
             return same >= 4;
         }, 3000);
     }
+    // A new window once its manager is done with it: framed where the manager
+    // announces frames (a window that draws its own gets none), and settled.
+    unsigned long taken(unsigned long w) {
+        if (w == 0) return 0;
+        if (root("_NET_SUPPORTED").find("_NET_FRAME_EXTENTS") != npos &&
+            x.xprop(w, "_GTK_FRAME_EXTENTS").find(" = ") == npos) {
+            eventually([&] { return x.xprop(w, "_NET_FRAME_EXTENTS").find(" = ") != npos; },
+                       2000);
+        }
+        settle();
+        return w;
+    }
+    unsigned long new_client(const std::string& title, std::vector<std::string> args = {},
+                             pid_t* pid = nullptr) {
+        return taken(client(title, std::move(args), pid));
+    }
     bool iconic(unsigned long w) { return wm_state(w).find("Iconic") != npos; }
     bool normal(unsigned long w) { return wm_state(w).find("Normal") != npos; }
     bool maximized(unsigned long w) {
@@ -124,7 +140,7 @@ public:
 };
 
 void DesktopActions::minimize_and_restore() {
-    unsigned long w = client("minimize me");
+    unsigned long w = new_client("minimize me");
     ASSERT_NE(w, 0u);
     if (tiling()) {
         expect_refused(w, SWP_MINIMIZE);
@@ -148,9 +164,8 @@ void DesktopActions::minimize_and_restore() {
 }
 
 void DesktopActions::maximize_and_restore() {
-    unsigned long w = client("maximize me");
+    unsigned long w = new_client("maximize me");
     ASSERT_NE(w, 0u);
-    settle();
     if (tiling()) {
         expect_refused(w, SWP_MAXIMIZE | SWP_SHOW);
         EXPECT_FALSE(maximized(w));
@@ -186,7 +201,7 @@ void DesktopActions::move_and_size_keep_the_bottom_left_corner() {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         x.spawn(c.argv);
-        unsigned long w = x.wait_window(c.title);
+        unsigned long w = taken(x.wait_window(c.title));
         ASSERT_NE(w, 0u);
         Corner before = corner_of(x, w);
         if (tiling() && !c.dialog) {
@@ -215,7 +230,7 @@ void DesktopActions::move_and_size_keep_the_bottom_left_corner() {
 
 void DesktopActions::size_alone_keeps_the_bottom_left_corner() {
     if (tiling()) return;
-    unsigned long w = client("grow me");
+    unsigned long w = new_client("grow me");
     ASSERT_TRUE(set_pos(w, 0, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE));
     ASSERT_TRUE(set_pos(w, 0, 0, 0, 350, 260, SWP_SIZE));
     Corner now = corner_of(x, w);
@@ -228,7 +243,8 @@ void DesktopActions::size_alone_keeps_the_bottom_left_corner() {
 void DesktopActions::client_side_decorations_are_not_part_of_the_frame() {
     if (tiling()) return;
     // As GTK announces its shadow: left, right, top, bottom.
-    unsigned long w = client("drawn frame", {"-gtk-frame", "26,26,23,29", "-size", "300x200"});
+    unsigned long w =
+        new_client("drawn frame", {"-gtk-frame", "26,26,23,29", "-size", "300x200"});
     ASSERT_NE(w, 0u);
     SWP pos{};
     ASSERT_TRUE(api.winQueryWindowPos(w, &pos));
@@ -245,8 +261,8 @@ void DesktopActions::client_side_decorations_are_not_part_of_the_frame() {
 
 void DesktopActions::stacking_top_and_bottom() {
     if (tiling()) return;
-    unsigned long a = client("stack a");
-    unsigned long b = client("stack b");
+    unsigned long a = new_client("stack a");
+    unsigned long b = new_client("stack b");
     ASSERT_NE(a * b, 0u);
     long ms = 0;
     ASSERT_TRUE(set_pos(a, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER, &ms));
@@ -259,12 +275,11 @@ void DesktopActions::stacking_top_and_bottom() {
 
 void DesktopActions::stacking_within_the_layer() {
     if (tiling()) return;
-    unsigned long plain = client("plain one");
-    unsigned long onTop = client("kept above", {"-above"});
-    unsigned long owner = client("owner", {"-dialog"});
-    unsigned long dialog = x.wait_window("owner dialog");
+    unsigned long plain = new_client("plain one");
+    unsigned long onTop = new_client("kept above", {"-above"});
+    unsigned long owner = new_client("owner", {"-dialog"});
+    unsigned long dialog = taken(x.wait_window("owner dialog"));
     ASSERT_NE(plain * onTop * owner * dialog, 0u);
-    settle();
     ASSERT_TRUE(set_pos(plain, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER));
     // The top of the normal layer, under the window kept above and its own
     // dialog: done at once, not after the whole wait.
@@ -285,7 +300,7 @@ void DesktopActions::activate_on_another_desktop() {
     };
     if (desktops() < 2) x.run("wmctrl -n 2");
     if (!eventually([&] { return desktops() >= 2; }, 1000)) return;  // one desktop only
-    unsigned long w = client("far away");
+    unsigned long w = new_client("far away");
     ASSERT_NE(w, 0u);
     x.run("wmctrl -i -r " + hex(w) + " -t 1");
     ASSERT_TRUE(eventually([&] { return x.xprop(w, "_NET_WM_DESKTOP").find("= 1") != npos; }));
@@ -314,10 +329,9 @@ void DesktopActions::activate_on_another_desktop() {
 }
 
 void DesktopActions::focus_goes_to_the_window() {
-    unsigned long a = client("focus a");
-    unsigned long b = client("focus b");
+    unsigned long a = new_client("focus a");
+    unsigned long b = new_client("focus b");
     ASSERT_NE(a * b, 0u);
-    settle();
     for (unsigned long w : {a, b}) {
         ASSERT_TRUE(api.winFocusChange(HWND_DESKTOP, w, 0));
         EXPECT_NE(root("_NET_ACTIVE_WINDOW").find("# " + hex(w)), npos);
@@ -326,8 +340,8 @@ void DesktopActions::focus_goes_to_the_window() {
 
 void DesktopActions::close_asks_the_client() {
     pid_t closing = 0, stubborn = 0;
-    unsigned long a = client("close me", {}, &closing);
-    unsigned long b = client("ignore close", {"-ignore-close"}, &stubborn);
+    unsigned long a = new_client("close me", {}, &closing);
+    unsigned long b = new_client("ignore close", {"-ignore-close"}, &stubborn);
     ASSERT_NE(a * b, 0u);
     EXPECT_TRUE(api.winPostMsg(a, WM_QUIT, 0, 0));
     EXPECT_TRUE(api.winPostMsg(a, WM_SYSCOMMAND, SC_CLOSE, 0));
@@ -338,7 +352,7 @@ void DesktopActions::close_asks_the_client() {
 }
 
 void DesktopActions::switch_entry_visibility_toggles_skip_taskbar() {
-    unsigned long w = client("task list");
+    unsigned long w = new_client("task list");
     ASSERT_NE(w, 0u);
     SWCNTRL c{};
     c.uchVisibility = SWL_INVISIBLE;
@@ -360,7 +374,7 @@ void DesktopActions::switch_entry_visibility_toggles_skip_taskbar() {
 }
 
 void DesktopActions::hide_and_show() {
-    unsigned long w = client("hide and show");
+    unsigned long w = new_client("hide and show");
     ASSERT_NE(w, 0u);
     ASSERT_TRUE(set_pos(w, 0, 0, 0, 0, 0, SWP_HIDE));
     EXPECT_FALSE(geometry_of(x, w).viewable);
