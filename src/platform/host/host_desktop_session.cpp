@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/common/proc_stat.h"
 #include "platform/host/host_process.h"
 
 namespace {
@@ -54,21 +55,19 @@ std::vector<PID> numbered_entries(const std::string& path) {
     return out;
 }
 
+// What a child's stat tells of its place: its parent, its session, its terminal.
 struct StatFields {
     PID ppid = 0;
     PID session = 0;
-    unsigned long ttyNr = 0;
+    long ttyNr = 0;
 };
 
-// The fields after the command name, which may itself hold spaces and parens.
 bool read_stat(PID pid, StatFields* out) {
-    std::string text = read_file("/proc/" + std::to_string(pid) + "/stat");
-    std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return false;
-    std::istringstream in(text.substr(close + 1));
-    char state = 0;
-    long pgrp = 0;
-    return static_cast<bool>(in >> state >> out->ppid >> pgrp >> out->session >> out->ttyNr);
+    ProcStatText text;
+    ProcStat f;
+    if (!proc_read_stat(pid, text, &f)) return false;
+    *out = {static_cast<PID>(f.ppid), static_cast<PID>(f.session), f.ttyNr};
+    return true;
 }
 
 // Adds the children that thread `task` of `owner` started; false when the
@@ -111,17 +110,11 @@ unsigned long window_id_of(PID pid) {
     return 0;
 }
 
-bool on_pseudo_terminal(unsigned long ttyNr) {
-    // Major numbers 136 to 143 are the Unix98 pseudo-terminal slaves.
-    unsigned long major = (ttyNr >> 8) & 0xFFF;
-    return major >= 136 && major <= 143;
-}
-
 ShellChild shell_child(PID c, const StatFields& s) {
     ShellChild child;
     child.pid = c;
     child.windowId = window_id_of(c);
-    child.leadsPty = s.session == c && on_pseudo_terminal(s.ttyNr);
+    child.leadsPty = s.session == c && proc_on_pseudo_terminal(s.ttyNr);
     return child;
 }
 

@@ -5,11 +5,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +15,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/common/proc_stat.h"
+
 namespace {
 
-// Pseudo-terminal slaves (Unix 98) have these majors.
-constexpr unsigned kPtyFirstMajor = 136;
-constexpr unsigned kPtyLastMajor = 143;
 // The kernel's own threads (PF_KTHREAD in the flags) run no executable.
 constexpr unsigned long kKernelThread = 0x00200000;
 // How many arguments of an interpreter are looked at for its script.
@@ -29,52 +26,6 @@ constexpr int kScriptArguments = 8;
 constexpr std::string_view kDeleted = " (deleted)";
 // Process records count threads in 16 bits.
 constexpr long kMostThreadRecords = 0xFFFF;
-
-// The numbers of /proc/PID/stat from ppid to starttime.
-constexpr std::size_t kStatNumbers = 19;
-
-// The fields of /proc/PID/stat; the command name may hold blanks and
-// parentheses, so it ends at the last ')'.
-struct StatFields {
-    std::string_view comm;  // into the text that was parsed
-    char state = 0;
-    long ppid = 0;
-    long ttyNr = 0;
-    unsigned long flags = 0;
-    long threads = 1;
-    unsigned long long startTime = 0;
-};
-
-bool parse_stat(char* text, StatFields* f) {
-    char* open = std::strchr(text, '(');
-    char* close = std::strrchr(text, ')');
-    if (open == nullptr || close == nullptr || close < open) return false;
-    f->comm = std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
-    if (close[1] != ' ' || close[2] == '\0' || close[2] == ' ') return false;
-    f->state = close[2];
-    // ppid pgrp session tty_nr tpgid flags minflt cminflt majflt cmajflt utime
-    // stime cutime cstime priority nice num_threads itrealvalue starttime
-    std::array<long long, kStatNumbers> v{};
-    char* at = close + 3;
-    for (long long& n : v) {
-        char* end = nullptr;
-        n = std::strtoll(at, &end, 10);
-        if (end == at) return false;
-        at = end;
-    }
-    f->ppid = static_cast<long>(v[0]);
-    f->ttyNr = static_cast<long>(v[3]);
-    f->flags = static_cast<unsigned long>(v[5]);
-    f->threads = static_cast<long>(v[16]);
-    f->startTime = static_cast<unsigned long long>(v[18]);
-    return true;
-}
-
-// The one open /proc that every look goes through, kept for the process.
-int proc_fd() {
-    static const int fd = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd;
-}
 
 void proc_path(PID pid, const char* file, char (&path)[48]) {
     std::snprintf(path, sizeof path, "%u/%s", pid, file);
@@ -84,18 +35,11 @@ void proc_path(PID pid, const char* file, char (&path)[48]) {
 ssize_t read_proc_file(PID pid, const char* file, char* buf, std::size_t size) {
     char path[48];
     proc_path(pid, file, path);
-    int fd = openat(proc_fd(), path, O_RDONLY | O_CLOEXEC);
+    int fd = openat(proc_dir_fd(), path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     ssize_t n = read(fd, buf, size);
     close(fd);
     return n;
-}
-
-bool read_stat(PID pid, char (&text)[1024], StatFields* f) {
-    ssize_t n = read_proc_file(pid, "stat", text, sizeof text - 1);
-    if (n <= 0) return false;
-    text[n] = '\0';
-    return parse_stat(text, f);
 }
 
 using LinkText = char[4096];
@@ -104,7 +48,7 @@ using LinkText = char[4096];
 bool read_link(PID pid, const char* file, LinkText& link, std::string_view* out) {
     char path[48];
     proc_path(pid, file, path);
-    ssize_t n = readlinkat(proc_fd(), path, link, sizeof link);
+    ssize_t n = readlinkat(proc_dir_fd(), path, link, sizeof link);
     if (n <= 0 || n >= static_cast<ssize_t>(sizeof link)) {
         if (n > 0) errno = ENAMETOOLONG;
         return false;
@@ -151,15 +95,14 @@ std::uint32_t hidden_exe(PID pid, std::string_view comm) {
     return host_name_id(first.starts_with('/') ? first : comm);
 }
 
-bool runs_no_executable(const StatFields& f) {
+bool runs_no_executable(const ProcStat& f) {
     return f.state == 'Z' || (f.flags & kKernelThread) != 0;
 }
 
 // 2 on a pseudo-terminal, 0 on any other terminal (a virtual console), 4 with none.
 ULONG process_type(long ttyNr) {
     if (ttyNr == 0) return PT_DETACHED;
-    unsigned major = gnu_dev_major(static_cast<dev_t>(ttyNr));
-    return major >= kPtyFirstMajor && major <= kPtyLastMajor ? PT_WINDOWABLEVIO : PT_FULLSCREEN;
+    return proc_on_pseudo_terminal(ttyNr) ? PT_WINDOWABLEVIO : PT_FULLSCREEN;
 }
 
 // The pid a /proc entry names, or 0 for the entries that are not processes.
@@ -173,8 +116,8 @@ PID entry_pid(const char* name) {
 // Calls `visit` with the pid of each process entry of /proc, in its order.
 template <typename Visit>
 void for_each_pid(Visit visit) {
-    if (proc_fd() < 0) return;
-    DIR* dir = fdopendir(dup(proc_fd()));
+    if (proc_dir_fd() < 0) return;
+    DIR* dir = fdopendir(dup(proc_dir_fd()));
     if (dir == nullptr) return;
     // The copy shares its reading position with the kept /proc.
     rewinddir(dir);
@@ -188,7 +131,7 @@ bool is_regular_file(PID pid, const std::string& argument) {
     struct stat st {};
     if (argument.starts_with('/')) return stat(argument.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     std::string relative = std::to_string(pid) + "/cwd/" + argument;
-    return fstatat(proc_fd(), relative.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+    return fstatat(proc_dir_fd(), relative.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -212,10 +155,10 @@ const std::string& host_name(std::uint32_t id) {
 std::vector<HostProcess> host_scan_processes() {
     std::vector<HostProcess> out;
     for_each_pid([&out](PID pid) {
-        char text[1024];
-        StatFields f;
+        ProcStatText text;
+        ProcStat f;
         // A process that ends while the table is read is left out.
-        if (!read_stat(pid, text, &f)) return;
+        if (!proc_read_stat(pid, text, &f)) return;
         HostProcess p;
         p.pid = pid;
         p.ppid = static_cast<PID>(f.ppid);
@@ -245,9 +188,12 @@ void host_process_executable(HostProcess* p) {
     if (errno != EACCES && errno != EPERM) return;
     // A hidden link says nothing of the process: its stat tells whether it is
     // the one that was read and what it is called.
-    char stat[1024];
-    StatFields f;
-    if (!read_stat(p->pid, stat, &f) || f.startTime != p->startTime || runs_no_executable(f)) return;
+    ProcStatText stat;
+    ProcStat f;
+    if (!proc_read_stat(p->pid, stat, &f) || f.startTime != p->startTime ||
+        runs_no_executable(f)) {
+        return;
+    }
     p->exe = hidden_exe(p->pid, f.comm);
 }
 
@@ -258,9 +204,9 @@ std::vector<PID> host_running_pids() {
 }
 
 bool host_process_start_time(PID pid, unsigned long long* startTime) {
-    char text[1024];
-    StatFields f;
-    if (!read_stat(pid, text, &f) || f.state == 'Z') return false;
+    ProcStatText text;
+    ProcStat f;
+    if (!proc_read_stat(pid, text, &f) || f.state == 'Z') return false;
     *startTime = f.startTime;
     return true;
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr long kSourcePager = 2;
-
 bool known(Window w) {
     if (desktop() != nullptr && window_exists(w)) return true;
     desktop_set_error(PMERR_INVALID_HWND);

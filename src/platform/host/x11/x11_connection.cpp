@@ -33,7 +33,7 @@ int record_error(Display*, XErrorEvent* e) {
 
 DesktopAtoms intern_atoms(Display* d) {
     const char* names[] = {
-        "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTED",
+        "_NET_CLIENT_LIST", "_NET_SUPPORTED",
         "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW", "_NET_WM_NAME", "_NET_WM_PID",
         "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_SKIP_TASKBAR",
         "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_FRAME_EXTENTS",
@@ -50,7 +50,7 @@ DesktopAtoms intern_atoms(Display* d) {
     return {a[0],  a[1],  a[2],  a[3],  a[4],  a[5],  a[6],  a[7],  a[8],  a[9],  a[10],
             a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21],
             a[22], a[23], a[24], a[25], a[26], a[27], a[28], a[29], a[30], a[31], a[32],
-            a[33], a[34], a[35]};
+            a[33], a[34]};
 }
 
 bool read_property(Window w, Atom property, Atom type, int format, long max, Atom* gotType,

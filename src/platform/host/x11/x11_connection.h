@@ -9,7 +9,7 @@
 #include <vector>
 
 struct DesktopAtoms {
-    Atom clientList, clientListStacking, supported, supportingWmCheck, activeWindow;
+    Atom clientList, supported, supportingWmCheck, activeWindow;
     Atom wmName, wmPid, wmState, wmStateHidden, skipTaskbar, maxVert, maxHorz;
     Atom frameExtents, moveResize, restack, closeWindow;
     Atom icccmState, wmProtocols, wmDeleteWindow, utf8String, ourHidden, stamp;
@@ -52,6 +52,8 @@ bool wm_running();
 // True when the running window manager lists `atom` in _NET_SUPPORTED.
 bool wm_supports(Atom atom);
 
+// The source of our EWMH requests: a pager, which managers obey as a user.
+constexpr long kSourcePager = 2;
 // Sends a client message about `w` to the root, as EWMH requests are sent.
 void send_to_root(Window w, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0,
                   long l4 = 0);

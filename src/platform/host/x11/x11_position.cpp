@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr long kSourcePager = 2;
 constexpr long kMoveAndSize = 0xF << 8;  // _NET_MOVERESIZE_WINDOW: x, y, width, height
 // How long a manager has to restack or to map a minimized window before it
 // is asked again (the frame restacked directly, the window mapped again).
@@ -179,7 +178,8 @@ bool placed(const DesktopRequest& r, SizeWatch* size) {
 // Sends the requests and waits for them. A new size must still hold a little
 // later: a client may size itself anew once the manager has sized it.
 bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
-    SizeWatch size = size_watch(r.handle, before);
+    // Only a new size is judged against the client's size hints.
+    SizeWatch size = (r.changes & DESKTOP_SIZE) ? size_watch(r.handle, before) : SizeWatch{};
     send_requests(r);
     DesktopWindow now;
     bool restacks = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
