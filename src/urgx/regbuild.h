@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct regsetbits;
-
 // Flags the grammar procedures report; 0 means none.
 constexpr int NONEMPTY = 1;  // always consumes at least one character
 constexpr int ONECHAR = 2;   // a one-character atom, fit for STAR or PLUS
@@ -18,8 +16,6 @@ struct regbuildctx {
     unsigned char scratch[3];  // the node every emit returns while sizing
     std::int32_t progsize;     // program bytes counted while sizing, stamp included
     std::int32_t longsets;     // sets counted while sizing that get a membership table
-    regsetbits* settab;        // where the emitting pass puts their tables
-    std::int32_t tabled;       // tables put there so far
     const char* errtext;       // why the compile stopped, or null
 };
 

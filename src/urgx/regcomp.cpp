@@ -69,7 +69,6 @@ static regexp* regcompile(regbuildctx* ctx, const char* pattern, void* (*take)(s
     ctx->scratch[0] = NOTHING;
     ctx->progsize = 0;
     ctx->longsets = 0;
-    ctx->settab = nullptr;
     if (!regpass(ctx, pattern, ctx->scratch, &flags)) {
         return nullptr;
     }
@@ -85,8 +84,6 @@ static regexp* regcompile(regbuildctx* ctx, const char* pattern, void* (*take)(s
         return nullptr;
     }
     prog->proglen = ctx->progsize;
-    ctx->settab = regsetarea(prog, ctx->longsets);
-    ctx->tabled = 0;
     // Same text, same rules: the emitting pass meets no error the sizing pass missed.
     regpass(ctx, pattern, regprogbytes(prog), &flags);
     reghints(prog, flags);

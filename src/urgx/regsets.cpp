@@ -22,7 +22,8 @@ std::size_t regsetspace(std::int32_t count, std::int32_t proglen)
     return regsetstart(proglen) - sizeof(regexp) - static_cast<std::size_t>(proglen) + tables + slots;
 }
 
-regsetbits* regsetarea(regexp* prog, std::int32_t count)
+// Where the count tables go behind the program of prog (proglen set).
+static regsetbits* regsetarea(regexp* prog, std::int32_t count)
 {
     if (count == 0) {
         return nullptr;
@@ -45,6 +46,10 @@ void regsetslots(regexp* prog, std::int32_t count)
     for (const unsigned char* node = program + 1; node < program + prog->proglen; node = reglayoutnext(node)) {
         bool set = node[0] == ANYOF || node[0] == ANYBUT;
         if (set && std::strlen(reinterpret_cast<const char*>(node + REGNODE)) > REGSETSCAN) {
+            tables[next] = {};
+            for (const unsigned char* c = node + REGNODE; *c != 0; c++) {
+                regaddbyte(&tables[next], *c);
+            }
             slots[node - program] = next++;
         }
     }

@@ -30,33 +30,21 @@ static std::size_t regrunlength(const char* text)
 
 // Adds the range that ends at hi to a set; lo, the character in front of the
 // "-", is already a member.
-static bool regrange(regbuildctx* ctx, unsigned char lo, unsigned char hi, regsetbits* bits)
+static bool regrange(regbuildctx* ctx, unsigned char lo, unsigned char hi)
 {
     if (lo > hi) {
         regcomplain(ctx, "invalid [] range");
         return false;
     }
     regemitrange(ctx, lo + 1, hi);
-    if (bits != nullptr) {
-        regaddrange(bits, lo, hi);
-    }
     return true;
 }
 
-static void regmember(regbuildctx* ctx, unsigned char c, regsetbits* bits)
-{
-    regemitbyte(ctx, c);
-    if (bits != nullptr) {
-        regaddbyte(bits, c);
-    }
-}
-
-// The members of a set up to its "]", also gathered into bits unless that
-// is null; the cursor is behind "[" (and "^").
-static bool regmembers(regbuildctx* ctx, regsetbits* bits)
+// The members of a set up to its "]"; the cursor is behind "[" (and "^").
+static bool regmembers(regbuildctx* ctx)
 {
     if (*ctx->cursor == ']' || *ctx->cursor == '-') {
-        regmember(ctx, static_cast<unsigned char>(*ctx->cursor++), bits);
+        regemitbyte(ctx, static_cast<unsigned char>(*ctx->cursor++));
     }
     for (;;) {
         char ch = *ctx->cursor;
@@ -72,10 +60,10 @@ static bool regmembers(regbuildctx* ctx, regsetbits* bits)
         }
         char nx = *ctx->cursor;
         if (ch != '-' || nx == ']' || nx == '\0') {
-            regmember(ctx, static_cast<unsigned char>(ch), bits);
+            regemitbyte(ctx, static_cast<unsigned char>(ch));
             continue;
         }
-        if (!regrange(ctx, static_cast<unsigned char>(ctx->cursor[-2]), static_cast<unsigned char>(nx), bits)) {
+        if (!regrange(ctx, static_cast<unsigned char>(ctx->cursor[-2]), static_cast<unsigned char>(nx))) {
             return false;
         }
         ctx->cursor++;
@@ -92,19 +80,11 @@ static unsigned char* regset(regbuildctx* ctx, int* flagp)
     }
     unsigned char* node = regemitnode(ctx, op);
     std::int32_t before = ctx->progsize;
-    const unsigned char* members = ctx->emitat;
-    // Only a program with long sets gathers members, in the emitting pass.
-    regsetbits bits{};
-    if (!regmembers(ctx, ctx->settab != nullptr ? &bits : nullptr)) {
+    if (!regmembers(ctx)) {
         return nullptr;
     }
-    // A long set is counted while sizing and gets its table while emitting,
-    // the tables in the order of the sets.
-    if (regsizing(ctx)) {
-        ctx->longsets += ctx->progsize - before - 1 > REGSETSCAN ? 1 : 0;
-    } else if (ctx->emitat - members - 1 > REGSETSCAN) {
-        ctx->settab[ctx->tabled++] = bits;
-    }
+    // Long sets are counted while sizing; regsetslots gives them tables.
+    ctx->longsets += regsizing(ctx) && ctx->progsize - before - 1 > REGSETSCAN ? 1 : 0;
     *flagp = NONEMPTY | ONECHAR;
     return node;
 }
