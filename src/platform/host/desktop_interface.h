@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os2.h"
@@ -17,6 +18,13 @@ constexpr int DESKTOP_UNSUPPORTED = 3;  // this desktop has no means for the act
 // Handles of Wayland windows have the top bit set: X resource ids never do
 // (their top three bits are 0), so the two never collide.
 constexpr ULONG DESKTOP_WAYLAND_HANDLE = 0x80000000u;
+
+// The FNV-1a hash of `text`, going on from `hash`: the handle of a window
+// that a desktop names only by text.
+inline ULONG desktop_text_hash(std::string_view text, ULONG hash = 2166136261u) {
+    for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
+    return hash;
+}
 
 // One window as the desktop shows it. Geometry is the frame rectangle with
 // the origin at the top left of the screen.

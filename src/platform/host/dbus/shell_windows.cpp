@@ -9,12 +9,6 @@
 
 namespace {
 
-ULONG fnv1a(std::string_view text) {
-    ULONG h = 2166136261u;
-    for (unsigned char c : text) h = (h ^ c) * 16777619u;
-    return h;
-}
-
 bool all_digits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(),
                                         [](char c) { return c >= '0' && c <= '9'; });
@@ -63,7 +57,7 @@ ULONG shell_handle(unsigned long xid, std::string_view id) {
     if (xid != 0) return static_cast<ULONG>(xid);
     ULONG low = all_digits(id) ? static_cast<ULONG>(std::strtoull(std::string(id).c_str(),
                                                                   nullptr, 10))
-                               : fnv1a(id);
+                               : desktop_text_hash(id);
     return DESKTOP_WAYLAND_HANDLE | (low & ~DESKTOP_WAYLAND_HANDLE);
 }
 

@@ -35,14 +35,11 @@ bool run(long conId, const std::string& commands) {
     return true;
 }
 
-// The view of `handle` now; false (and `rc` set) when it is gone.
-bool current_view(ULONG handle, SwayView* out, int* rc) {
+// The view of `handle` now; false when it is gone.
+bool current_view(ULONG handle, SwayView* out) {
     SwayTree tree;
     const SwayView* v = sway_read_tree(&tree) ? sway_find(tree, handle) : nullptr;
-    if (v == nullptr) {
-        *rc = DESKTOP_NO_WINDOW;
-        return false;
-    }
+    if (v == nullptr) return false;
     *out = *v;
     return true;
 }
@@ -67,8 +64,7 @@ std::string commands_for(const DesktopRequest& r, const SwayView& v) {
 
 bool applied(const DesktopRequest& r) {
     SwayView v;
-    int rc = 0;
-    if (!current_view(r.handle, &v, &rc)) return false;
+    if (!current_view(r.handle, &v)) return false;
     const DesktopWindow& w = v.window;
     if ((r.changes & DESKTOP_HIDE) && !w.hidden) return false;
     if ((r.changes & DESKTOP_SHOW) && !(r.changes & DESKTOP_HIDE) && w.hidden) return false;
@@ -91,8 +87,7 @@ bool sway_list(std::vector<DesktopWindow>* out) {
 
 int sway_query(ULONG handle, DesktopWindow* out) {
     SwayView v;
-    int rc = 0;
-    if (!current_view(handle, &v, &rc)) return rc;
+    if (!current_view(handle, &v)) return DESKTOP_NO_WINDOW;
     *out = v.window;
     return DESKTOP_DONE;
 }
@@ -100,8 +95,7 @@ int sway_query(ULONG handle, DesktopWindow* out) {
 int sway_change(const DesktopRequest& r) {
     if (r.changes & kUnsupported) return DESKTOP_UNSUPPORTED;
     SwayView v;
-    int rc = 0;
-    if (!current_view(r.handle, &v, &rc)) return rc;
+    if (!current_view(r.handle, &v)) return DESKTOP_NO_WINDOW;
     std::string commands = commands_for(r, v);
     if (!commands.empty() && !run(v.conId, commands)) return DESKTOP_NOT_TAKEN;
     return wait_for([&r] { return applied(r); }) ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
@@ -109,13 +103,11 @@ int sway_change(const DesktopRequest& r) {
 
 int sway_activate(ULONG handle) {
     SwayView v;
-    int rc = 0;
-    if (!current_view(handle, &v, &rc)) return rc;
+    if (!current_view(handle, &v)) return DESKTOP_NO_WINDOW;
     if (!run(v.conId, "focus")) return DESKTOP_NOT_TAKEN;
     bool done = wait_for([handle] {
         SwayView now;
-        int ignored = 0;
-        return current_view(handle, &now, &ignored) && now.focused;
+        return current_view(handle, &now) && now.focused;
     });
     return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }
@@ -123,8 +115,7 @@ int sway_activate(ULONG handle) {
 // sway's kill asks the client to close, as its close button would.
 int sway_close(ULONG handle) {
     SwayView v;
-    int rc = 0;
-    if (!current_view(handle, &v, &rc)) return rc;
+    if (!current_view(handle, &v)) return DESKTOP_NO_WINDOW;
     return run(v.conId, "kill") ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }
 

@@ -29,21 +29,25 @@ DesktopWindow window_of(const Toplevel& t, ULONG handle) {
     return w;
 }
 
-std::vector<Found> current_windows() {
-    std::vector<Found> out;
-    if (!wlroots_sync()) return out;
+// The toplevels as the compositor reports them now; false when it cannot be
+// asked.
+bool current_windows(std::vector<Found>* out) {
+    out->clear();
+    if (!wlroots_sync()) return false;
     std::vector<Toplevel*> toplevels = wlroots_toplevels();
     std::vector<ToplevelName> names;
     for (const Toplevel* t : toplevels) names.push_back({t->appId, t->title});
     std::vector<ULONG> handles = toplevel_handles(names);
     for (std::size_t i = 0; i < toplevels.size(); ++i) {
-        out.push_back({toplevels[i], window_of(*toplevels[i], handles[i])});
+        out->push_back({toplevels[i], window_of(*toplevels[i], handles[i])});
     }
-    return out;
+    return true;
 }
 
 bool find(ULONG handle, Found* out) {
-    for (const Found& f : current_windows()) {
+    std::vector<Found> windows;
+    current_windows(&windows);
+    for (const Found& f : windows) {
         if (f.window.handle == handle) {
             *out = f;
             return true;
@@ -61,9 +65,10 @@ int wait_until(Toplevel* t, Holds holds) {
 }
 
 bool wlroots_list(std::vector<DesktopWindow>* out) {
+    std::vector<Found> windows;
+    if (!current_windows(&windows)) return false;
     out->clear();
-    if (!wlroots_sync()) return false;
-    for (const Found& f : current_windows()) out->push_back(f.window);
+    for (const Found& f : windows) out->push_back(f.window);
     return true;
 }
 

@@ -11,20 +11,12 @@ namespace {
 constexpr ULONG kRange = DESKTOP_WAYLAND_HANDLE | 0x40000000u;
 constexpr ULONG kHashBits = 0x3FFFFFFFu;
 
-ULONG fnv1a(const std::string& text, ULONG hash) {
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
 }  // namespace
 
 std::vector<ULONG> toplevel_handles(const std::vector<ToplevelName>& names) {
     std::vector<ULONG> out;
     for (const ToplevelName& n : names) {
-        ULONG hash = fnv1a(n.title, fnv1a(n.appId + '\n', 2166136261u)) & kHashBits;
+        ULONG hash = desktop_text_hash(n.title, desktop_text_hash(n.appId + '\n')) & kHashBits;
         while (std::find(out.begin(), out.end(), kRange | hash) != out.end()) {
             hash = (hash + 1) & kHashBits;
         }
