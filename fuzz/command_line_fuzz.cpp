@@ -2,15 +2,12 @@
 // through the command-line parser, then the result printed or rejected. Each
 // argument lives in a heap block of its exact size, so reading past one is
 // caught; the texts the result points to must lie inside the arguments.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "main/command_line.h"

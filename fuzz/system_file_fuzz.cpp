@@ -1,7 +1,6 @@
 // libFuzzer target: any bytes as the simulated system's file. A file that
 // loads is read through the window list, changed by one call and written
 // back; what was written must load again as the same document.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -9,9 +9,11 @@ namespace {
 // What a refusal reports when the system left no error code of its own.
 constexpr APIRET kRefusedWithoutCode = 31;  // ERROR_GEN_FAILURE
 
-APIRET refusal_code(HAB hab) {
+// The last error; else `fallback`, or when that is none too, our own code.
+APIRET refusal_code(HAB hab, APIRET fallback = NO_ERROR) {
     APIRET code = WinGetLastError(hab) & 0xFFFF;
-    return code != NO_ERROR ? code : kRefusedWithoutCode;
+    if (code != NO_ERROR) return code;
+    return fallback != NO_ERROR ? fallback : kRefusedWithoutCode;
 }
 
 bool is_windowed(const SWCNTRL& c) {
@@ -44,9 +46,7 @@ APIRET change_task_list(HAB hab, const SWENTRY& entry, ULONG mode) {
     changed.uchVisibility = new_visibility(changed.uchVisibility, mode);
     ULONG refused = WinChangeSwitchEntry(entry.hswitch, &changed);
     if (refused == 0) return NO_ERROR;
-    APIRET code = WinGetLastError(hab) & 0xFFFF;
-    if (code == NO_ERROR) code = refused & 0xFFFF;
-    return code != NO_ERROR ? code : kRefusedWithoutCode;
+    return refusal_code(hab, refused & 0xFFFF);
 }
 
 // Applies the change to the frame window as a PM process.

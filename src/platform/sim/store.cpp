@@ -43,6 +43,7 @@ struct Store {
     mode_t mode = 0644;
     SimModel model;
     std::vector<SimOp> pending;
+    bool leftoversSwept = false;  // once per process: only writers killed leave them
 };
 
 // Never destroyed: the document of a large system takes as long to free as
@@ -182,7 +183,8 @@ void write_back() {
     // than making the whole file unwritable.
     std::string text = store.model.doc.dump(-1, ' ', false, Json::error_handler_t::replace);
     text += '\n';
-    remove_leftovers();
+    if (!store.leftoversSwept) remove_leftovers();
+    store.leftoversSwept = true;
     std::string tmp = temporary_name(getpid());
     unlink(tmp.c_str());
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

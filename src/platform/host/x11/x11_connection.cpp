@@ -196,6 +196,26 @@ bool window_exists(Window w, XWindowAttributes* attributes) {
     return ok;
 }
 
+WindowChildren::WindowChildren(Window w) {
+    ok = XQueryTree(current.display, w, &root, &parent, &items, &count) != 0;
+    if (!ok) count = 0;
+}
+
+WindowChildren::~WindowChildren() {
+    if (items != nullptr) XFree(items);
+}
+
+Window client_within(Window w, int depth) {
+    std::vector<unsigned long> state;
+    if (read_longs(w, current.atoms.icccmState, current.atoms.icccmState, &state, 2)) return w;
+    if (depth == 0) return 0;
+    WindowChildren kids(w);
+    for (unsigned int i = 0; i < kids.count; ++i) {
+        if (Window c = client_within(kids.items[i], depth - 1)) return c;
+    }
+    return 0;
+}
+
 int wait_budget_ms() {
     return wm_supports(current.atoms.allowedActions) ? 2000 : 400;
 }

@@ -52,6 +52,22 @@ bool wm_running();
 // True when the running window manager lists `atom` in _NET_SUPPORTED.
 bool wm_supports(Atom atom);
 
+// The children of a window, bottom first, as XQueryTree gives them; ok is
+// false when the window is gone.
+struct WindowChildren {
+    Window root = 0, parent = 0;
+    Window* items = nullptr;
+    unsigned int count = 0;
+    bool ok = false;
+    explicit WindowChildren(Window w);
+    ~WindowChildren();
+    WindowChildren(const WindowChildren&) = delete;
+    WindowChildren& operator=(const WindowChildren&) = delete;
+};
+// The managed client in `w`: `w` itself or a window at most `depth` levels
+// below it that holds WM_STATE; 0 when there is none.
+Window client_within(Window w, int depth);
+
 // The source of our EWMH requests: a pager, which managers obey as a user.
 constexpr long kSourcePager = 2;
 // Sends a client message about `w` to the root, as EWMH requests are sent.

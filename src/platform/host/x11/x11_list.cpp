@@ -14,44 +14,19 @@
 
 namespace {
 
-struct WindowList {
-    Window* items = nullptr;
-    unsigned int count = 0;
-    ~WindowList() {
-        if (items != nullptr) XFree(items);
-    }
-};
-
-// A window that holds WM_STATE: `w` itself or one of its children (the
-// client inside a frame of a window manager without EWMH).
-Window managed_client(Window w) {
-    const Desktop& d = *desktop();
-    std::vector<unsigned long> state;
-    if (read_longs(w, d.atoms.icccmState, d.atoms.icccmState, &state, 2)) return w;
-    Window root = 0, parent = 0;
-    WindowList kids;
-    if (!XQueryTree(d.display, w, &root, &parent, &kids.items, &kids.count)) return 0;
-    for (unsigned int i = 0; i < kids.count; ++i) {
-        if (read_longs(kids.items[i], d.atoms.icccmState, d.atoms.icccmState, &state, 2)) {
-            return kids.items[i];
-        }
-    }
-    return 0;
-}
-
 // Without an EWMH window manager: the mapped top-levels that have WM_STATE,
 // else every viewable top-level with a name.
 bool top_level_clients(std::vector<Window>* out) {
     const Desktop& d = *desktop();
-    Window root = 0, parent = 0;
-    WindowList tops;
-    if (!XQueryTree(d.display, d.root, &root, &parent, &tops.items, &tops.count)) return false;
+    WindowChildren tops(d.root);
+    if (!tops.ok) return false;
     std::vector<Window> named;
     for (unsigned int i = 0; i < tops.count; ++i) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(d.display, tops.items[i], &a) || a.override_redirect) continue;
         if (a.map_state != IsViewable) continue;
-        if (Window c = managed_client(tops.items[i])) {
+        // The top-level itself, or the client in the frame of a manager without EWMH.
+        if (Window c = client_within(tops.items[i], 1)) {
             out->push_back(c);
             continue;
         }

@@ -41,57 +41,29 @@ bool transient_of(Window w, Window owner) {
     return false;
 }
 
-struct Children {
-    Window* items = nullptr;
-    unsigned int count = 0;
-    explicit Children(Window parent) {
-        Window root = 0, up = 0;
-        if (!XQueryTree(desktop()->display, parent, &root, &up, &items, &count)) count = 0;
-    }
-    ~Children() {
-        if (items != nullptr) XFree(items);
-    }
-};
-
-// The managed client inside the frame `w` (a window that holds WM_STATE, at
-// most three levels down); 0 for the manager's own windows.
-Window client_in(Window w, int depth = 0) {
-    const DesktopAtoms& a = desktop()->atoms;
-    std::vector<unsigned long> state;
-    if (read_longs(w, a.icccmState, a.icccmState, &state, 2)) return w;
-    if (depth == 3) return 0;
-    Children kids(w);
-    for (unsigned int i = 0; i < kids.count; ++i) {
-        if (Window c = client_in(kids.items[i], depth + 1)) return c;
-    }
-    return 0;
-}
-
 // The top-level ancestor of `w`: its frame under a reparenting window manager.
 Window top_level(Window w) {
-    const Desktop& d = *desktop();
     for (;;) {
-        Window root = 0, parent = 0, *kids = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(d.display, w, &root, &parent, &kids, &n)) return 0;
-        if (kids != nullptr) XFree(kids);
-        if (parent == root || parent == 0) return w;
-        w = parent;
+        WindowChildren tree(w);
+        if (!tree.ok) return 0;
+        if (tree.parent == tree.root || tree.parent == 0) return w;
+        w = tree.parent;
     }
 }
 
-// The client a top-level shows, when it is shown: 0 for unmapped windows
-// and for the manager's own (menus, panels). Frames may be override-redirect
+// The client a top-level shows (at most three levels down in its frame),
+// when it is shown: 0 for unmapped windows and for the manager's own (menus,
+// panels). Frames may be override-redirect
 // windows themselves (fluxbox).
 Window shown_client(Window top, bool managed) {
     XWindowAttributes a;
     if (!window_exists(top, &a) || a.map_state != IsViewable) return 0;
-    return managed ? client_in(top) : top;
+    return managed ? client_within(top, 3) : top;
 }
 
 // Where the frame of `w` stands among the root's children; -1 when it is
 // not one of them.
-long index_of_frame(const Children& tops, Window w) {
+long index_of_frame(const WindowChildren& tops, Window w) {
     Window frame = top_level(w);
     for (long i = 0; frame != 0 && i < static_cast<long>(tops.count); ++i) {
         if (tops.items[i] == frame) return i;
@@ -102,7 +74,7 @@ long index_of_frame(const Children& tops, Window w) {
 // The top-levels between the frame at `at` and the top (bottom) of the
 // stack that hold a shown window of the same layer as `w` and not one of its
 // own transients (or owners): the windows that keep it from that end.
-std::vector<long> in_the_way(const Children& tops, long at, Window w, bool top,
+std::vector<long> in_the_way(const WindowChildren& tops, long at, Window w, bool top,
                              bool stop_at_first) {
     bool managed = wm_running();
     Layer layer = layer_of(w);
@@ -121,14 +93,14 @@ std::vector<long> in_the_way(const Children& tops, long at, Window w, bool top,
 }  // namespace
 
 bool stacked_at(Window w, bool top) {
-    Children tops(desktop()->root);
+    WindowChildren tops(desktop()->root);
     long at = index_of_frame(tops, w);
     return at >= 0 && in_the_way(tops, at, w, top, true).empty();
 }
 
 void restack_frame_in_layer(Window w, bool top) {
     Display* d = desktop()->display;
-    Children tops(desktop()->root);
+    WindowChildren tops(desktop()->root);
     long at = index_of_frame(tops, w);
     if (at < 0) return;
     std::vector<long> blockers = in_the_way(tops, at, w, top, false);
