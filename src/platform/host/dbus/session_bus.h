@@ -40,3 +40,16 @@ std::string session_bus_owner(sd_bus* bus, const char* name);
 // with the D-Bus error name in `errorName` (when not null).
 int session_bus_call(sd_bus* bus, sd_bus_message* call, sd_bus_message** reply,
                      std::string* errorName);
+
+// Calls `method` of `destination` at `path`, with `args` of the D-Bus
+// signature `types` (none when null); as session_bus_call.
+template <typename... Args>
+int session_bus_method(sd_bus* bus, const char* destination, const char* path,
+                       const char* interface, const char* method, sd_bus_message** reply,
+                       std::string* errorName, const char* types, Args... args) {
+    BusMessage m;
+    int r = sd_bus_message_new_method_call(bus, &m.m, destination, path, interface, method);
+    if (r >= 0 && types != nullptr) r = sd_bus_message_append(m.m, types, args...);
+    if (r < 0) return r;
+    return session_bus_call(bus, m.m, reply, errorName);
+}

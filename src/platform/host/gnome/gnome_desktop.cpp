@@ -23,11 +23,8 @@ template <typename... Args>
 int call(const char* method, sd_bus_message** reply, std::string* errorName,
          const char* types, Args... args) {
     if (bus == nullptr) return -1;
-    BusMessage m;
-    int r = sd_bus_message_new_method_call(bus->bus, &m.m, kShell, kPath, kInterface, method);
-    if (r >= 0 && types != nullptr) r = sd_bus_message_append(m.m, types, args...);
-    if (r < 0) return r;
-    return session_bus_call(bus->bus, m.m, reply, errorName);
+    return session_bus_method(bus->bus, kShell, kPath, kInterface, method, reply, errorName,
+                              types, args...);
 }
 
 bool gnome_list_json(std::string* json) {

@@ -73,20 +73,11 @@ struct ScriptFile {
     }
 };
 
-int call_scripting(sd_bus* bus, const char* path, const char* iface, const char* method,
-                   sd_bus_message** reply, const char* types, const char* a, const char* b) {
-    BusMessage call;
-    int r = sd_bus_message_new_method_call(bus, &call.m, kKWin, path, iface, method);
-    if (r >= 0 && types != nullptr) r = sd_bus_message_append(call.m, types, a, b);
-    if (r < 0) return r;
-    return session_bus_call(bus, call.m, reply, nullptr);
-}
-
 // Loads the script; its number, or -1.
 int load_script(sd_bus* bus, const std::string& path, const std::string& name) {
     BusMessage reply;
-    if (call_scripting(bus, "/Scripting", kScripting, "loadScript", &reply.m, "ss",
-                       path.c_str(), name.c_str()) < 0) {
+    if (session_bus_method(bus, kKWin, "/Scripting", kScripting, "loadScript", &reply.m, nullptr,
+                           "ss", path.c_str(), name.c_str()) < 0) {
         return -1;
     }
     int32_t id = -1;
@@ -99,8 +90,8 @@ bool run_script(sd_bus* bus, int id) {
     std::string paths[] = {"/Scripting/Script" + std::to_string(id), "/" + std::to_string(id)};
     for (const std::string& p : paths) {
         BusMessage reply;
-        if (call_scripting(bus, p.c_str(), "org.kde.kwin.Script", "run", &reply.m, nullptr,
-                           nullptr, nullptr) >= 0) {
+        if (session_bus_method(bus, kKWin, p.c_str(), "org.kde.kwin.Script", "run", &reply.m,
+                               nullptr, nullptr) >= 0) {
             return true;
         }
     }
@@ -109,8 +100,8 @@ bool run_script(sd_bus* bus, int id) {
 
 void unload_script(sd_bus* bus, const std::string& name) {
     BusMessage reply;
-    call_scripting(bus, "/Scripting", kScripting, "unloadScript", &reply.m, "s", name.c_str(),
-                   nullptr);
+    session_bus_method(bus, kKWin, "/Scripting", kScripting, "unloadScript", &reply.m, nullptr,
+                       "s", name.c_str());
 }
 
 bool wait_for_answer(Connection& c) {
