@@ -107,12 +107,13 @@ BOOL host_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, L
     r.handle = hwnd;
     r.changes = changes_of(fl, hwndInsertBehind);
     // PM keeps the bottom left corner where it is when only the size changes.
+    LONG screen = screen_height();
     LONG height = (fl & SWP_SIZE) ? cy : before.height;
-    LONG bottom = (fl & SWP_MOVE) ? y : screen_height() - (before.top + before.height);
+    LONG bottom = (fl & SWP_MOVE) ? y : screen - (before.top + before.height);
     r.left = (fl & SWP_MOVE) ? x : before.left;
     r.width = (fl & SWP_SIZE) ? cx : before.width;
     r.height = height;
-    r.top = screen_height() - (bottom + height);
+    r.top = screen - (bottom + height);
     if (r.changes == 0) return TRUE;
     return outcome(call(desktop_current()->change, r));
 }
