@@ -51,6 +51,7 @@ void host_desktop_fill(PlatformBackend& b) {
     b.winCreateMsgQueue = win_create_msg_queue;
     b.winDestroyMsgQueue = win_destroy_msg_queue;
     b.winQuerySwitchList = host_win_query_switch_list;
+    b.winQuerySwitchTitle = host_win_query_switch_title;
     b.winGetLastError = win_get_last_error;
     b.winWindowFromID = host_win_window_from_id;
     b.winQueryWindowPos = host_win_query_window_pos;

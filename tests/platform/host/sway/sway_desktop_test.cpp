@@ -182,6 +182,28 @@ TEST_F(SwayDesktop, UnderAllTheRefusalIsSaidOnce) {
     EXPECT_EQ(w.view_of(alpha)["workspace"], "1");
 }
 
+// Titles are matched and listed whole, past the 63 bytes a switch entry
+// holds: by their end, exactly, and apart where they differ only late.
+TEST_F(SwayDesktop, TitlesAreMatchedAndListedWhole) {
+    const std::string common =
+        "Annual report of the working group, draft seven, chapter one \xe2\x80\x94 ";
+    const std::string first = common + "Mozilla Firefox";
+    const std::string second = common + "Other Browser";
+    ASSERT_GT(common.size(), 63u);
+    pid_t a = start_foot(w, first);
+    pid_t b = start_foot(w, second);
+    ASSERT_FALSE(w.wait_view(a).is_null());
+    ASSERT_FALSE(w.wait_view(b).is_null());
+    ASSERT_EQ(w.view_of(a)["name"], first);
+    std::string listing = tool("/L");
+    EXPECT_NE(listing.find("\n" + first + "\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("\n" + second + "\n"), std::string::npos) << listing;
+    EXPECT_EQ(tool("/Q /X:\"Mozilla Firefox\\$\""), "rc=0\n");
+    EXPECT_EQ(tool("/MA \"" + second + "\""), "rc=0\n");
+    EXPECT_EQ(w.view_of(b)["fullscreen_mode"], 1);
+    EXPECT_EQ(w.view_of(a)["fullscreen_mode"], 0);
+}
+
 // The first hex number of the row that ends in `title`.
 std::string handle_in_listing(const std::string& listing, const std::string& title) {
     std::istringstream in(listing);
