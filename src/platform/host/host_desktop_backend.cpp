@@ -12,7 +12,11 @@ constexpr HMQ kHmq = 0x10001;
 
 ERRORID lastError = 0;
 
-HAB win_initialize(ULONG) { return desktop_connect() ? kHab : 0; }
+HAB win_initialize(ULONG) {
+    if (desktop_connect()) return kHab;
+    desktop_say_none_found();
+    return 0;
+}
 
 BOOL win_terminate(HAB hab) {
     if (hab != kHab) return FALSE;

@@ -44,8 +44,7 @@ bool build_entries(std::vector<SWENTRY>* out) {
     const DesktopInterface* d = desktop_current();
     std::vector<DesktopWindow> windows;
     if (d == nullptr || !d->list(&windows)) return false;
-    // Said where it matters: a list that misses the Wayland programs.
-    if (desktop_shows_only_x()) desktop_notice(24, "");
+    desktop_say_fallbacks();
     ChildrenCache children;
     titles.clear();
     for (const DesktopWindow& w : windows) {

@@ -174,6 +174,7 @@ TEST_F(GnomeTest, TheChosenDesktopIsTheOneUsed) {
     std::string gnome = session->run("TASKHERD_DESKTOP=gnome " + tool);
     EXPECT_NE(gnome.find(" gnome-chosen\n"), std::string::npos) << gnome;
     EXPECT_EQ(session->run("TASKHERD_DESKTOP=kwin " + tool),
+              "error: no desktop found; looked for: kwin.\r\n"
               "error: Presentation Manager  not available\r\nrc=1\n");
 }
 

@@ -206,6 +206,7 @@ TEST_F(KWinTest, TheChosenDesktopIsTheOneUsed) {
     std::string kwin = session->run("TASKHERD_DESKTOP=kwin " + tool);
     EXPECT_NE(kwin.find(" kwin-chosen\n"), std::string::npos) << kwin;
     EXPECT_EQ(session->run("TASKHERD_DESKTOP=gnome " + tool),
+              "error: no desktop found; looked for: gnome.\r\n"
               "error: Presentation Manager  not available\r\nrc=1\n");
 }
 

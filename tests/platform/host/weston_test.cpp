@@ -1,5 +1,5 @@
-// weston offers other programs no window list: the tool says that PM is not
-// there, and falls back to the X programs (with one warning) where it can.
+// weston offers other programs no window list: the tool says so, and falls
+// back to the X programs (with one warning) where it can.
 #include "wayland_fixture.h"
 
 namespace {
@@ -13,10 +13,14 @@ protected:
     }
 };
 
-TEST_F(Weston, WithoutAnyWindowListThePmIsNotAvailable) {
+TEST_F(Weston, WithoutAnyWindowListTheToolSaysSo) {
     // Independently: weston announces no foreign-toplevel manager.
     EXPECT_EQ(w.run("wayland-info").find("zwlr_foreign_toplevel_manager_v1"), std::string::npos);
-    EXPECT_EQ(tool("/V"), "error: Presentation Manager  not available\r\nrc=1\n");
+    EXPECT_EQ(tool("/V"), "error: the Wayland compositor of " + w.socket +
+                              " offers other programs no window list; looked for: sway, kwin, "
+                              "gnome, wlroots (WAYLAND_DISPLAY=" + w.socket +
+                              "), x11 (DISPLAY=).\r\n"
+                              "error: Presentation Manager  not available\r\nrc=1\n");
 }
 
 TEST_F(Weston, XProgramsBesideItAreListedWithAWarning) {

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "platform/host/dbus/session_bus.h"
+#include "platform/host/host_desktop_owner.h"
 #include "platform/host/kwin/kwin_script.h"
 
 namespace {
@@ -118,6 +120,18 @@ bool wait_for_answer(Connection& c) {
     return true;
 }
 
+// A KWin built or configured without scripting owns its name all the same.
+bool has_scripting(sd_bus* bus) {
+    BusMessage reply;
+    const char* xml = nullptr;
+    if (session_bus_method(bus, kKWin, "/Scripting", "org.freedesktop.DBus.Introspectable",
+                           "Introspect", &reply.m, nullptr, nullptr) < 0 ||
+        sd_bus_message_read(reply.m, "s", &xml) < 0 || xml == nullptr) {
+        return false;
+    }
+    return std::string_view(xml).find(kScripting) != std::string_view::npos;
+}
+
 }  // namespace
 
 bool kwin_bus_open() {
@@ -125,13 +139,17 @@ bool kwin_bus_open() {
     auto c = std::make_unique<Connection>();
     if (!session_bus_open(&c->bus)) return false;
     c->kwin = session_bus_owner(c->bus.bus, kKWin);
-    if (c->kwin.empty()) return false;
+    if (c->kwin.empty() || !has_scripting(c->bus.bus)) return false;
     if (sd_bus_add_object_vtable(c->bus.bus, &c->slot, kAnswerPath, kAnswerInterface,
                                  kAnswerVtable, c.get()) < 0) {
         return false;
     }
     current = c.release();
     return true;
+}
+
+pid_t kwin_compositor_pid() {
+    return current != nullptr ? session_bus_owner_pid(current->bus.bus, kKWin) : 0;
 }
 
 void kwin_bus_close() {

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -264,13 +265,55 @@ TEST_F(SwayDesktop, TheChosenDesktopIsTheOneUsed) {
     std::string row = wlroots.substr(wlroots.find("\n0x") + 1, 17);
     EXPECT_EQ(std::stoul(row, nullptr, 16) & 0xC0000000u, 0xC0000000u) << wlroots;
     EXPECT_TRUE(row.ends_with(" 0x0000")) << wlroots;
-    for (const char* missing : {"x11", "nonesuch"}) {
-        EXPECT_EQ(tool("/V", true, std::string("TASKHERD_DESKTOP=") + missing),
-                  "error: Presentation Manager  not available\r\nrc=1\n")
-            << missing;
+    EXPECT_EQ(tool("/V", true, "TASKHERD_DESKTOP=x11"),
+              "error: no desktop found; looked for: x11.\r\n"
+              "error: Presentation Manager  not available\r\nrc=1\n");
+    // A name that is no desktop's, in any spelling: one line, and nothing done.
+    for (const char* unknown : {"nonesuch", "SWAY", "kde"}) {
+        EXPECT_EQ(tool("/MA /A /X:.", true, std::string("TASKHERD_DESKTOP=") + unknown),
+                  std::string("error: TASKHERD_DESKTOP=") + unknown +
+                      " names no desktop; accepted are: sway, kwin, gnome, wlroots, x11.\r\n"
+                      "rc=1\n")
+            << unknown;
     }
+    EXPECT_EQ(w.view_of(foot)["fullscreen_mode"], 0);
     std::string sway = tool("/V", true, "TASKHERD_DESKTOP=sway");
     EXPECT_NE(sway.find("0x8"), std::string::npos) << sway;
+}
+
+// SWAYSOCK of one sway and WAYLAND_DISPLAY of another: the tool acts on
+// neither, and says why in one line.
+TEST_F(SwayDesktop, AnIpcSocketOfAnotherSwayIsRefused) {
+    WaylandDesktop other;
+    std::string error;
+    ASSERT_TRUE(other.start_sway(&error)) << error;
+    pid_t here = start_foot(w, "here");
+    pid_t there = start_foot(other, "there");
+    ASSERT_FALSE(w.wait_view(here).is_null());
+    ASSERT_FALSE(other.wait_view(there).is_null());
+    std::string out = tool("/MA /A /X:.", true, "SWAYSOCK=" + other.swaySock);
+    EXPECT_TRUE(out.starts_with("error: the desktop sway (pid ")) << out;
+    EXPECT_TRUE(out.ends_with(" is not the compositor of the Wayland display " + w.socket +
+                              " (pid " + std::to_string(w.children.front()) + ").\r\nrc=1\n"))
+        << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    EXPECT_EQ(w.view_of(here)["fullscreen_mode"], 0);
+    EXPECT_EQ(other.view_of(there)["fullscreen_mode"], 0);
+}
+
+// A SWAYSOCK where no sway answers: the wlroots list is used, and said once.
+TEST_F(SwayDesktop, AStaleIpcSocketIsSaidOnceThenTheWlrootsListIsUsed) {
+    pid_t foot = start_foot(w, "alpha");
+    ASSERT_FALSE(w.wait_view(foot).is_null());
+    std::string stale = w.root + "/gone.sock";
+    std::string out = tool("/V", true, "SWAYSOCK=" + stale);
+    const std::string warning = "warning: no sway answers on SWAYSOCK (" + stale +
+                                "); the desktop wlroots is used instead.\r\n";
+    std::size_t at = out.find(warning);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(warning, at + 1), std::string::npos) << out;
+    EXPECT_NE(out.find(" alpha\n"), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with("rc=0\n")) << out;
 }
 
 }  // namespace
