@@ -148,6 +148,42 @@ bool kwin_bus_open() {
     return true;
 }
 
+namespace {
+
+// The maximize directions in a getWindowInfo reply (a{sv}): each nonzero
+// when maximized that way, -1 when the reply has none.
+bool read_maximize(sd_bus_message* m, int* horizontal, int* vertical) {
+    *horizontal = *vertical = -1;
+    if (sd_bus_message_enter_container(m, 'a', "{sv}") < 0) return false;
+    while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
+        const char* key = nullptr;
+        if (sd_bus_message_read(m, "s", &key) < 0) return false;
+        std::string_view name(key);
+        int* out = name == "maximizeHorizontal" ? horizontal
+                   : name == "maximizeVertical" ? vertical
+                                                : nullptr;
+        int32_t value = 0;
+        int r = out != nullptr ? sd_bus_message_read(m, "v", "i", &value) : sd_bus_message_skip(m, "v");
+        if (r < 0 || sd_bus_message_exit_container(m) < 0) return false;
+        if (out != nullptr) *out = value;
+    }
+    return sd_bus_message_exit_container(m) >= 0;
+}
+
+}  // namespace
+
+int kwin_bus_maximized(const std::string& uuid) {
+    if (current == nullptr) return -1;
+    BusMessage reply;
+    int horizontal = -1, vertical = -1;
+    if (session_bus_method(current->bus.bus, kKWin, "/KWin", "org.kde.KWin", "getWindowInfo",
+                           &reply.m, nullptr, "s", uuid.c_str()) < 0 ||
+        !read_maximize(reply.m, &horizontal, &vertical) || horizontal < 0 || vertical < 0) {
+        return -1;
+    }
+    return horizontal != 0 && vertical != 0 ? 1 : 0;
+}
+
 pid_t kwin_compositor_pid() {
     return current != nullptr ? session_bus_owner_pid(current->bus.bus, kKWin) : 0;
 }
