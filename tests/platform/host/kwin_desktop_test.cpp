@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "shell_fixture.h"
+#include "wayland_desktop.h"
 
 
 namespace {
@@ -208,6 +209,26 @@ TEST_F(KWinTest, TheChosenDesktopIsTheOneUsed) {
     EXPECT_EQ(session->run("TASKHERD_DESKTOP=gnome " + tool),
               "error: no desktop found; looked for: gnome.\r\n"
               "error: Presentation Manager  not available\r\nrc=1\n");
+}
+
+// A compositor nested in KWin's session (here weston, beside it) sees KWin's
+// bus name: the tool acts on neither, and says why in one line.
+TEST_F(KWinTest, KWinsBusNameIsNotTheDesktopOfAnotherDisplay) {
+    REQUIRE_PROGRAMS("weston", "wayland-info");
+    WaylandDesktop nested;
+    std::string error;
+    ASSERT_TRUE(nested.start_weston(&error)) << error;
+    zenity("kwin-outer");
+    std::string display = nested.runtimeDir + "/" + nested.socket;
+    std::string out = session->run("WAYLAND_DISPLAY=" + display +
+                                   " LANG=C TASKHERD_LANGUAGE=eng " + TASKHERD_BINARY +
+                                   " /C /A /X:. 2>&1; echo rc=$?");
+    EXPECT_TRUE(out.starts_with("error: the desktop kwin (pid ")) << out;
+    EXPECT_TRUE(out.ends_with(" is not the compositor of the Wayland display " + display +
+                              " (pid " + std::to_string(nested.children.front()) +
+                              ").\r\nrc=1\n"))
+        << out;
+    EXPECT_EQ(check("kwin-outer", "w !== null"), "true");
 }
 
 // Under load KWin has been seen to undo, a moment later, a minimize that a
