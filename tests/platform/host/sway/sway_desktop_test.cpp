@@ -317,3 +317,73 @@ TEST_F(SwayDesktop, AStaleIpcSocketIsSaidOnceThenTheWlrootsListIsUsed) {
 }
 
 }  // namespace
+namespace {
+
+// sway gives a floating container the asked size at once, and the client's
+// own once it has drawn it: a size the client does not take fails.
+TEST_F(SwayDesktop, ASizeIsReadBackOnceTheClientHasTakenIt) {
+    REQUIRE_PROGRAMS("weston-terminal");
+    pid_t terminal = w.spawn({"weston-terminal"});
+    pid_t foot = start_foot(w, "alpha");
+    ASSERT_FALSE(w.wait_view(terminal).is_null());
+    ASSERT_FALSE(w.wait_view(foot).is_null());
+    // weston-terminal keeps a size of at least a few character cells.
+    EXPECT_EQ(tool("/POs:10,10,90,70 /X:Wayland"), "rc=8\n");
+    EXPECT_GT(w.view_of(terminal)["rect"]["width"].get<LONG>(), 90 + 32);
+    EXPECT_EQ(tool("/POs:10,10,90,70 alpha"), "rc=0\n");
+    json v = w.view_of(foot);
+    EXPECT_EQ(v["rect"]["width"], 90) << v.dump();
+}
+
+// sway keeps one full-screen window per workspace: under /All the first
+// window there is made full screen, each further one fails and stays.
+TEST_F(SwayDesktop, MaximizeUnderAllMakesOneFullScreenPerWorkspace) {
+    std::vector<pid_t> feet;
+    for (const char* title : {"max-a", "max-b", "max-c"}) {
+        feet.push_back(start_foot(w, title));
+        ASSERT_FALSE(w.wait_view(feet.back()).is_null());
+    }
+    std::string out = tool("/MAX /A /X:^max-");
+    const std::string line = "error: sway shows one full-screen window per workspace, and this "
+                             "command has made one on workspace 1 already.\r\n";
+    EXPECT_TRUE(out.starts_with(line)) << out;
+    EXPECT_EQ(out.find(line, 1), std::string::npos) << out;
+    EXPECT_FALSE(out.ends_with("rc=0\n")) << out;
+    int fullscreen = 0;
+    for (pid_t p : feet) fullscreen += w.view_of(p)["fullscreen_mode"] == 1 ? 1 : 0;
+    EXPECT_EQ(fullscreen, 1);
+}
+
+// Hidden and shown again, a window is what it was: a floating one floats at
+// its place, a tiled one is tiled.
+TEST_F(SwayDesktop, HideThenRestoreGivesBackWhatTheWindowWas) {
+    struct Case {
+        const char* title;
+        const char* setup;  // a sway command, or ""
+        const char* type;   // what swaymsg shows afterwards
+    };
+    for (const Case& c :
+         {Case{"floating", "floating enable, move position 100 px 200 px", "floating_con"},
+          Case{"tiled", "", "con"}}) {
+        SCOPED_TRACE(c.title);
+        pid_t foot = start_foot(w, c.title);
+        json before = w.wait_view(foot);
+        ASSERT_FALSE(before.is_null());
+        if (*c.setup != '\0') {
+            w.run(std::string("swaymsg \"[pid=") + std::to_string(foot) + "] " + c.setup +
+                  "\" >/dev/null");
+            ASSERT_TRUE(eventually([&] { return w.view_of(foot)["rect"]["x"] == 100; }));
+            before = w.view_of(foot);
+        }
+        EXPECT_EQ(tool(std::string("/H ") + c.title), "rc=0\n");
+        EXPECT_EQ(w.view_of(foot)["workspace"], "__i3_scratch");
+        EXPECT_EQ(tool(std::string("/R /A ") + c.title), "rc=0\n");
+        json after = w.view_of(foot);
+        EXPECT_EQ(after["workspace"], "1");
+        EXPECT_EQ(after["type"], c.type);
+        EXPECT_EQ(after["marks"], json::array());
+        if (*c.setup != '\0') EXPECT_EQ(after["rect"], before["rect"]) << after.dump();
+    }
+}
+
+}  // namespace
