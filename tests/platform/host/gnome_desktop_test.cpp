@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "shell_fixture.h"
+#include "wayland_desktop.h"
 
 namespace {
 
@@ -176,6 +177,26 @@ TEST_F(GnomeTest, TheChosenDesktopIsTheOneUsed) {
     EXPECT_EQ(session->run("TASKHERD_DESKTOP=kwin " + tool),
               "error: no desktop found; looked for: kwin.\r\n"
               "error: Presentation Manager  not available\r\nrc=1\n");
+}
+
+// A compositor nested in a GNOME session (here weston, beside it) sees the
+// shell's bus name: the tool acts on neither, and says why in one line.
+TEST_F(GnomeTest, TheShellsBusNameIsNotTheDesktopOfAnotherDisplay) {
+    REQUIRE_PROGRAMS("weston", "wayland-info");
+    WaylandDesktop nested;
+    std::string error;
+    ASSERT_TRUE(nested.start_weston(&error)) << error;
+    zenity("gnome-outer");
+    std::string display = nested.runtimeDir + "/" + nested.socket;
+    std::string out = session->run("WAYLAND_DISPLAY=" + display +
+                                   " LANG=C TASKHERD_LANGUAGE=eng " + TASKHERD_BINARY +
+                                   " /MIN /A /X:. 2>&1; echo rc=$?");
+    EXPECT_TRUE(out.starts_with("error: the desktop gnome (pid ")) << out;
+    EXPECT_TRUE(out.ends_with(" is not the compositor of the Wayland display " + display +
+                              " (pid " + std::to_string(nested.children.front()) +
+                              ").\r\nrc=1\n"))
+        << out;
+    EXPECT_EQ(shown("gnome-outer")["minimized"], false);
 }
 
 TEST_F(GnomeTest, MinimizeTypedInATerminalMinimizesThatTerminal) {

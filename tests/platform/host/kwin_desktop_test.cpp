@@ -344,6 +344,20 @@ TEST_F(KWinXwaylandTest, AnXtermIsMaximizedAndRestoredByKWinsOwnState) {
         << maximize_of("kwin-max");
 }
 
+// A window sized to the screen is not maximized: restoring and raising it
+// are done at once, not waited for in vain.
+TEST_F(KWinXwaylandTest, AWindowSizedToTheScreenIsNotMaximized) {
+    client({"weston-terminal"});
+    ASSERT_TRUE(eventually([&] { return eval("Wayland Terminal", "w !== null") == "true"; },
+                           10000));
+    EXPECT_EQ(tool("/POs:0,0,1280,800 \"Wayland Terminal\""), "rc=0\n");
+    EXPECT_EQ(eval("Wayland Terminal", "w.frameGeometry.width > 1248"), "true");
+    EXPECT_EQ(maximize_of("Wayland Terminal"), "00");
+    EXPECT_EQ(tool("/R \"Wayland Terminal\""), "rc=0\n");
+    EXPECT_EQ(tool("/F \"Wayland Terminal\""), "rc=0\n");
+    EXPECT_EQ(maximize_of("Wayland Terminal"), "00");
+}
+
 // X windows become active only once their client answers: /F and /B act on
 // the window named, as the stacking order shows.
 TEST_F(KWinXwaylandTest, ForegroundAndBackgroundMoveTheNamedXWindow) {
