@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "shell_fixture.h"
-#include "wayland_desktop.h"
 
 namespace {
 
@@ -183,19 +182,8 @@ TEST_F(GnomeTest, TheChosenDesktopIsTheOneUsed) {
 // shell's bus name: the tool acts on neither, and says why in one line.
 TEST_F(GnomeTest, TheShellsBusNameIsNotTheDesktopOfAnotherDisplay) {
     REQUIRE_PROGRAMS("weston", "wayland-info");
-    WaylandDesktop nested;
-    std::string error;
-    ASSERT_TRUE(nested.start_weston(&error)) << error;
     zenity("gnome-outer");
-    std::string display = nested.runtimeDir + "/" + nested.socket;
-    std::string out = session->run("WAYLAND_DISPLAY=" + display +
-                                   " LANG=C TASKHERD_LANGUAGE=eng " + TASKHERD_BINARY +
-                                   " /MIN /A /X:. 2>&1; echo rc=$?");
-    EXPECT_TRUE(out.starts_with("error: the desktop gnome (pid ")) << out;
-    EXPECT_TRUE(out.ends_with(" is not the compositor of the Wayland display " + display +
-                              " (pid " + std::to_string(nested.children.front()) +
-                              ").\r\nrc=1\n"))
-        << out;
+    expect_refused_beside_weston("/MIN /A /X:.");
     EXPECT_EQ(shown("gnome-outer")["minimized"], false);
 }
 

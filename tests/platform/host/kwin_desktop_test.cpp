@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "shell_fixture.h"
-#include "wayland_desktop.h"
 
 
 namespace {
@@ -215,19 +214,8 @@ TEST_F(KWinTest, TheChosenDesktopIsTheOneUsed) {
 // bus name: the tool acts on neither, and says why in one line.
 TEST_F(KWinTest, KWinsBusNameIsNotTheDesktopOfAnotherDisplay) {
     REQUIRE_PROGRAMS("weston", "wayland-info");
-    WaylandDesktop nested;
-    std::string error;
-    ASSERT_TRUE(nested.start_weston(&error)) << error;
     zenity("kwin-outer");
-    std::string display = nested.runtimeDir + "/" + nested.socket;
-    std::string out = session->run("WAYLAND_DISPLAY=" + display +
-                                   " LANG=C TASKHERD_LANGUAGE=eng " + TASKHERD_BINARY +
-                                   " /C /A /X:. 2>&1; echo rc=$?");
-    EXPECT_TRUE(out.starts_with("error: the desktop kwin (pid ")) << out;
-    EXPECT_TRUE(out.ends_with(" is not the compositor of the Wayland display " + display +
-                              " (pid " + std::to_string(nested.children.front()) +
-                              ").\r\nrc=1\n"))
-        << out;
+    expect_refused_beside_weston("/C /A /X:.");
     EXPECT_EQ(check("kwin-outer", "w !== null"), "true");
 }
 
