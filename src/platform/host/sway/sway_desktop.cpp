@@ -65,15 +65,28 @@ bool current_view(ULONG handle, SwayView* out) {
     return true;
 }
 
-std::string place_mark(const SwayView& v) {
-    return std::string(kPlaceMark) + std::to_string(v.conId) + "_" + std::to_string(v.window.left) +
-           "_" + std::to_string(v.window.top);
+std::string place_prefix(const SwayView& v) {
+    return std::string(kPlaceMark) + std::to_string(v.conId) + "_";
+}
+
+// Hides the window; a floating one keeps its place in a mark, in place of
+// one left from before (the user may have shown it by sway's own means).
+std::string hide_commands(const SwayView& v) {
+    std::string c;
+    for (const std::string& mark : v.marks) {
+        if (mark.starts_with(place_prefix(v))) c += "unmark " + mark + ", ";
+    }
+    if (v.floating) {
+        c += "mark --add " + place_prefix(v) + std::to_string(v.window.left) + "_" +
+             std::to_string(v.window.top) + ", ";
+    }
+    return c + "move scratchpad";
 }
 
 // Brings a hidden window back as it was: a floating one to its place, a
 // tiled one into the tiling.
 std::string show_commands(const SwayView& v) {
-    std::string prefix = std::string(kPlaceMark) + std::to_string(v.conId) + "_";
+    std::string prefix = place_prefix(v);
     for (const std::string& mark : v.marks) {
         long left = 0, top = 0;
         if (!mark.starts_with(prefix) ||
@@ -100,10 +113,7 @@ std::string commands_for(const DesktopRequest& r, const SwayView& v) {
     if (r.changes & DESKTOP_MOVE) {
         add("move position " + std::to_string(r.left) + " px " + std::to_string(r.top) + " px");
     }
-    if ((r.changes & DESKTOP_HIDE) && !v.window.hidden) {
-        if (v.floating) add("mark --add " + place_mark(v));
-        add("move scratchpad");
-    }
+    if ((r.changes & DESKTOP_HIDE) && !v.window.hidden) add(hide_commands(v));
     return c;
 }
 

@@ -386,4 +386,22 @@ TEST_F(SwayDesktop, HideThenRestoreGivesBackWhatTheWindowWas) {
     }
 }
 
+// A window the user took out of the scratchpad by sway's own means and
+// moved comes back, after the next /Hide, to its new place.
+TEST_F(SwayDesktop, AWindowShownBySwayItselfComesBackToItsNewPlace) {
+    pid_t foot = start_foot(w, "moved");
+    ASSERT_FALSE(w.wait_view(foot).is_null());
+    std::string criteria = "swaymsg \"[pid=" + std::to_string(foot) + "] ";
+    w.run(criteria + "floating enable, move position 100 px 200 px\" >/dev/null");
+    EXPECT_EQ(tool("/H moved"), "rc=0\n");
+    w.run(criteria + "scratchpad show, move position 300 px 150 px\" >/dev/null");
+    ASSERT_TRUE(eventually([&] { return w.view_of(foot)["rect"]["x"] == 300; }));
+    json before = w.view_of(foot);
+    EXPECT_EQ(tool("/H moved"), "rc=0\n");
+    EXPECT_EQ(tool("/R /A moved"), "rc=0\n");
+    json after = w.view_of(foot);
+    EXPECT_EQ(after["rect"], before["rect"]) << after.dump();
+    EXPECT_EQ(after["marks"], json::array());
+}
+
 }  // namespace
