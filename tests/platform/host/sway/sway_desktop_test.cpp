@@ -382,7 +382,9 @@ TEST_F(SwayDesktop, HideThenRestoreGivesBackWhatTheWindowWas) {
         EXPECT_EQ(after["workspace"], "1");
         EXPECT_EQ(after["type"], c.type);
         EXPECT_EQ(after["marks"], json::array());
-        if (*c.setup != '\0') EXPECT_EQ(after["rect"], before["rect"]) << after.dump();
+        if (*c.setup != '\0') {
+            EXPECT_EQ(after["rect"], before["rect"]) << after.dump();
+        }
     }
 }
 
