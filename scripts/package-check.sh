@@ -154,6 +154,23 @@ check_depends() {
     done
 }
 
+# check_recommends DEB ROOT: the libraries opened for one desktop only are
+# recommended, met on this machine, and not linked.
+check_recommends() {
+    recommends="$(dpkg-deb -f "$1" Recommends)"
+    needed="$(readelf -d "$2/usr/bin/taskherd" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+    for pair in libsystemd0:libsystemd.so.0 libwayland-client0:libwayland-client.so.0; do
+        echo "$recommends" | grep -q "${pair%%:*} " || fail "Recommends lacks ${pair%%:*}: $recommends"
+        echo "$needed" | grep -qx "${pair#*:}" && fail "the binary links ${pair#*:}"
+    done
+    echo "$recommends" | tr ',' '\n' | while read -r dep op want; do
+        installed="$(dpkg-query -W -f='${Version}' "$dep" 2>/dev/null)" \
+            || fail "recommended $dep is not installed"
+        dpkg --compare-versions "$installed" "${op#(}" "${want%)}" \
+            || fail "recommended $dep $op $want not met by $installed"
+    done
+}
+
 # check_control DEB: the fields a user and apt see.
 check_control() {
     for field in Package:taskherd "Version:$version" "Architecture:$arch" Section:utils \
@@ -189,6 +206,7 @@ check_control "$deb"
 dpkg -x "$deb" "$work/root"
 check_tree "$work/root/usr"
 check_depends "$deb" "$work/root"
+check_recommends "$deb" "$work/root"
 check_run "$work/root/usr"
 check_man "$work/root/usr"
 check_readme "$work/root/usr"
