@@ -137,7 +137,8 @@ check_depends() {
     names="$(echo "$depends" | tr ',' '\n' | sed 's/(.*//; s/[[:space:]]//g')"
     bin="$2/usr/bin/taskherd"
     for lib in $(readelf -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-        path="$(ldd "$bin" | awk -v l="$lib" '$1 == l { print $3 }')"
+        # ldd names the dynamic loader by its path alone.
+        path="$(ldd "$bin" | awk -v l="$lib" '$1 == l { print $3 } $1 ~ ("/" l "$") { print $1 }')"
         [ -n "$path" ] || fail "$lib: not found by ldd"
         owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")")" \
             || fail "no package owns $path (for $lib)"
