@@ -9,6 +9,7 @@
 #include "platform/host/host_desktop_choice.h"
 #include "platform/host/host_desktop_notice.h"
 #include "platform/host/host_desktop_owner.h"
+#include "platform/host/host_library.h"
 
 namespace {
 
@@ -173,6 +174,8 @@ bool desktop_connect() {
     if (current != nullptr) return true;
     swaySockStale = false;
     current = set("TASKHERD_DESKTOP") ? connect_named(env("TASKHERD_DESKTOP")) : connect_first();
+    // A desktop that could not be tried for want of its library says so.
+    if (current == nullptr) library_report_failures();
     return current != nullptr;
 }
 
