@@ -120,13 +120,16 @@ bool passes_visibility(const Driver& d, const SWCNTRL& c) {
            o.action == Tasklist;
 }
 
-bool matches_identifier(const Driver& d, const SWCNTRL& c) {
+bool matches_identifier(const Driver& d, const SWENTRY& e) {
     const CommandOptions& o = d.o;
+    const SWCNTRL& c = e.swctl;
     switch (o.idKind) {
-        case ProgramIdKind::None:
+        case ProgramIdKind::None: {
             if (o.title == nullptr) return o.action == List;
-            if (o.titleIsPattern) return regex_search(o.title, c.szSwtitle) == NO_ERROR;
-            return std::strcmp(c.szSwtitle, o.title) == 0;
+            std::string title = entry_title(e);
+            if (o.titleIsPattern) return regex_search(o.title, title.c_str()) == NO_ERROR;
+            return title == o.title;
+        }
         case ProgramIdKind::HWnd: return true;
         default:
             if (d.targetPid == 0) return false;
@@ -135,8 +138,9 @@ bool matches_identifier(const Driver& d, const SWCNTRL& c) {
     }
 }
 
-bool is_selected(const Driver& d, const SWCNTRL& c) {
-    if (!passes_visibility(d, c) || !matches_identifier(d, c)) return false;
+bool is_selected(const Driver& d, const SWENTRY& e) {
+    const SWCNTRL& c = e.swctl;
+    if (!passes_visibility(d, c) || !matches_identifier(d, e)) return false;
     return d.o.hwnd == 0 || c.hwnd == d.o.hwnd;
 }
 
@@ -161,7 +165,7 @@ APIRET dispatch(Driver& d, const SWENTRY& entry) {
 void walk_entries(Driver& d) {
     const SWENTRY* entries = switch_entries(d.list.get());
     for (ULONG i = 0; i < d.entryCount && !d.stop; ++i) {
-        if (!is_selected(d, entries[i].swctl)) continue;
+        if (!is_selected(d, entries[i])) continue;
         d.found = true;
         APIRET rc = dispatch(d, entries[i]);
         if (d.failed == NO_ERROR) d.failed = rc;

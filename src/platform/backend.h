@@ -54,6 +54,7 @@ struct PlatformBackend {
     HMQ (*winCreateMsgQueue)(HAB hab, LONG cmsg) = nullptr;
     BOOL (*winDestroyMsgQueue)(HMQ hmq) = nullptr;
     ULONG (*winQuerySwitchList)(HAB hab, PSWBLOCK pswblk, ULONG usDataLength) = nullptr;
+    ULONG (*winQuerySwitchTitle)(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle) = nullptr;
     ERRORID (*winGetLastError)(HAB hab) = nullptr;
     HWND (*winWindowFromID)(HWND hwndParent, ULONG id) = nullptr;
     BOOL (*winQueryWindowPos)(HWND hwnd, PSWP pswp) = nullptr;

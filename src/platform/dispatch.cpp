@@ -130,6 +130,9 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
 ULONG WinQuerySwitchList(HAB hab, PSWBLOCK pswblk, ULONG usDataLength) {
     return forward<&PlatformBackend::winQuerySwitchList>(ULONG{0}, hab, pswblk, usDataLength);
 }
+ULONG WinQuerySwitchTitle(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle) {
+    return forward<&PlatformBackend::winQuerySwitchTitle>(ULONG{0}, hswitch, cbTitle, pszTitle);
+}
 ERRORID WinGetLastError(HAB hab) {
     return forward<&PlatformBackend::winGetLastError>(ERRORID{0}, hab);
 }

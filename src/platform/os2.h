@@ -371,6 +371,11 @@ BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
 BOOL WinDestroyMsgQueue(HMQ hmq);
 ULONG WinQuerySwitchList(HAB hab, PSWBLOCK pswblk, ULONG usDataLength);
+// Not an OS/2 call: the whole title of the entry `hswitch` of the last
+// WinQuerySwitchList, of which szSwtitle holds only what fits. Its length;
+// at most cbTitle - 1 bytes of it and a NUL are written to pszTitle (when
+// cbTitle is not 0). 0 when the system keeps no title beyond the entry's.
+ULONG WinQuerySwitchTitle(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle);
 ERRORID WinGetLastError(HAB hab);
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);

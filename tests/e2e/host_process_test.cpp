@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-const std::map<std::string, std::string> kOnTheHost = {{"TASKHERD_SYSTEM", ""}, {"DISPLAY", ""}};
+const std::map<std::string, std::string> kOnTheHost = {
+    {"TASKHERD_SYSTEM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
 
 // A sleep started by the test; killed and reaped when the test ends.
 struct Sleeper {
@@ -121,7 +122,9 @@ protected:
     std::string name_;
 };
 
-constexpr const char* kNoPm = "error: Presentation Manager  not available\r\n";
+constexpr const char* kNoPm =
+    "error: no desktop found; looked for: sway, kwin, gnome, wlroots (WAYLAND_DISPLAY=), "
+    "x11 (DISPLAY=).\r\nerror: Presentation Manager  not available\r\n";
 
 TEST_F(UniqueSleep, QueryFindsTheRunningExecutable) {
     {
@@ -169,10 +172,12 @@ TEST_F(UniqueSleep, SecondKillOfAProcessThatHoldsSigtermIsForced) {
 
 TEST(HostProcess, LanguageFollowsTheLocale) {
     ToolRun run = run_tool(json::object(), {"/L"},
-                           {{"TASKHERD_SYSTEM", ""}, {"DISPLAY", ""}, {"TASKHERD_LANGUAGE", ""},
-                            {"LANG", "de_DE.UTF-8"}});
+                           {{"TASKHERD_SYSTEM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
+                            {"TASKHERD_LANGUAGE", ""}, {"LANG", "de_DE.UTF-8"}});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err.rfind("Fehler: Presentation Manager nicht verf", 0), 0U) << run.err;
+    EXPECT_EQ(run.err.rfind("Fehler: Keine Arbeitsoberfl", 0), 0U) << run.err;
+    EXPECT_NE(run.err.find("\nFehler: Presentation Manager nicht verf"), std::string::npos)
+        << run.err;
 }
 
 TEST_F(UniqueSleep, ExenameMatchesWholeNamesOnly) {

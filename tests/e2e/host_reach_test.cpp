@@ -206,12 +206,14 @@ TEST_P(MissingLibrary, FailsItsDesktopWithTheReason) {
                     TASKHERD_BINARY},
                    env, &err);
     EXPECT_EQ(code, 1);
-    // The loader's reason on a line of its own, then no desktop.
+    // The loader's reason on a line of its own, then what was looked for,
+    // then no desktop.
     std::string reason = "taskherd: " + linked + ": ";
     EXPECT_EQ(err.substr(0, reason.size()), reason) << err;
-    std::string tail = "\nerror: Presentation Manager  not available\r\n";
+    std::string tail = std::string("\nerror: no desktop found; looked for: ") + c.desktop +
+                       ".\r\nerror: Presentation Manager  not available\r\n";
     EXPECT_TRUE(err.ends_with(tail)) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, MissingLibrary,

@@ -12,7 +12,11 @@ constexpr HMQ kHmq = 0x10001;
 
 ERRORID lastError = 0;
 
-HAB win_initialize(ULONG) { return desktop_connect() ? kHab : 0; }
+HAB win_initialize(ULONG) {
+    if (desktop_connect()) return kHab;
+    desktop_say_none_found();
+    return 0;
+}
 
 BOOL win_terminate(HAB hab) {
     if (hab != kHab) return FALSE;
@@ -51,6 +55,7 @@ void host_desktop_fill(PlatformBackend& b) {
     b.winCreateMsgQueue = win_create_msg_queue;
     b.winDestroyMsgQueue = win_destroy_msg_queue;
     b.winQuerySwitchList = host_win_query_switch_list;
+    b.winQuerySwitchTitle = host_win_query_switch_title;
     b.winGetLastError = win_get_last_error;
     b.winWindowFromID = host_win_window_from_id;
     b.winQueryWindowPos = host_win_query_window_pos;

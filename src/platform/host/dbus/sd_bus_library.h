@@ -10,6 +10,7 @@ struct SdBusLibrary {
     decltype(&::sd_bus_get_unique_name) sd_bus_get_unique_name;
     decltype(&::sd_bus_get_name_creds) sd_bus_get_name_creds;
     decltype(&::sd_bus_creds_get_unique_name) sd_bus_creds_get_unique_name;
+    decltype(&::sd_bus_creds_get_pid) sd_bus_creds_get_pid;
     decltype(&::sd_bus_creds_unref) sd_bus_creds_unref;
     decltype(&::sd_bus_call) sd_bus_call;
     decltype(&::sd_bus_process) sd_bus_process;
@@ -19,6 +20,9 @@ struct SdBusLibrary {
     decltype(&::sd_bus_message_new_method_call) sd_bus_message_new_method_call;
     decltype(&::sd_bus_message_append) sd_bus_message_append;
     decltype(&::sd_bus_message_read) sd_bus_message_read;
+    decltype(&::sd_bus_message_enter_container) sd_bus_message_enter_container;
+    decltype(&::sd_bus_message_exit_container) sd_bus_message_exit_container;
+    decltype(&::sd_bus_message_skip) sd_bus_message_skip;
     decltype(&::sd_bus_message_get_sender) sd_bus_message_get_sender;
     decltype(&::sd_bus_message_unref) sd_bus_message_unref;
     decltype(&::sd_bus_reply_method_return) sd_bus_reply_method_return;

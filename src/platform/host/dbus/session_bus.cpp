@@ -26,6 +26,17 @@ std::string session_bus_owner(sd_bus* bus, const char* name) {
     return out;
 }
 
+pid_t session_bus_owner_pid(sd_bus* bus, const char* name) {
+    sd_bus_creds* creds = nullptr;
+    pid_t pid = 0;
+    if (libsystemd().sd_bus_get_name_creds(bus, name, SD_BUS_CREDS_PID, &creds) < 0 ||
+        libsystemd().sd_bus_creds_get_pid(creds, &pid) < 0) {
+        pid = 0;
+    }
+    libsystemd().sd_bus_creds_unref(creds);
+    return pid;
+}
+
 int session_bus_call(sd_bus* bus, sd_bus_message* call, sd_bus_message** reply,
                      std::string* errorName) {
     sd_bus_error error = SD_BUS_ERROR_NULL;

@@ -2,6 +2,8 @@
 // calls with a bounded wait, and the owner of a well-known name.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -37,6 +39,8 @@ void session_bus_close(SessionBus* bus);
 
 // The unique name that owns `name` now; "" when nobody does.
 std::string session_bus_owner(sd_bus* bus, const char* name);
+// The pid of the process that owns `name` now; 0 when unknown.
+pid_t session_bus_owner_pid(sd_bus* bus, const char* name);
 
 // Sends `call` and waits for its reply. 0 or more, or the negative errno
 // with the D-Bus error name in `errorName` (when not null).

@@ -6,6 +6,7 @@
 #include "platform/host/dbus/session_bus.h"
 #include "platform/host/dbus/shell_desktop.h"
 #include "platform/host/host_desktop_notice.h"
+#include "platform/host/host_desktop_owner.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ bool gnome_connect() {
 }
 
 }  // namespace
+
+pid_t gnome_compositor_pid() { return bus != nullptr ? session_bus_owner_pid(bus->bus, kShell) : 0; }
 
 const DesktopInterface gnome_desktop =
     shell_desktop_interface<kTransport>("gnome", gnome_connect, gnome_disconnect);

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "platform/host/dbus/session_bus.h"
+#include "platform/host/host_desktop_owner.h"
 #include "platform/host/kwin/kwin_script.h"
 
 namespace {
@@ -124,6 +126,18 @@ bool wait_for_answer(Connection& c) {
     return true;
 }
 
+// A KWin built or configured without scripting owns its name all the same.
+bool has_scripting(sd_bus* bus) {
+    BusMessage reply;
+    const char* xml = nullptr;
+    if (session_bus_method(bus, kKWin, "/Scripting", "org.freedesktop.DBus.Introspectable",
+                           "Introspect", &reply.m, nullptr, nullptr) < 0 ||
+        libsystemd().sd_bus_message_read(reply.m, "s", &xml) < 0 || xml == nullptr) {
+        return false;
+    }
+    return std::string_view(xml).find(kScripting) != std::string_view::npos;
+}
+
 }  // namespace
 
 bool kwin_bus_open() {
@@ -131,13 +145,53 @@ bool kwin_bus_open() {
     auto c = std::make_unique<Connection>();
     if (!session_bus_open(&c->bus)) return false;
     c->kwin = session_bus_owner(c->bus.bus, kKWin);
-    if (c->kwin.empty()) return false;
-    if (libsystemd().sd_bus_add_object_vtable(c->bus.bus, &c->slot, kAnswerPath, kAnswerInterface,
-                                 answer_vtable(), c.get()) < 0) {
+    if (c->kwin.empty() || !has_scripting(c->bus.bus)) return false;
+    if (libsystemd().sd_bus_add_object_vtable(c->bus.bus, &c->slot, kAnswerPath,
+                                              kAnswerInterface, answer_vtable(), c.get()) < 0) {
         return false;
     }
     current = c.release();
     return true;
+}
+
+namespace {
+
+// The maximize directions in a getWindowInfo reply (a{sv}): each nonzero
+// when maximized that way, -1 when the reply has none.
+bool read_maximize(sd_bus_message* m, int* horizontal, int* vertical) {
+    *horizontal = *vertical = -1;
+    if (libsystemd().sd_bus_message_enter_container(m, 'a', "{sv}") < 0) return false;
+    while (libsystemd().sd_bus_message_enter_container(m, 'e', "sv") > 0) {
+        const char* key = nullptr;
+        if (libsystemd().sd_bus_message_read(m, "s", &key) < 0) return false;
+        std::string_view name(key);
+        int* out = name == "maximizeHorizontal" ? horizontal
+                   : name == "maximizeVertical" ? vertical
+                                                : nullptr;
+        int32_t value = 0;
+        int r = out != nullptr ? libsystemd().sd_bus_message_read(m, "v", "i", &value) : libsystemd().sd_bus_message_skip(m, "v");
+        if (r < 0 || libsystemd().sd_bus_message_exit_container(m) < 0) return false;
+        if (out != nullptr) *out = value;
+    }
+    return libsystemd().sd_bus_message_exit_container(m) >= 0;
+}
+
+}  // namespace
+
+int kwin_bus_maximized(const std::string& uuid) {
+    if (current == nullptr) return -1;
+    BusMessage reply;
+    int horizontal = -1, vertical = -1;
+    if (session_bus_method(current->bus.bus, kKWin, "/KWin", "org.kde.KWin", "getWindowInfo",
+                           &reply.m, nullptr, "s", uuid.c_str()) < 0 ||
+        !read_maximize(reply.m, &horizontal, &vertical) || horizontal < 0 || vertical < 0) {
+        return -1;
+    }
+    return horizontal != 0 && vertical != 0 ? 1 : 0;
+}
+
+pid_t kwin_compositor_pid() {
+    return current != nullptr ? session_bus_owner_pid(current->bus.bus, kKWin) : 0;
 }
 
 void kwin_bus_close() {
