@@ -50,10 +50,30 @@ void hide(Window w) {
     XWithdrawWindow(d.display, w, DefaultScreen(d.display));
 }
 
-void unminimize(Window w) {
+// Brings a minimized window back. Asked `again`, or where a manager keeps
+// a minimized window mapped (mutter) and so sees no map request, it asks
+// the manager to activate the window, as a pager does: cwm maps no iconic
+// window on request either.
+void unminimize(Window w, bool again) {
+    if (!window_minimized(w)) return;
+    const Desktop& d = *desktop();
+    XWindowAttributes a;
+    bool mapped = window_exists(w, &a) && a.map_state != IsUnmapped;
+    if ((again || mapped) && wm_supports(d.atoms.activeWindow)) {
+        send_to_root(w, d.atoms.activeWindow, kSourcePager, static_cast<long>(server_time()));
+        return;
+    }
     // Mapping an iconic window asks for the normal state (ICCCM 4.1.4); a
     // window of another desktop is Iconic too, and stays where it is.
-    if (window_minimized(w)) XMapWindow(desktop()->display, w);
+    XMapWindow(d.display, w);
+}
+
+// True when a change of _NET_WM_STATE reaches someone who acts on it: the
+// window manager, or the one that maps the window later. Without an EWMH
+// manager a mapped window's state is only what this tool wrote.
+bool state_heard(Window w) {
+    XWindowAttributes a;
+    return wm_running() || (window_exists(w, &a) && a.map_state == IsUnmapped);
 }
 
 // Asks for the frame's bottom left corner where the request puts it, so a
@@ -112,19 +132,34 @@ void restack(const DesktopRequest& r) {
     }
 }
 
+// True when the request shows the window: it is to be viewable afterwards,
+// unless it belongs to a desktop not shown now.
+bool shows(const DesktopRequest& r, const DesktopWindow& now) {
+    unsigned fl = r.changes;
+    if (fl & (DESKTOP_HIDE | DESKTOP_MINIMIZE)) return false;
+    bool leavesMinimized = !(fl & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE));
+    if (!(fl & DESKTOP_SHOW) && leavesMinimized) return false;
+    return !(leavesMinimized && now.minimized) && !on_other_desktop(r.handle);
+}
+
 // Everything but the position has taken effect.
 bool settled(const DesktopRequest& r, SizeWatch* size, DesktopWindow* now) {
     unsigned fl = r.changes;
     // The geometry only where it is asked for: /A waits once for every window.
-    bool placing = fl & (DESKTOP_MOVE | DESKTOP_SIZE);
+    bool placing = fl & (DESKTOP_MOVE | DESKTOP_SIZE | DESKTOP_MAXIMIZE);
     if (!(placing ? query_frame(r.handle, now) : query_state(r.handle, now))) return false;
     if ((fl & DESKTOP_HIDE) && !withdrawn(r.handle)) return false;
     if ((fl & DESKTOP_SHOW) && !(fl & DESKTOP_HIDE) && now->hidden) return false;
     if ((fl & DESKTOP_MINIMIZE) && !now->minimized) return false;
-    if ((fl & DESKTOP_MAXIMIZE) && !now->maximized) return false;
+    if ((fl & DESKTOP_MAXIMIZE) &&
+        (now->minimized || !(now->maximized || fills_work_area(r.handle, *now)))) {
+        return false;
+    }
     bool restores = (fl & DESKTOP_RESTORE) && !(fl & (DESKTOP_MINIMIZE | DESKTOP_MAXIMIZE));
     if (restores && (now->minimized || maximized_either_way(r.handle))) return false;
     if ((fl & DESKTOP_UNMINIMIZE) && now->minimized) return false;
+    // A manager may name the state before it maps the window (awesome, mutter).
+    if (shows(r, *now) && !window_viewable(r.handle)) return false;
     if ((fl & DESKTOP_SIZE) && !size_settled(r, *now, size)) return false;
     if ((fl & DESKTOP_RAISE) && !stacked_at(r.handle, true)) return false;
     if ((fl & DESKTOP_LOWER) && !stacked_at(r.handle, false)) return false;
@@ -135,6 +170,9 @@ bool applied(const DesktopRequest& r, SizeWatch* size) {
     DesktopWindow now;
     return settled(r, size, &now) && corner_placed(r, now);
 }
+
+// A window that went away ends the wait at once.
+bool gone(Window w) { return !window_exists(w); }
 
 // False when the manager says beforehand that it will not do what is asked.
 bool allowed(const DesktopRequest& r) {
@@ -151,10 +189,12 @@ bool allowed(const DesktopRequest& r) {
 void send_requests(const DesktopRequest& r) {
     const DesktopAtoms& a = desktop()->atoms;
     Window w = r.handle;
-    if (r.changes & DESKTOP_RESTORE) change_net_state(w, false, a.maxVert, a.maxHorz);
-    if (r.changes & DESKTOP_MAXIMIZE) change_net_state(w, true, a.maxVert, a.maxHorz);
+    bool heard = state_heard(w);
+    if ((r.changes & DESKTOP_RESTORE) && heard) change_net_state(w, false, a.maxVert, a.maxHorz);
+    if ((r.changes & DESKTOP_MAXIMIZE) && heard) change_net_state(w, true, a.maxVert, a.maxHorz);
     if (r.changes & DESKTOP_SHOW) show(w);
-    if (r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE)) unminimize(w);
+    // A maximized window is shown at its full size, not minimized.
+    if (r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE)) unminimize(w, false);
     if (r.changes & DESKTOP_MINIMIZE) {
         XIconifyWindow(desktop()->display, w, DefaultScreen(desktop()->display));
     }
@@ -168,11 +208,13 @@ void send_requests(const DesktopRequest& r) {
 // corner did not the second move.
 bool placed(const DesktopRequest& r, SizeWatch* size) {
     DesktopWindow now;
-    if (!wait_for([&] { return settled(r, size, &now); }, wait_budget_ms())) return false;
+    auto settledOrGone = [&] { return settled(r, size, &now) || gone(r.handle); };
+    if (!wait_for(settledOrGone, wait_budget_ms()) || gone(r.handle)) return false;
     if (corner_placed(r, now)) return true;
     move_corner(r, now);
     XFlush(desktop()->display);
-    return wait_for([&] { return applied(r, size); }, wait_budget_ms());
+    return wait_for([&] { return applied(r, size) || gone(r.handle); }, wait_budget_ms()) &&
+           !gone(r.handle);
 }
 
 // Sends the requests and waits for them. A new size must still hold a little
@@ -180,16 +222,17 @@ bool placed(const DesktopRequest& r, SizeWatch* size) {
 bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
     // Only a new size is judged against the client's size hints.
     SizeWatch size = (r.changes & DESKTOP_SIZE) ? size_watch(r.handle, before) : SizeWatch{};
+    bool unminimizes = (r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE)) &&
+                       window_minimized(r.handle);
     send_requests(r);
     DesktopWindow now;
     bool restacks = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
-    bool unminimizes = r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE);
     if ((restacks || unminimizes) &&
-        !wait_for([&] { return settled(r, &size, &now); }, kAskAgainMs)) {
+        !wait_for([&] { return settled(r, &size, &now) || gone(r.handle); }, kAskAgainMs)) {
         // The last resort, for a manager that took neither request.
         if (restacks) restack_frame_in_layer(r.handle, (r.changes & DESKTOP_RAISE) != 0);
         // A manager still busy minimizing (fluxbox) lets a first map pass.
-        if (unminimizes) unminimize(r.handle);
+        if (unminimizes) unminimize(r.handle, true);
         XFlush(desktop()->display);
     }
     bool resizes = r.changes & (DESKTOP_MOVE | DESKTOP_SIZE);
@@ -211,8 +254,10 @@ int x11_change(const DesktopRequest& r) {
     if (!(sizing ? query_frame(r.handle, &before) : window_exists(r.handle))) {
         return DESKTOP_NO_WINDOW;
     }
-    // The manager refused beforehand, or did not carry it out in time.
+    // The manager refused beforehand, or did not carry it out in time; or
+    // the window went away meanwhile.
     bool done = allowed(r) && carry_out(r, before);
     desktop_take_x_error();
-    return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
+    if (done) return DESKTOP_DONE;
+    return gone(r.handle) ? DESKTOP_NO_WINDOW : DESKTOP_NOT_TAKEN;
 }
