@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 #include "desktop_fixture.h"
@@ -230,6 +231,58 @@ TEST_P(CloseWithoutProtocol, EndsTheClient) {
 
 INSTANTIATE_TEST_SUITE_P(X, CloseWithoutProtocol, ::testing::Values("jwm", "openbox"),
                          manager_name);
+
+// A manager that takes a client's own move the way ICCCM says, with the
+// frame's top left corner where the client asks to be (awesome, Window
+// Maker: no _NET_MOVERESIZE_WINDOW), still gets the frame's bottom left
+// corner where /POs puts it, for plain Xlib, xterm and Tk clients alike.
+using PosOfAClientMove = Managers;
+
+TEST_P(PosOfAClientMove, PutsTheFrameCornerWhereAsked) {
+    REQUIRE_PROGRAMS("wish");
+    std::string tk = x.home + "/title.tcl";
+    std::ofstream(tk) << "wm title . {tk pos}\n";
+    const std::vector<std::vector<std::string>> clients = {
+        {TEST_CLIENT, "-title", "xlib pos"},
+        {"xterm", "-T", "xterm pos", "-e", "cat"},
+        {"wish", tk},
+    };
+    for (const auto& argv : clients) {
+        std::string title = argv[0] == "wish" ? "tk pos" : argv[2];
+        SCOPED_TRACE(title);
+        x.spawn(argv);
+        unsigned long w = x.wait_window(title);
+        ASSERT_TRUE(w != 0 && eventually([&] { return viewable(w); }));
+        EXPECT_EQ(act("/POs:120,140,400,300", title), kDone);
+        std::vector<long> f = frame(w);
+        EXPECT_NEAR(f[0], 120, 1);
+        EXPECT_NEAR(768 - (f[1] + f[3]), 140, 1);
+        EXPECT_EQ(act("/POs:60,90", title), kDone);
+        f = frame(w);
+        EXPECT_NEAR(f[0], 60, 1);
+        EXPECT_NEAR(768 - (f[1] + f[3]), 90, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(X, PosOfAClientMove, ::testing::Values("awesome", "wmaker"),
+                         manager_name);
+
+// marco takes no restacking request from a pager: it raises a window when
+// asked to activate it, as wmctrl -a asks.
+using RaiseByActivation = Managers;
+
+TEST_P(RaiseByActivation, PutsTheWindowOnTop) {
+    unsigned long a = shown_client("lower one");
+    unsigned long b = shown_client("upper one");
+    ASSERT_NE(a * b, 0u);
+    ASSERT_TRUE(eventually([&] { return above(b, a); }));
+    EXPECT_EQ(act("/F", "lower one"), kDone);
+    EXPECT_TRUE(above(a, b));
+    EXPECT_EQ(act("/B", "lower one"), kDone);
+    EXPECT_TRUE(above(b, a));
+}
+
+INSTANTIATE_TEST_SUITE_P(X, RaiseByActivation, ::testing::Values("marco"), manager_name);
 
 // A window that goes away while the tool waits for a change gives the code
 // of a window that is gone, at once: without a manager a minimize is never

@@ -243,6 +243,7 @@ bool XDesktop::start_session_bus(std::map<std::string, std::string>* env) {
 std::vector<std::string> XDesktop::window_manager_command(const std::string& wm) const {
     if (wm == "openbox") return {wm, "--sm-disable"};
     if (wm == "mutter") return {wm, "--x11", "--replace"};
+    if (wm == "marco") return {wm, "--replace"};
     if (wm == "i3") {
         // Without a configuration of its own i3 starts its bar and its setup wizard.
         std::string config = home + "/i3.config";

@@ -76,6 +76,28 @@ bool state_heard(Window w) {
     return wm_running() || (window_exists(w, &a) && a.map_state == IsUnmapped);
 }
 
+// Moves the client window itself so that it stands at (x, y), as a client
+// asks (ICCCM 4.1.5): a managing window manager puts the frame's top left
+// corner at the given place unless the client keeps static gravity (awesome
+// does so; wmctrl asks that way).
+void move_client(Window w, long x, long y, const int* size) {
+    Display* d = desktop()->display;
+    XSizeHints h{};
+    long supplied = 0;
+    bool fixed = XGetWMNormalHints(d, w, &h, &supplied) && (h.flags & PWinGravity) &&
+                 h.win_gravity == StaticGravity;
+    if (wm_running() && !fixed) {
+        FrameExtents e = frame_extents(w), m = client_margin(w);
+        x -= e.left + m.left;
+        y -= e.top + m.top;
+    }
+    if (size != nullptr) {
+        XMoveResizeWindow(d, w, static_cast<int>(x), static_cast<int>(y), size[0], size[1]);
+    } else {
+        XMoveWindow(d, w, static_cast<int>(x), static_cast<int>(y));
+    }
+}
+
 // Asks for the frame's bottom left corner where the request puts it, so a
 // size that the manager rounds or refuses keeps that corner.
 void move_resize(const DesktopRequest& r) {
@@ -92,8 +114,8 @@ void move_resize(const DesktopRequest& r) {
         send_to_root(r.handle, d.atoms.moveResize, flags, r.left - m.left,
                      bottom + m.bottom - height, width, height);
     } else {
-        XMoveResizeWindow(d.display, r.handle, static_cast<int>(r.left + e.left),
-                          static_cast<int>(bottom - e.bottom - height), width, height);
+        int size[] = {width, height};
+        move_client(r.handle, r.left + e.left, bottom - e.bottom - height, size);
     }
 }
 
@@ -112,8 +134,7 @@ void move_corner(const DesktopRequest& r, const DesktopWindow& now) {
         send_to_root(r.handle, d.atoms.moveResize, flags, r.left - m.left, top - m.top, width,
                      height);
     } else {
-        XMoveWindow(d.display, r.handle, static_cast<int>(r.left + e.left),
-                    static_cast<int>(top + e.top));
+        move_client(r.handle, r.left + e.left, top + e.top, nullptr);
     }
 }
 
@@ -226,14 +247,23 @@ bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
                        window_minimized(r.handle);
     send_requests(r);
     DesktopWindow now;
+    auto done = [&] {
+        return wait_for([&] { return settled(r, &size, &now) || gone(r.handle); }, kAskAgainMs);
+    };
     bool restacks = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
-    if ((restacks || unminimizes) &&
-        !wait_for([&] { return settled(r, &size, &now) || gone(r.handle); }, kAskAgainMs)) {
+    bool raises = r.changes & DESKTOP_RAISE;
+    if ((restacks || unminimizes) && !done()) {
         // The last resort, for a manager that took neither request.
-        if (restacks) restack_frame_in_layer(r.handle, (r.changes & DESKTOP_RAISE) != 0);
+        if (restacks) restack_frame_in_layer(r.handle, raises);
         // A manager still busy minimizing (fluxbox) lets a first map pass.
         if (unminimizes) unminimize(r.handle, true);
         XFlush(desktop()->display);
+        // A manager that raises a window only when it activates it (marco),
+        // as a pager asks it to.
+        if (raises && !done() && wm_supports(desktop()->atoms.activeWindow)) {
+            send_to_root(r.handle, desktop()->atoms.activeWindow, kSourcePager,
+                         static_cast<long>(server_time()));
+        }
     }
     bool resizes = r.changes & (DESKTOP_MOVE | DESKTOP_SIZE);
     for (int round = 0; round < kRounds; ++round) {
