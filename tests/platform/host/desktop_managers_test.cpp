@@ -103,11 +103,11 @@ TEST_P(SelfWrittenState, IsNoProofOfAMaximize) {
 INSTANTIATE_TEST_SUITE_P(X, SelfWrittenState, ::testing::Values("", "bspwm"), manager_name);
 
 // _NET_WM_DESKTOP 0xFFFFFFFF: the window is on every desktop, the shown one
-// too. cwm makes every window sticky.
+// too. cwm makes every window sticky; under openbox the client asks for it.
 using StickyWindows = Managers;
 
 TEST_P(StickyWindows, AreOnTheDesktopShownNow) {
-    unsigned long w = shown_client("sticky");
+    unsigned long w = shown_client("sticky", {"-sticky"});
     ASSERT_NE(w, 0u);
     ASSERT_TRUE(eventually(
         [&] { return x.xprop(w, "_NET_WM_DESKTOP").find("= 4294967295") != npos; }));
@@ -123,7 +123,7 @@ TEST_P(StickyWindows, AreOnTheDesktopShownNow) {
     EXPECT_TRUE(active(w));
 }
 
-INSTANTIATE_TEST_SUITE_P(X, StickyWindows, ::testing::Values("cwm"), manager_name);
+INSTANTIATE_TEST_SUITE_P(X, StickyWindows, ::testing::Values("cwm", "openbox"), manager_name);
 
 // mutter keeps the frames of minimized windows mapped: a map request does
 // not bring one back, and a minimized frame is not in the way of another.
