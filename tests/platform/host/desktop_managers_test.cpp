@@ -284,6 +284,27 @@ TEST_P(RaiseByActivation, PutsTheWindowOnTop) {
 
 INSTANTIATE_TEST_SUITE_P(X, RaiseByActivation, ::testing::Values("marco"), manager_name);
 
+// compiz lowers no window below the lowest of the others, and lowers the
+// lowest one to just above the next: /B says what it did, and leaves a
+// window that is already at the bottom there.
+using LowerThatTheManagerRefuses = Managers;
+
+TEST_P(LowerThatTheManagerRefuses, IsNoSuccessAndMovesNothingUp) {
+    unsigned long a = shown_client("bottom one");
+    unsigned long b = shown_client("middle one");
+    unsigned long c = shown_client("top one");
+    ASSERT_NE(a * b * c, 0u);
+    ASSERT_TRUE(eventually([&] { return above(c, b) && above(b, a); }));
+    EXPECT_EQ(act("/B", "bottom one"), kDone);
+    EXPECT_TRUE(above(b, a));
+    std::string rc = act("/B", "top one");
+    bool lowest = above(a, c) && above(b, c);
+    EXPECT_EQ(rc == kDone, lowest) << "exit code " << rc;
+}
+
+INSTANTIATE_TEST_SUITE_P(X, LowerThatTheManagerRefuses, ::testing::Values("compiz"),
+                         manager_name);
+
 // A window that goes away while the tool waits for a change gives the code
 // of a window that is gone, at once: without a manager a minimize is never
 // carried out, so the wait runs until the client ends.

@@ -244,6 +244,7 @@ std::vector<std::string> XDesktop::window_manager_command(const std::string& wm)
     if (wm == "openbox") return {wm, "--sm-disable"};
     if (wm == "mutter") return {wm, "--x11", "--replace"};
     if (wm == "marco") return {wm, "--replace"};
+    if (wm == "compiz") return {wm, "--replace", "--sm-disable"};
     if (wm == "i3") {
         // Without a configuration of its own i3 starts its bar and its setup wizard.
         std::string config = home + "/i3.config";

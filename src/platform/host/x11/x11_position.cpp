@@ -220,7 +220,11 @@ void send_requests(const DesktopRequest& r) {
         XIconifyWindow(desktop()->display, w, DefaultScreen(desktop()->display));
     }
     if (r.changes & (DESKTOP_MOVE | DESKTOP_SIZE)) move_resize(r);
-    if (r.changes & (DESKTOP_RAISE | DESKTOP_LOWER)) restack(r);
+    // A window already where a restacking alone is to put it is left there:
+    // compiz lowers the lowest window of all to just above the next.
+    unsigned restacking = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
+    bool there = restacking == r.changes && stacked_at(w, (r.changes & DESKTOP_RAISE) != 0);
+    if (restacking && !there) restack(r);
     if (r.changes & DESKTOP_HIDE) hide(w);
     XFlush(desktop()->display);
 }
