@@ -82,9 +82,10 @@ std::string manager_name(const ::testing::TestParamInfo<const char*>& info) {
     return *info.param == '\0' ? std::string("none") : std::string(info.param);
 }
 
-// Without an EWMH manager the window's _NET_WM_STATE is only what the tool
-// would write; bspwm copies what it does not support into it. Neither is a
-// maximize: the frame does not change, so the action fails.
+// Without an EWMH manager (none at all, xmonad as it comes) the window's
+// _NET_WM_STATE is only what the tool would write; bspwm copies what it
+// does not support into it. Neither is a maximize: the frame does not
+// change, so the action fails.
 using SelfWrittenState = Managers;
 
 TEST_P(SelfWrittenState, IsNoProofOfAMaximize) {
@@ -95,12 +96,13 @@ TEST_P(SelfWrittenState, IsNoProofOfAMaximize) {
     std::vector<long> before = frame(w);
     EXPECT_NE(act("/MA", title), kDone);
     EXPECT_EQ(frame(w), before);
-    if (*GetParam() == '\0') {
+    if (std::string(GetParam()) != "bspwm") {
         EXPECT_FALSE(maximized(w)) << "the tool wrote the state itself";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(X, SelfWrittenState, ::testing::Values("", "bspwm"), manager_name);
+INSTANTIATE_TEST_SUITE_P(X, SelfWrittenState, ::testing::Values("", "xmonad", "bspwm"),
+                         manager_name);
 
 // _NET_WM_DESKTOP 0xFFFFFFFF: the window is on every desktop, the shown one
 // too. cwm makes every window sticky; under openbox the client asks for it.
