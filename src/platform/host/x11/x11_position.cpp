@@ -50,6 +50,11 @@ void hide(Window w) {
     XWithdrawWindow(d.display, w, DefaultScreen(d.display));
 }
 
+// Asks the manager to activate `w`, as a pager asks.
+void ask_to_activate(Window w) {
+    send_to_root(w, desktop()->atoms.activeWindow, kSourcePager, static_cast<long>(server_time()));
+}
+
 // Brings a minimized window back. Asked `again`, or where a manager keeps
 // a minimized window mapped (mutter) and so sees no map request, it asks
 // the manager to activate the window, as a pager does: cwm maps no iconic
@@ -60,7 +65,7 @@ void unminimize(Window w, bool again) {
     XWindowAttributes a;
     bool mapped = window_exists(w, &a) && a.map_state != IsUnmapped;
     if ((again || mapped) && wm_supports(d.atoms.activeWindow)) {
-        send_to_root(w, d.atoms.activeWindow, kSourcePager, static_cast<long>(server_time()));
+        ask_to_activate(w);
         return;
     }
     // Mapping an iconic window asks for the normal state (ICCCM 4.1.4); a
@@ -215,7 +220,9 @@ void send_requests(const DesktopRequest& r) {
     if ((r.changes & DESKTOP_MAXIMIZE) && heard) change_net_state(w, true, a.maxVert, a.maxHorz);
     if (r.changes & DESKTOP_SHOW) show(w);
     // A maximized window is shown at its full size, not minimized.
-    if (r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE)) unminimize(w, false);
+    if (r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE)) {
+        unminimize(w, false);
+    }
     if (r.changes & DESKTOP_MINIMIZE) {
         XIconifyWindow(desktop()->display, w, DefaultScreen(desktop()->display));
     }
@@ -251,12 +258,12 @@ bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
                        window_minimized(r.handle);
     send_requests(r);
     DesktopWindow now;
-    auto done = [&] {
+    auto settles_soon = [&] {
         return wait_for([&] { return settled(r, &size, &now) || gone(r.handle); }, kAskAgainMs);
     };
     bool restacks = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
     bool raises = r.changes & DESKTOP_RAISE;
-    if ((restacks || unminimizes) && !done()) {
+    if ((restacks || unminimizes) && !settles_soon()) {
         // The last resort, for a manager that took neither request.
         if (restacks) restack_frame_in_layer(r.handle, raises);
         // A manager still busy minimizing (fluxbox) lets a first map pass.
@@ -264,9 +271,8 @@ bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
         XFlush(desktop()->display);
         // A manager that raises a window only when it activates it (marco),
         // as a pager asks it to.
-        if (raises && !done() && wm_supports(desktop()->atoms.activeWindow)) {
-            send_to_root(r.handle, desktop()->atoms.activeWindow, kSourcePager,
-                         static_cast<long>(server_time()));
+        if (raises && !settles_soon() && wm_supports(desktop()->atoms.activeWindow)) {
+            ask_to_activate(r.handle);
         }
     }
     bool resizes = r.changes & (DESKTOP_MOVE | DESKTOP_SIZE);
