@@ -22,11 +22,6 @@ namespace {
 
 constexpr ULONG kNotFound = 255;
 constexpr ULONG kPassStepMs = 200;
-constexpr ULONG kKillLookMs = 100;
-// How long the kill loop waits for a killed process to disappear before it
-// asks again (once), and then gives up with ERROR_SIGNAL_PENDING.
-constexpr ULONG kKillLooks = 50;
-
 struct Driver {
     CommandOptions o;
     ProcessSnapshot* snapshot = nullptr;
@@ -40,7 +35,7 @@ struct Driver {
     bool found = false;
     bool stop = false;
     APIRET failed = NO_ERROR;  // the code of the first action that failed
-    std::vector<ULONG> killed;  // the processes this command has killed
+    KillBatch kills;           // the processes this command has asked to end
     ULONG waitedMs = 0;
     PositionChange change{};
 };
@@ -61,56 +56,58 @@ void complete_defaults(CommandOptions& o) {
     }
 }
 
+// The next instance of the executable after *record (from the first when it
+// is null) that is not the tool itself, as target.
+APIRET next_instance(Driver& d, const QSPREC** record) {
+    for (;;) {
+        APIRET rc = find_next_program(d.snapshot, d.o.exeName, record, &d.targetPid,
+                                      &d.targetParentPid, &d.targetType);
+        if (rc != NO_ERROR || !is_own_process(d.snapshot, d.targetPid)) return rc;
+    }
+}
+
+// Asks a process to end, never the tool's own.
+void kill_target(Driver& d, ULONG pid) {
+    if (!is_own_process(d.snapshot, pid)) kill_begin(d.kills, pid);
+}
+
 APIRET resolve_identifier(Driver& d) {
     switch (d.o.idKind) {
         case ProgramIdKind::ThisSession: {
             PTIB tib = nullptr;
             PPIB pib = nullptr;
             APIRET rc = DosGetInfoBlocks(&tib, &pib);
-            if (rc == NO_ERROR) d.targetPid = d.targetParentPid = pib->pib_ulppid;
-            return rc;
+            if (rc != NO_ERROR) return rc;
+            // No parent stands for the session of a tool that outlived it.
+            if (pib->pib_ulppid == 0) return msg_print(17, kNotFound);
+            d.targetPid = d.targetParentPid = pib->pib_ulppid;
+            return NO_ERROR;
         }
         case ProgramIdKind::Pid:
             d.targetPid = d.targetParentPid = static_cast<ULONG>(d.o.pid);
             return NO_ERROR;
         case ProgramIdKind::ExeName: {
-            APIRET rc = find_program_by_exename(d.snapshot, d.o.exeName, 0, &d.targetPid,
-                                                &d.targetParentPid, &d.targetType);
+            const QSPREC* first = nullptr;
+            APIRET rc = next_instance(d, &first);
             return rc == ERROR_FILE_NOT_FOUND && d.o.action == Query ? kNotFound : rc;
         }
         default: return NO_ERROR;
     }
 }
 
-// Kill by executable or own session: every instance in turn under /All, each
-// waited for until it has left the process list.
+// Kill by executable or own session: the first instance, or every one
+// under /All, each asked to end before they are waited for together.
 APIRET kill_without_window_list(Driver& d) {
-    APIRET rc = kill_program(d.targetPid);
-    ULONG looks = 0;
-    bool askedAgain = false;
-    while (rc == NO_ERROR && d.o.all) {
-        ULONG remembered = d.targetPid;
-        APIRET refreshed = proc_snapshot_refresh(d.snapshot);
-        if (refreshed != NO_ERROR) return msg_print(13, refreshed);
-        if (find_program_by_exename(d.snapshot, d.o.exeName, 0, &d.targetPid,
-                                    &d.targetParentPid, &d.targetType) != NO_ERROR) {
-            return NO_ERROR;
-        }
-        if (d.targetPid != remembered) {
-            rc = kill_program(d.targetPid);
-            looks = 0;
-            askedAgain = false;
-        } else if (++looks < kKillLooks) {
-            DosSleep(kKillLookMs);
-        } else if (!askedAgain) {
-            rc = kill_program(d.targetPid);
-            looks = 0;
-            askedAgain = true;
-        } else {
-            rc = ERROR_SIGNAL_PENDING;
-        }
+    if (d.o.idKind == ProgramIdKind::ThisSession) {
+        kill_target(d, d.targetPid);
+        return kill_finish(d.kills);
     }
-    return rc;
+    const QSPREC* instance = nullptr;
+    while (next_instance(d, &instance) == NO_ERROR) {
+        kill_target(d, d.targetPid);
+        if (!d.o.all) break;
+    }
+    return kill_finish(d.kills);
 }
 
 bool passes_visibility(const Driver& d, const SWCNTRL& c) {
@@ -127,7 +124,9 @@ bool matches_identifier(const Driver& d, const SWCNTRL& c) {
             if (o.title == nullptr) return o.action == List;
             if (o.titleIsPattern) return regex_search(o.title, c.szSwtitle) == NO_ERROR;
             return std::strcmp(c.szSwtitle, o.title) == 0;
-        case ProgramIdKind::HWnd: return true;
+        // A handle of 0 names no window, as a pid of 0 names no process: an
+        // empty variable in a script must not select an arbitrary program.
+        case ProgramIdKind::HWnd: return o.hwnd != 0;
         default:
             if (d.targetPid == 0) return false;
             return c.idProcess == d.targetPid ||
@@ -140,20 +139,12 @@ bool is_selected(const Driver& d, const SWCNTRL& c) {
     return d.o.hwnd == 0 || c.hwnd == d.o.hwnd;
 }
 
-// A program with several selected windows is killed once: asked again while
-// it is going, the system would answer that a kill is pending, and force it.
-APIRET kill_once(Driver& d, ULONG pid) {
-    if (std::find(d.killed.begin(), d.killed.end(), pid) != d.killed.end()) return NO_ERROR;
-    APIRET rc = kill_program(pid);
-    if (rc == NO_ERROR) d.killed.push_back(pid);
-    return rc;
-}
-
 APIRET dispatch(Driver& d, const SWENTRY& entry) {
     switch (d.o.action) {
         case List: print_list_row(d.o, entry); return NO_ERROR;
         case Query: return NO_ERROR;
-        case Kill: return kill_once(d, entry.swctl.idProcess);
+        // A program with several selected windows is asked once.
+        case Kill: kill_target(d, entry.swctl.idProcess); return NO_ERROR;
         default: return act_on_window(d.hab, entry, d.o, d.change, d.targetPid);
     }
 }
@@ -174,10 +165,7 @@ void walk_entries(Driver& d) {
 // not hide a later one that has.
 void walk_instances(Driver& d) {
     const QSPREC* instance = nullptr;
-    while (!d.stop && find_next_program(d.snapshot, d.o.exeName, &instance, &d.targetPid,
-                                        &d.targetParentPid, &d.targetType) == NO_ERROR) {
-        walk_entries(d);
-    }
+    while (!d.stop && next_instance(d, &instance) == NO_ERROR) walk_entries(d);
 }
 
 // One pass: read the window list, find the own session, walk the entries (for
@@ -231,6 +219,10 @@ APIRET run_with_window_list(Driver& d) {
     d.hmq = WinCreateMsgQueue(d.hab, 0);
     if (d.o.action == List) print_list_header(d.o);
     APIRET rc = run_passes(d);
+    if (d.o.action == Kill) {
+        APIRET killed = kill_finish(d.kills);
+        if (d.failed == NO_ERROR) d.failed = killed;
+    }
     if (d.found) return d.failed;
     if (d.o.action != List) msg_print(18, ERROR_FILE_NOT_FOUND);
     return rc;

@@ -155,16 +155,22 @@ TEST_F(UniqueSleep, KillAllEndsEveryInstanceAndNothingElse) {
     EXPECT_EQ(other.ended_by(std::chrono::milliseconds(100)), -1);
 }
 
-TEST_F(UniqueSleep, SecondKillOfAProcessThatHoldsSigtermIsForced) {
+// A plain kill ends the process or fails: one that holds SIGTERM is killed
+// by force after the wait, a stopped one is woken to take it.
+TEST_F(UniqueSleep, KillWithoutAllEndsWhatHoldsOrSleepsThroughSigterm) {
     Sleeper stubborn(program(), true);
     ToolRun run = run_tool(json::object(), {"/K", exe_option()}, kOnTheHost);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(run.out + run.err, "");
-    EXPECT_EQ(stubborn.ended_by(std::chrono::milliseconds(100)), -1);
+    EXPECT_EQ(run.out + run.err, "force killok");
+    EXPECT_EQ(stubborn.ended_by(std::chrono::milliseconds(100)), SIGKILL);
+    Sleeper stopped(program());
+    ASSERT_GT(stopped.pid, 0);
+    ASSERT_TRUE(Started::running_exe(stopped.pid, program()));
+    kill(stopped.pid, SIGSTOP);
     run = run_tool(json::object(), {"/K", exe_option()}, kOnTheHost);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("force kill"), std::string::npos) << run.out;
-    EXPECT_EQ(stubborn.ended_by(), SIGKILL);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(stopped.ended_by(std::chrono::milliseconds(100)), SIGTERM);
 }
 
 TEST(HostProcess, LanguageFollowsTheLocale) {

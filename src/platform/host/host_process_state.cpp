@@ -81,8 +81,34 @@ APIRET status_into(PVOID buf, ULONG cbBuf) {
     return NO_ERROR;
 }
 
-APIRET query_sys_state(ULONG, ULONG, PID, TID, PVOID pDataBuf, ULONG cbBuf) {
-    return status_into(pDataBuf, cbBuf);
+// The one process `pid` while it runs (not a zombie) and, when the newest
+// reading lists that pid, is still the process it listed; the reading stays
+// as it is, and the record names no module.
+APIRET one_status_into(PID pid, PVOID buf, ULONG cbBuf) {
+    if (buf == nullptr) return ERROR_INVALID_PARAMETER;
+    std::vector<HostProcess> one = {};
+    unsigned long long startTime = 0;
+    if (host_process_start_time(pid, &startTime) && !host_listed_process_gone(pid)) {
+        HostProcess p;
+        p.pid = pid;
+        p.startTime = startTime;
+        one.push_back(p);
+    }
+    std::uint64_t size = status_size(one);
+    if (size > cbBuf) {
+        ULONG left[2] = {QS_SIZE_NEEDED_TAG, static_cast<ULONG>(size)};
+        if (cbBuf >= sizeof left) std::memcpy(buf, left, sizeof left);
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    BYTE* at = status_begin(static_cast<BYTE*>(buf));
+    for (const HostProcess& p : one) at = status_put_process(at, {p.pid, p.ppid, p.type, 0, 1});
+    status_end(at);
+    return NO_ERROR;
+}
+
+// A pid other than 0 asks for that one process, as on OS/2.
+APIRET query_sys_state(ULONG, ULONG, PID pid, TID, PVOID pDataBuf, ULONG cbBuf) {
+    return pid != 0 ? one_status_into(pid, pDataBuf, cbBuf) : status_into(pDataBuf, cbBuf);
 }
 
 USHORT qprocstatus16(PVOID pBuf, USHORT cbBuf) {
