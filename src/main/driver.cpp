@@ -49,6 +49,19 @@ APIRET clean_up(Driver& d, APIRET rc) {
     return rc;
 }
 
+// /WAIT for actions other than List: the time is not up yet.
+bool may_wait(const Driver& d) {
+    return d.o.wait && d.o.action != List && d.waitedMs <= d.o.waitMs &&
+           d.waitedMs <= UINT32_MAX - kPassStepMs;
+}
+
+// One step of the wait, after message 9 the first time.
+void wait_step(Driver& d) {
+    if (d.waitedMs == 0) msg_print(9, NO_ERROR, std::to_string(d.o.waitMs / 1000).c_str());
+    d.waitedMs += kPassStepMs;
+    DosSleep(kPassStepMs);
+}
+
 void complete_defaults(CommandOptions& o) {
     if (o.action != List && o.idKind == ProgramIdKind::None && o.title == nullptr) {
         o.idKind = ProgramIdKind::ThisSession;
@@ -71,6 +84,23 @@ void kill_target(Driver& d, ULONG pid) {
     if (!is_own_process(d.snapshot, pid)) kill_begin(d.kills, pid);
 }
 
+// The first instance of the executable; under /WAIT the wait covers its
+// start as it covers its window's appearance.
+APIRET wait_for_executable(Driver& d) {
+    for (;;) {
+        const QSPREC* first = nullptr;
+        APIRET rc = next_instance(d, &first);
+        if (rc != ERROR_FILE_NOT_FOUND) return rc;
+        if (!may_wait(d)) {
+            if (d.waitedMs > 0) msg_print(18, ERROR_FILE_NOT_FOUND);
+            return d.o.action == Query ? kNotFound : rc;
+        }
+        wait_step(d);
+        rc = proc_snapshot_refresh(d.snapshot);
+        if (rc != NO_ERROR) return msg_print(13, rc);
+    }
+}
+
 APIRET resolve_identifier(Driver& d) {
     switch (d.o.idKind) {
         case ProgramIdKind::ThisSession: {
@@ -86,11 +116,7 @@ APIRET resolve_identifier(Driver& d) {
         case ProgramIdKind::Pid:
             d.targetPid = d.targetParentPid = static_cast<ULONG>(d.o.pid);
             return NO_ERROR;
-        case ProgramIdKind::ExeName: {
-            const QSPREC* first = nullptr;
-            APIRET rc = next_instance(d, &first);
-            return rc == ERROR_FILE_NOT_FOUND && d.o.action == Query ? kNotFound : rc;
-        }
+        case ProgramIdKind::ExeName: return wait_for_executable(d);
         default: return NO_ERROR;
     }
 }
@@ -198,17 +224,16 @@ bool run_pass(Driver& d, APIRET* rc) {
     return true;
 }
 
-bool waits_again(const Driver& d) {
-    return d.o.wait && !d.found && d.o.action != List && d.waitedMs <= d.o.waitMs &&
-           d.waitedMs <= UINT32_MAX - kPassStepMs;
-}
+bool waits_again(const Driver& d) { return !d.found && may_wait(d); }
 
 APIRET run_passes(Driver& d) {
     APIRET rc = NO_ERROR;
     while (run_pass(d, &rc) && waits_again(d)) {
-        if (d.waitedMs == 0) msg_print(9, NO_ERROR, std::to_string(d.o.waitMs / 1000).c_str());
-        d.waitedMs += kPassStepMs;
-        DosSleep(kPassStepMs);
+        wait_step(d);
+        // An instance that starts meanwhile is seen by the next pass.
+        if (d.o.idKind != ProgramIdKind::ExeName) continue;
+        APIRET refreshed = proc_snapshot_refresh(d.snapshot);
+        if (refreshed != NO_ERROR) return msg_print(13, refreshed);
     }
     return rc;
 }

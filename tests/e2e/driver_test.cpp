@@ -49,8 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OldStatusServiceWorks", {{"system", {{"sysStateService", "16"}}}},
                     {"/Q", "/E:edit.exe"}, "", "", 0},
         FailureCase{"ExenameNotRunningQuery", json::object(), {"/Q", "/E:x.exe"}, "", "", 255},
-        FailureCase{"ExenameNotRunningWaitsNot", json::object(), {"/Q", "/WAIT", "/E:x.exe"},
-                    "", "", 255},
+        FailureCase{"ExenameNotRunningIsWaitedFor", json::object(),
+                    {"/Q", "/WAIT", "/E:x.exe"}, "Waiting for max. 5 seconds...\r\n", kNotFound,
+                    255},
+        FailureCase{"ExenameNotRunningKillIsWaitedFor", json::object(),
+                    {"/K", "/WAIT:1", "/E:x.exe"}, "Waiting for max. 1 seconds...\r\n",
+                    kNotFound, 2},
         FailureCase{"ExenameNotRunningOtherAction", json::object(), {"/Close", "/E:x.exe"}, "",
                     "", 2},
         FailureCase{"ExenameEmpty", json::object(), {"/Close", "/E:"}, "", "", 87},
@@ -107,6 +111,30 @@ TEST(Wait, EndsWhenTheProgramAppears) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(events_of(run).size(), 5u);
+    EXPECT_EQ(run.state["clock"]["elapsedMs"], 1000);
+}
+
+// The wait covers the executable's start and then its window's appearance.
+TEST(Wait, ForTheExecutableToStartAndForItsWindow) {
+    json system = editor_system();
+    system["timeline"] = json::parse(R"([
+      {"atMs": 1000, "addProcess": {"pid": 50, "ppid": 1, "type": 3, "module": "C:\\APPS\\X.EXE"}},
+      {"atMs": 1600, "addEntry": {"pid": 50, "title": "X"}}])");
+    ToolRun run = run_tool(system, {"/Q", "/WAIT:5", "/E:x.exe"});
+    EXPECT_EQ(run.out, "Waiting for max. 5 seconds...\r\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.state["clock"]["elapsedMs"], 1600);
+    system["timeline"].erase(1);
+    run = run_tool(system, {"/K", "/WAIT:5", "/E:x.exe"});
+    EXPECT_EQ(run.out, "Waiting for max. 5 seconds...\r\n");
+    EXPECT_EQ(run.exitCode, 0);
+    json kills = json::array();
+    for (const json& e : events_of(run)) {
+        if (e["call"] == "DosKillProcess") kills.push_back(e);
+    }
+    EXPECT_EQ(kills, json::array({{{"call", "DosKillProcess"}, {"action", 1}, {"pid", 50},
+                                   {"rc", 0}}}));
     EXPECT_EQ(run.state["clock"]["elapsedMs"], 1000);
 }
 

@@ -123,7 +123,7 @@ void host_process_fill(PlatformBackend& b) {
     b.getDateTime = host_get_date_time;
     b.querySysInfo = host_query_sys_info;
     b.queryModuleName = host_query_module_name;
-    b.queryModuleScript = host_query_module_script;
+    b.queryModuleAlias = host_query_module_alias;
     b.queryModuleHandle = host_query_module_handle;
     b.queryProcAddr = host_query_proc_addr;
     b.loadModule = host_load_module;

@@ -170,21 +170,25 @@ APIRET host_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch) {
     return copy_name(name, cbName, pch);
 }
 
-APIRET host_query_module_script(HMODULE hmod, ULONG cbName, PCHAR pch) {
+APIRET host_query_module_alias(HMODULE hmod, ULONG index, ULONG cbName, PCHAR pch) {
     if (hmod == 0 || hmod > newest.processes.size()) return ERROR_INVALID_HANDLE;
     HostProcess& p = newest.processes[hmod - 1];
     if (!p.exeKnown) host_process_executable(&p);
     if (p.exe == 0) return ERROR_INVALID_HANDLE;
-    if (!p.scriptKnown) {
-        p.scriptKnown = true;
-        std::string script;
-        if (host_process_script(p, &script)) p.script = host_name_id(script);
+    if (!p.othersKnown) {
+        p.othersKnown = true;
+        std::string joined;
+        for (const std::string& name : host_process_other_names(p)) joined += name + '\0';
+        if (!joined.empty()) p.others = host_name_id(joined);
     }
-    // Most processes run no script; a script is only named while its
-    // process still runs what it ran.
-    if (p.script == 0) return ERROR_FILE_NOT_FOUND;
+    std::string_view others = host_name(p.others);
+    for (ULONG skipped = 0; skipped < index && !others.empty(); ++skipped)
+        others.remove_prefix(others.find('\0') + 1);
+    if (others.empty()) return ERROR_FILE_NOT_FOUND;
+    // A name is only told while its process still runs what it ran.
     if (running_process(hmod) == nullptr) return ERROR_INVALID_HANDLE;
-    return copy_name(module_spelling(host_name(p.script)), cbName, pch);
+    return copy_name(module_spelling(std::string(others.substr(0, others.find('\0')))), cbName,
+                     pch);
 }
 
 bool host_listed_process_gone(PID pid) {
