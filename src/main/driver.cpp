@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "main/command_line.h"
+#include "main/exe_path.h"
 #include "main/help_and_listing.h"
 #include "main/window_actions.h"
 #include "main/window_list.h"
@@ -36,6 +37,7 @@ struct Driver {
     bool stop = false;
     APIRET failed = NO_ERROR;  // the code of the first action that failed
     KillBatch kills;           // the processes this command has asked to end
+    std::string exeName;       // the /Exename value as compared
     ULONG waitedMs = 0;
     PositionChange change{};
 };
@@ -260,6 +262,10 @@ APIRET run_after_snapshot(Driver& d) {
         return msg_print(14, ERROR_INVALID_PARAMETER, o.title);
     }
     d.change = prepare_position_change(o.action);
+    if (o.exeName != nullptr) {
+        d.exeName = normal_exe_name(o.exeName);
+        o.exeName = d.exeName.c_str();
+    }
     APIRET rc = resolve_identifier(d);
     if (rc != NO_ERROR) return rc;
     bool noListNeeded =
