@@ -115,9 +115,13 @@ APIRET resolve_identifier(Driver& d) {
             d.targetPid = d.targetParentPid = pib->pib_ulppid;
             return NO_ERROR;
         }
-        case ProgramIdKind::Pid:
+        case ProgramIdKind::Pid: {
             d.targetPid = d.targetParentPid = static_cast<ULONG>(d.o.pid);
+            ProcessEntry entry;
+            if (find_process_by_pid(d.snapshot, d.targetPid, &entry) == NO_ERROR)
+                d.targetType = static_cast<BYTE>(entry.type & 0xFF);
             return NO_ERROR;
+        }
         case ProgramIdKind::ExeName: return wait_for_executable(d);
         default: return NO_ERROR;
     }
@@ -177,6 +181,15 @@ APIRET dispatch(Driver& d, const SWENTRY& entry) {
     }
 }
 
+// A text-mode program belongs to the entry of the terminal (or command
+// window) that shows its session, however deep below it it was started.
+void find_text_session(Driver& d) {
+    if (d.targetType != PROG_WINDOWABLEVIO) return;
+    ULONG owner = find_text_session_owner(d.snapshot, d.targetPid, switch_entries(d.list.get()),
+                                          d.entryCount);
+    if (owner != 0) d.targetParentPid = owner;
+}
+
 void walk_entries(Driver& d) {
     const SWENTRY* entries = switch_entries(d.list.get());
     for (ULONG i = 0; i < d.entryCount && !d.stop; ++i) {
@@ -193,7 +206,10 @@ void walk_entries(Driver& d) {
 // not hide a later one that has.
 void walk_instances(Driver& d) {
     const QSPREC* instance = nullptr;
-    while (!d.stop && next_instance(d, &instance) == NO_ERROR) walk_entries(d);
+    while (!d.stop && next_instance(d, &instance) == NO_ERROR) {
+        find_text_session(d);
+        walk_entries(d);
+    }
 }
 
 // One pass: read the window list, find the own session, walk the entries (for
@@ -221,6 +237,7 @@ bool run_pass(Driver& d, APIRET* rc) {
     if (d.o.idKind == ProgramIdKind::ExeName) {
         walk_instances(d);
     } else {
+        if (d.o.idKind == ProgramIdKind::Pid) find_text_session(d);
         walk_entries(d);
     }
     return true;

@@ -57,6 +57,20 @@ ULONG ancestor_owner(const ProcessSnapshot* snapshot, ULONG startPid, const SWEN
 
 }  // namespace
 
+ULONG find_text_session_owner(const ProcessSnapshot* snapshot, ULONG pid,
+                              const SWENTRY* entries, ULONG count) {
+    ULONG steps = process_count(snapshot);
+    ULONG current = pid;
+    for (ULONG step = 0; step < steps; ++step) {
+        ProcessEntry entry;
+        if (find_process_by_pid(snapshot, current, &entry) != NO_ERROR) return 0;
+        if ((entry.type & 0xFF) != PROG_WINDOWABLEVIO || entry.parentPid == 0) return 0;
+        if (owns_entry(entry.parentPid, entries, count)) return entry.parentPid;
+        current = entry.parentPid;
+    }
+    return 0;
+}
+
 ULONG find_session_pid(const ProcessSnapshot* snapshot, ULONG startPid, const SWENTRY* entries,
                        ULONG count) {
     ULONG owner = ancestor_owner(snapshot, startPid, entries, count);

@@ -138,6 +138,27 @@ TEST(Wait, ForTheExecutableToStartAndForItsWindow) {
     EXPECT_EQ(run.state["clock"]["elapsedMs"], 1000);
 }
 
+// Every text-mode process below a command window belongs to its entry, not
+// only its direct children; a PM program started from there has its own.
+TEST(TextSession, DeeperProcessesBelongToTheWindow) {
+    json system = base_system();
+    system["processes"].push_back({{"pid", 80}, {"ppid", 18}, {"type", 2},
+                                   {"module", "C:\\TOOLS\\SHELL.EXE"}});
+    system["processes"].push_back({{"pid", 81}, {"ppid", 80}, {"type", 2},
+                                   {"module", "C:\\TOOLS\\MAKE.EXE"}});
+    system["processes"].push_back({{"pid", 82}, {"ppid", 81}, {"type", 3},
+                                   {"module", "C:\\APPS\\PMAPP.EXE"}});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"/Q", "/E:make.exe"}, std::vector<std::string>{"/Q", "/Pid:81"},
+          std::vector<std::string>{"/Q", "/E:shell.exe"}}) {
+        ToolRun run = run_tool(system, args);
+        EXPECT_EQ(run.exitCode, 0) << args[1] << run.err;
+    }
+    ToolRun run = run_tool(system, {"/Q", "/E:pmapp.exe"});
+    EXPECT_EQ(run.err, kNotFound);
+    EXPECT_EQ(run.exitCode, 255);
+}
+
 json instances_system() {
     return json::parse(R"({
       "self": {"pid": 64, "ppid": 18, "type": 2},
