@@ -132,9 +132,20 @@ TEST_F(ProcessDesktopWithoutWm, CloseThatNoWindowTakesFails) {
     x.run("xprop -id " + std::to_string(w) + " -remove WM_PROTOCOLS");
     ASSERT_EQ(x.xprop(w, "WM_PROTOCOLS").find("WM_DELETE_WINDOW"), std::string::npos);
     ToolResult run = tool({"/C", "cannot close"});
-    // PMERR_INVALID_PARAMETER (0x1208): the desktop did not carry the close out.
+    // PMERR_INVALID_PARAMETER (0x1208): the desktop did not carry the close
+    // out, and one line says so.
     EXPECT_EQ(run.exitCode, 0x1208 % 256) << run.output;
+    char line[96];
+    std::snprintf(line, sizeof line, "error: the desktop did not close window 0x%08lx in time.\n",
+                  w);
+    EXPECT_EQ(run.output, line);
     EXPECT_EQ(kill(stays, 0), 0);
+    // Without a window manager nothing minimizes a window either.
+    run = tool({"/MIN", "cannot close"});
+    std::snprintf(line, sizeof line,
+                  "error: the desktop did not minimize window 0x%08lx in time.\n", w);
+    EXPECT_EQ(run.output, line);
+    EXPECT_NE(run.exitCode, 0);
     pid_t closes = x.spawn({client, "-title", "can close", "-latin1"});
     ASSERT_NE(window_named("can close"), 0u);
     EXPECT_EQ(tool({"/C", "can close"}).exitCode, 0);
