@@ -269,6 +269,27 @@ TEST_F(UniqueSleep, ProcessWithAHiddenExecutableIsFoundAndTheRefusalReported) {
     }
 }
 
+// /All as nobody past root's instance (the lower pid): refused and reported,
+// while nobody's own instance is still killed; the refusal's code is the
+// exit code.
+TEST_F(UniqueSleep, AllGoesOnPastAnInstanceItMayNotSignal) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as another user";
+    fs::permissions(dir_, fs::perms::all);
+    Started roots(program(), {program(), "30"}, dir_);
+    ASSERT_TRUE(roots.runs(program()));
+    Started nobodys("/usr/bin/setpriv",
+                    {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program(), "30"},
+                    dir_);
+    ASSERT_TRUE(nobodys.runs(program()));
+    ASSERT_LT(roots.pid, nobodys.pid) << "pids wrapped";
+    ToolRun run = run_as_nobody({"/K", "/A", exe_option()});
+    EXPECT_EQ(run.out, "force killerrorError killing process pid " + hex_pid(roots.pid) +
+                           " (rc=5)\n");
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(nobodys.ended_by(), SIGTERM);
+    EXPECT_EQ(roots.ended_by(std::chrono::milliseconds(100)), -1);
+}
+
 // A script started through its #! line, or named to its interpreter, is
 // found by its file name; the interpreter's name still finds both.
 TEST_F(UniqueSleep, ScriptsByTheirFileName) {
