@@ -168,6 +168,7 @@ struct QSPREC {
     ULONG ppid;
     ULONG type;
     ULONG stat;
+    ULONG sgid;  // the session (screen group) it runs in; 0 when not told
     USHORT hMte;
     USHORT cTCB;
 };

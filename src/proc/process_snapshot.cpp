@@ -130,6 +130,7 @@ void proc_entry_fill(const QSPREC* record, ProcessEntry* entry) {
     entry->pid = record->pid;
     entry->parentPid = record->ppid;
     entry->type = record->type;
+    entry->session = record->sgid;
 }
 
 const QSPREC* snapshot_first(const ProcessSnapshot* snapshot) {

@@ -199,6 +199,7 @@ std::vector<HostProcess> host_scan_processes() {
         p.threads = static_cast<USHORT>(std::clamp(f.threads, 1L, long{kMostThreadRecords}));
         p.startTime = f.startTime;
         p.comm = host_name_id(f.comm);
+        p.session = static_cast<PID>(f.session);
         p.exeKnown = runs_no_executable(f);
         out.push_back(p);
     });

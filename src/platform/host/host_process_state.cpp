@@ -50,7 +50,8 @@ void write_status(BYTE* buf) {
     BYTE* at = status_begin(buf);
     for (std::size_t i = 0; i < newest.processes.size(); ++i) {
         const HostProcess& p = newest.processes[i];
-        at = status_put_process(at, {p.pid, p.ppid, p.type, module_handle(i), p.threads});
+        at = status_put_process(
+            at, {p.pid, p.ppid, p.type, module_handle(i), p.threads, p.session});
     }
     status_end(at);
 }

@@ -138,14 +138,17 @@ TEST_F(ProcessDesktop, ToolInAnotherPidNamespaceTakesNoWindowPid) {
 
 // A program started from the shell in a terminal belongs to the terminal's
 // entry, as the shell does: found by its executable and by its pid, and
-// /ACtivate of it activates the terminal.
+// /ACtivate of it activates the terminal; so does one whose parent has gone
+// (started with "&" in a subshell), by the terminal's session.
 TEST_F(ProcessDesktop, ProgramBelowTheShellOfATerminalIsFound) {
     REQUIRE_PROGRAMS("xterm");
     std::string job = (dir / ("thjob" + std::to_string(getpid()))).string();
     fs::copy_file("/usr/bin/sleep", job);
+    std::string orphan = job + "o";
+    fs::copy_file("/usr/bin/sleep", orphan);
     fs::path pidFile = dir / "job.pid";
     x.spawn({"xterm", "-T", "thterm", "-e", "sh", "-c",
-             job + " 60 & echo $! > " + pidFile.string() + "; wait"});
+             "(" + orphan + " 60 &); " + job + " 60 & echo $! > " + pidFile.string() + "; wait"});
     unsigned long terminal = x.wait_window("thterm");
     ASSERT_NE(terminal, 0u);
     ASSERT_TRUE(eventually([&] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; }));
@@ -154,6 +157,7 @@ TEST_F(ProcessDesktop, ProgramBelowTheShellOfATerminalIsFound) {
     std::string exe = "/E:" + fs::path(job).filename().string();
     EXPECT_EQ(tool({"/Q", exe}).exitCode, 0);
     EXPECT_EQ(tool({"/Q", "/Pid:" + jobPid}).exitCode, 0);
+    EXPECT_EQ(tool({"/Q", "/E:" + fs::path(orphan).filename().string()}).exitCode, 0);
     x.spawn({client, "-title", "in front"});
     ASSERT_NE(x.wait_window("in front"), 0u);
     ToolResult activate = tool({"/AC", exe});
