@@ -109,13 +109,10 @@ APIRET set_task_list_mode(char* value, const char* keyword, CommandOptions& o) {
     return NO_ERROR;
 }
 
-// A size piece: values not below the screen dimension, compared as unsigned
-// (negative ones included), become that dimension.
-ULONG limit_to_screen(const char* piece, LONG sysValue) {
+// A size piece, negative ones included, as an unsigned value to be limited.
+ScreenLimited size_piece(const char* piece, LONG sysValue) {
     if (piece == nullptr) return 0;
-    auto screen = static_cast<ULONG>(WinQuerySysValue(HWND_DESKTOP, sysValue));
-    auto value = static_cast<ULONG>(decimal_piece(piece));
-    return value < screen ? value : screen;
+    return {static_cast<ULONG>(decimal_piece(piece)), sysValue};
 }
 
 APIRET set_position(char* value, const char* keyword, CommandOptions& o) {
@@ -126,8 +123,8 @@ APIRET set_position(char* value, const char* keyword, CommandOptions& o) {
     char* cy = next_token(nullptr, ",");
     o.x = decimal_piece(x);
     o.y = decimal_piece(y);
-    o.cx = limit_to_screen(cx, SV_CXSCREEN);
-    o.cy = limit_to_screen(cy, SV_CYSCREEN);
+    o.cx = size_piece(cx, SV_CXSCREEN);
+    o.cy = size_piece(cy, SV_CYSCREEN);
     return NO_ERROR;
 }
 
@@ -215,6 +212,15 @@ bool gnu_option(const char* arg, CommandOptions& o) {
 }
 
 }  // namespace
+
+ScreenLimited::operator ULONG() const {
+    if (sysValue_ != 0) {
+        auto screen = static_cast<ULONG>(WinQuerySysValue(HWND_DESKTOP, sysValue_));
+        if (value_ >= screen) value_ = screen;
+        sysValue_ = 0;
+    }
+    return value_;
+}
 
 char* upcase_in_place(char* text) {
     COUNTRYCODE cc{0, 0};

@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {set_pos(kEditor, 0, 100, -50, 400, 100, 0x3)}},
         ActionCase{"PosWithWidthOnly", {"/POs:100,50,300", "Editor"},
                    {set_pos(kEditor, 0, 100, 50, 300, 0, 0x3)}},
+        ActionCase{"PosLimitedToTheScreen", {"/POs:1,2,99999,-1", "Editor"},
+                   {set_pos(kEditor, 0, 1, 2, 1024, 768, 0x3)}},
         ActionCase{"Activate", {"/AC", "Editor"},
                    {set_pos(kEditor, 0, 0, 0, 0, 0, 0), focus(kEditor + 1)}},
         ActionCase{"ForegroundRestoresMinimized", {"/F", "Mini"},

@@ -30,8 +30,8 @@ ERRORID win_get_last_error(HAB) {
     return e;
 }
 
-// Asked while the command line is read, before WinInitialize: the desktop
-// connects then and stays connected for it.
+// Asked when a position is computed, which may come before WinInitialize:
+// the desktop connects then and stays connected for it.
 LONG win_query_sys_value(HWND, LONG iSysValue) {
     if (iSysValue != SV_CXSCREEN && iSysValue != SV_CYSCREEN) return 0;
     LONG width = 0, height = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/host/host_desktop_choice.h"
 #include "platform/host/host_desktop_notice.h"
+#include "platform/host/host_library.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ bool desktop_connect() {
     if (current != nullptr) return true;
     const char* chosen = std::getenv("TASKHERD_DESKTOP");
     current = chosen != nullptr && *chosen != '\0' ? connect_named(chosen) : connect_first();
+    // A desktop that could not be tried for want of its library says so.
+    if (current == nullptr) library_report_failures();
     return current != nullptr;
 }
 

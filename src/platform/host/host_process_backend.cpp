@@ -31,10 +31,19 @@ std::string read_self_path() {
                : std::string();
 }
 
-// A copy started by DosStartSession is a PM process, so it never starts one again.
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// A copy started by DosStartSession is a PM process, so it never starts one
+// again; so is the tool in a desktop session, which the environment names.
+// Told without connecting: a command that needs no desktop never reaches one,
+// and one that does has attached before it acts.
 ULONG own_type() {
     if (std::getenv(kHostPmCopyVariable) != nullptr) return PT_PM;
-    return host_display_available() ? PT_PM : PT_WINDOWABLEVIO;
+    bool session = set("DISPLAY") || set("WAYLAND_DISPLAY") || set("TASKHERD_DESKTOP");
+    return session ? PT_PM : PT_WINDOWABLEVIO;
 }
 
 // The parent process stands for the tool's session only while it is of that

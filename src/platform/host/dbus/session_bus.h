@@ -2,10 +2,10 @@
 // calls with a bounded wait, and the owner of a well-known name.
 #pragma once
 
-#include <systemd/sd-bus.h>
-
 #include <cstdint>
 #include <string>
+
+#include "platform/host/dbus/sd_bus_library.h"
 
 // How long one call to a desktop may take before it counts as not answered.
 constexpr uint64_t kSessionBusTimeoutUs = 2'000'000;
@@ -25,11 +25,13 @@ struct BusMessage {
     BusMessage() = default;
     BusMessage(const BusMessage&) = delete;
     BusMessage& operator=(const BusMessage&) = delete;
-    ~BusMessage() { sd_bus_message_unref(m); }
+    ~BusMessage() {
+        if (m != nullptr) libsystemd().sd_bus_message_unref(m);
+    }
 };
 
 // Opens the bus of $DBUS_SESSION_BUS_ADDRESS (closing one already open);
-// false when there is none.
+// false when there is none, or no libsystemd to reach it with.
 bool session_bus_open(SessionBus* out);
 void session_bus_close(SessionBus* bus);
 
@@ -48,8 +50,9 @@ int session_bus_method(sd_bus* bus, const char* destination, const char* path,
                        const char* interface, const char* method, sd_bus_message** reply,
                        std::string* errorName, const char* types, Args... args) {
     BusMessage m;
-    int r = sd_bus_message_new_method_call(bus, &m.m, destination, path, interface, method);
-    if (r >= 0 && types != nullptr) r = sd_bus_message_append(m.m, types, args...);
+    int r = libsystemd().sd_bus_message_new_method_call(bus, &m.m, destination, path, interface,
+                                                        method);
+    if (r >= 0 && types != nullptr) r = libsystemd().sd_bus_message_append(m.m, types, args...);
     if (r < 0) return r;
     return session_bus_call(bus, m.m, reply, errorName);
 }

@@ -31,7 +31,7 @@ bool gnome_list_json(std::string* json) {
     BusMessage reply;
     const char* text = nullptr;
     if (call("List", &reply.m, nullptr, nullptr) < 0 ||
-        sd_bus_message_read(reply.m, "s", &text) < 0) {
+        libsystemd().sd_bus_message_read(reply.m, "s", &text) < 0) {
         return false;
     }
     *json = text;
@@ -44,7 +44,7 @@ int act(const char* method, const std::string& id, const char* types, Args... ar
     BusMessage reply;
     int found = 0;
     if (call(method, &reply.m, nullptr, types, id.c_str(), args...) < 0 ||
-        sd_bus_message_read(reply.m, "b", &found) < 0) {
+        libsystemd().sd_bus_message_read(reply.m, "b", &found) < 0) {
         return DESKTOP_NOT_TAKEN;
     }
     return found ? DESKTOP_DONE : DESKTOP_NO_WINDOW;
