@@ -173,6 +173,31 @@ TEST_F(UniqueSleep, KillWithoutAllEndsWhatHoldsOrSleepsThroughSigterm) {
     EXPECT_EQ(stopped.ended_by(std::chrono::milliseconds(100)), SIGTERM);
 }
 
+// The signal goes through a pidfd, which pins the process that was checked,
+// so that its pid cannot pass to another between the check and the signal.
+TEST_F(UniqueSleep, KillSignalsThroughAPidfd) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) {
+        if (std::getenv("CI") != nullptr) FAIL() << "strace is missing";
+        GTEST_SKIP() << "strace is missing";
+    }
+    Sleeper sleeper(program());
+    ASSERT_TRUE(Started::running_exe(sleeper.pid, program()));
+    fs::path trace = dir_ / "trace.txt";
+    std::string command = "env -u DISPLAY -u TASKHERD_SYSTEM TASKHERD_LANGUAGE=eng strace -f -qq "
+                          "-e trace=kill,tgkill,pidfd_open,pidfd_send_signal -o " +
+                          trace.string() + " " + TASKHERD_BINARY + " /K " + exe_option();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(sleeper.ended_by(), SIGTERM);
+    std::ifstream in(trace);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string calls = text.str();
+    EXPECT_NE(calls.find("pidfd_open(" + std::to_string(sleeper.pid) + ", 0)"), std::string::npos)
+        << calls;
+    EXPECT_NE(calls.find("pidfd_send_signal("), std::string::npos) << calls;
+    EXPECT_EQ(calls.find(" kill("), std::string::npos) << calls;
+}
+
 TEST(HostProcess, LanguageFollowsTheLocale) {
     ToolRun run = run_tool(json::object(), {"/L"},
                            {{"TASKHERD_SYSTEM", ""}, {"DISPLAY", ""}, {"TASKHERD_LANGUAGE", ""},
