@@ -2,11 +2,9 @@
 // list, dispatch of the selected entries, exit code.
 #include "main/driver.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "main/command_line.h"
 #include "main/exe_path.h"
@@ -23,6 +21,7 @@ namespace {
 
 constexpr ULONG kNotFound = 255;
 constexpr ULONG kPassStepMs = 200;
+
 struct Driver {
     CommandOptions o;
     ProcessSnapshot* snapshot = nullptr;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "msg/messages.h"
 #include "proc/program_lookup.h"
