@@ -183,7 +183,9 @@ TEST_F(UniqueSleep, KillSignalsThroughAPidfd) {
     Sleeper sleeper(program());
     ASSERT_TRUE(Started::running_exe(sleeper.pid, program()));
     fs::path trace = dir_ / "trace.txt";
-    std::string command = "env -u DISPLAY -u TASKHERD_SYSTEM TASKHERD_LANGUAGE=eng strace -f -qq "
+    // The leak checker of a sanitizer build cannot run under strace.
+    std::string command = "env -u DISPLAY -u TASKHERD_SYSTEM TASKHERD_LANGUAGE=eng "
+                          "ASAN_OPTIONS=detect_leaks=0 strace -f -qq "
                           "-e trace=kill,tgkill,pidfd_open,pidfd_send_signal -o " +
                           trace.string() + " " + TASKHERD_BINARY + " /K " + exe_option();
     ASSERT_EQ(std::system(command.c_str()), 0);
