@@ -250,6 +250,12 @@ APIRET parse_command_line(int argc, char** argv, CommandOptions* options) {
     std::array<KeywordEntry, 24> table = keyword_table();
     for (KeywordEntry& e : table) upcase_in_place(e.text);
     CommandOptions& o = *options;
+    // Alone, the spellings a Linux user tries first ask for help: "-h" would
+    // otherwise hide the user's own terminal.
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-?") == 0)) {
+        o.helpActions = true;
+        return NO_ERROR;
+    }
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
         APIRET rc = NO_ERROR;

@@ -46,7 +46,7 @@ struct CommandOptions {
     bool pidGiven = false;
     LONG pid = 0;
     bool thisSessionGiven = false;
-    HWND hwnd = 0;                  // 0: no window filter
+    HWND hwnd = 0;                  // 0: no window filter, or no window for HWnd
     const char* title = nullptr;    // the first plain argument, or the X value
     bool titleIsPattern = false;
     ULONG taskListMode = 0;         // 0 toggle, 1 ON, 2 OFF

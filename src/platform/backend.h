@@ -22,7 +22,7 @@ struct PlatformBackend {
     APIRET (*querySysInfo)(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf) = nullptr;
 
     APIRET (*queryModuleName)(HMODULE hmod, ULONG cbName, PCHAR pch) = nullptr;
-    APIRET (*queryModuleScript)(HMODULE hmod, ULONG cbName, PCHAR pch) = nullptr;
+    APIRET (*queryModuleAlias)(HMODULE hmod, ULONG index, ULONG cbName, PCHAR pch) = nullptr;
     APIRET (*queryModuleHandle)(PCSZ pszModname, PHMODULE phmod) = nullptr;
     APIRET (*queryProcAddr)(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN* ppfn) = nullptr;
     APIRET (*loadModule)(PSZ pszObject, ULONG cbObject, PCSZ pszModname, PHMODULE phmod) = nullptr;

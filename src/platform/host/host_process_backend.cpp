@@ -46,13 +46,23 @@ ULONG own_type() {
     return session ? PT_PM : PT_WINDOWABLEVIO;
 }
 
+// The parent process stands for the tool's session only while it is of that
+// session and is not the init of the pid namespace: a tool whose shell has
+// exited was adopted by pid 1 or a subreaper, which the own session never
+// means. 0 when there is none.
+ULONG session_parent() {
+    pid_t parent = getppid();
+    if (parent <= 1 || getsid(parent) != getsid(0)) return 0;
+    return static_cast<ULONG>(parent);
+}
+
 int host_start(int argc, char** argv) {
     self.exePath = read_self_path();
     self.command = argc > 0 ? argv[0] : self.exePath;
     self.command += '\0';
     self.command += join_arguments(argc, argv);
     self.command += '\0';
-    self.pib = PIB{static_cast<ULONG>(getpid()), static_cast<ULONG>(getppid()), kHostSelfModule,
+    self.pib = PIB{static_cast<ULONG>(getpid()), session_parent(), kHostSelfModule,
                    self.command.data(), nullptr, 0, own_type()};
     self.tib = TIB{1, 1};
     return 0;
@@ -122,7 +132,7 @@ void host_process_fill(PlatformBackend& b) {
     b.getDateTime = host_get_date_time;
     b.querySysInfo = host_query_sys_info;
     b.queryModuleName = host_query_module_name;
-    b.queryModuleScript = host_query_module_script;
+    b.queryModuleAlias = host_query_module_alias;
     b.queryModuleHandle = host_query_module_handle;
     b.queryProcAddr = host_query_proc_addr;
     b.loadModule = host_load_module;
