@@ -44,6 +44,8 @@ struct Driver {
     PositionChange change{};
     JsonListing json;          // the rows of List /Json
     std::vector<HWND> closed;  // Close /GOne: the frames asked to close
+    // Set when the desktop cannot tell which window has the focus.
+    mutable bool focusUnknown = false;
 };
 
 // Releases what the command obtained, each only when it was obtained.
@@ -183,7 +185,9 @@ bool matches_identifier(const Driver& d, const SWENTRY& e) {
         case ProgramIdKind::App: return has_app_name(c.hwnd, o.appName);
         case ProgramIdKind::Focused: {
             WINSTATE state{};
-            return WinQueryWindowState(c.hwnd, &state) && state.fFocused;
+            if (WinQueryWindowState(c.hwnd, &state)) return state.fFocused;
+            if ((WinGetLastError(d.hab) & 0xFFFF) == ERROR_NOT_SUPPORTED) d.focusUnknown = true;
+            return false;
         }
         default:
             if (d.targetPid == 0) return false;
@@ -354,6 +358,8 @@ APIRET run_with_window_list(Driver& d) {
         if (d.failed == NO_ERROR) d.failed = killed;
     }
     if (d.found) return d.failed;
+    // Nothing found where nothing could be looked for is no answer.
+    if (d.focusUnknown) return ERROR_NOT_SUPPORTED;
     if (d.o.action != List) msg_print(18, ERROR_FILE_NOT_FOUND);
     return rc;
 }

@@ -33,7 +33,7 @@ BOOL host_win_query_window_state(HWND hwnd, PWINSTATE pws) {
     const DesktopInterface* d = desktop_current();
     if (pws == nullptr || d == nullptr) return FALSE;
     if (d->query_state == nullptr) {
-        desktop_set_error(ERROR_NOT_SUPPORTED);
+        say_unsupported();
         return FALSE;
     }
     DesktopState s;
