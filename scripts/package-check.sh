@@ -18,13 +18,16 @@ fail() {
 expected_files() {
     cat <<'EOF'
 bin/taskherd
+share/bash-completion/completions/taskherd
 share/doc/taskherd/README.md
 share/doc/taskherd/desktop.json
 share/doc/taskherd/system-file.md
+share/fish/vendor_completions.d/taskherd.fish
 share/gnome-shell/extensions/taskherd-windows@taskherd/extension.js
 share/gnome-shell/extensions/taskherd-windows@taskherd/metadata.json
 share/man/de/man1/taskherd.1
 share/man/man1/taskherd.1
+share/zsh/vendor-completions/_taskherd
 EOF
 }
 
@@ -39,6 +42,9 @@ check_tree() {
              README.md:share/doc/taskherd/README.md \
              docs/system-file.md:share/doc/taskherd/system-file.md \
              examples/desktop.json:share/doc/taskherd/desktop.json \
+             completion/taskherd.bash:share/bash-completion/completions/taskherd \
+             completion/_taskherd:share/zsh/vendor-completions/_taskherd \
+             completion/taskherd.fish:share/fish/vendor_completions.d/taskherd.fish \
              src/platform/host/gnome/extension/taskherd-windows@taskherd/extension.js:share/gnome-shell/extensions/taskherd-windows@taskherd/extension.js \
              src/platform/host/gnome/extension/taskherd-windows@taskherd/metadata.json:share/gnome-shell/extensions/taskherd-windows@taskherd/metadata.json; do
         cmp -s "${f%%:*}" "$1/${f#*:}" || fail "$1/${f#*:} differs from ${f%%:*}"
