@@ -1,5 +1,5 @@
 // The tool on one private headless sway of 50 windows (one foot server with
-// 50 client windows): `taskherd /L` and `/V` against `swaymsg -t get_tree` and
+// 50 client windows): `taskherd /L`, `/V` and `/L /J` against `swaymsg -t get_tree` and
 // against the tool's own work besides the desktop, and maximize-and-restore
 // through the tool against the same two commands through swaymsg.
 #include <benchmark/benchmark.h>
@@ -65,6 +65,12 @@ void BM_TaskherdList(benchmark::State& state) {
     }
 }
 
+void BM_TaskherdJson(benchmark::State& state) {
+    for (auto _ : state) {
+        if (run_quietly({TASKHERD_BINARY, "/L", "/J"}) != 0) state.SkipWithError("taskherd /L /J failed");
+    }
+}
+
 void BM_TaskherdVerbose(benchmark::State& state) {
     for (auto _ : state) {
         if (run_quietly({TASKHERD_BINARY, "/V"}) != 0) state.SkipWithError("taskherd /V failed");
@@ -110,6 +116,7 @@ void BM_SwaymsgMaximizeRestore(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TaskherdList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdJson)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TaskherdVerbose)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TaskherdWithoutDesktop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SwaymsgTree)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -20,13 +20,24 @@ int say_unsupported() {
 
 }  // namespace
 
-ULONG host_win_query_window_app(HWND hwnd, ULONG index, ULONG cbApp, PCHAR pszApp) {
-    const DesktopInterface* d = desktop_current();
+// The names of the window asked for last: a caller asks for a name's length,
+// then for the name, then for the next one, all of the same window.
+struct AppNames {
+    const DesktopInterface* desktop = nullptr;
+    HWND hwnd = 0;
     std::vector<std::string> names;
-    if (d == nullptr || d->app_names == nullptr || d->app_names(hwnd, &names) != DESKTOP_DONE ||
-        index >= names.size())
-        return 0;
-    return text_out(names[index], cbApp, pszApp);
+};
+
+ULONG host_win_query_window_app(HWND hwnd, ULONG index, ULONG cbApp, PCHAR pszApp) {
+    static AppNames last;
+    const DesktopInterface* d = desktop_current();
+    if (d == nullptr || d->app_names == nullptr) return 0;
+    if (last.desktop != d || last.hwnd != hwnd || (index == 0 && pszApp == nullptr)) {
+        last = AppNames{d, hwnd, {}};
+        if (d->app_names(hwnd, &last.names) != DESKTOP_DONE) last.names.clear();
+    }
+    if (index >= last.names.size()) return 0;
+    return text_out(last.names[index], cbApp, pszApp);
 }
 
 BOOL host_win_query_window_state(HWND hwnd, PWINSTATE pws) {

@@ -5,6 +5,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/host/host_desktop_wait.h"
 #include "platform/host/x11/x11_calls.h"
 #include "platform/host/x11/x11_connection.h"
@@ -36,19 +39,34 @@ bool cardinal(Window w, Atom property, unsigned long* out) {
     return true;
 }
 
-bool is_active(Window w) {
+// What the root tells of every window: the active one and the number of
+// desktops. A listing asks for each of its windows in turn; the root is
+// read again once it is older than a listing of many windows takes.
+struct RootFacts {
+    std::chrono::steady_clock::time_point read{};
+    Display* display = nullptr;
+    Window active = 0;
+    unsigned long desktops = 0;
+};
+
+const RootFacts& root_facts() {
+    static RootFacts facts;
+    constexpr auto kFresh = std::chrono::milliseconds(100);
+    auto now = std::chrono::steady_clock::now();
     const Desktop& d = *desktop();
+    if (facts.display == d.display && now - facts.read < kFresh) return facts;
+    facts = RootFacts{now, d.display};
     std::vector<unsigned long> active;
-    return read_longs(d.root, d.atoms.activeWindow, XA_WINDOW, &active, 1) && !active.empty() &&
-           active[0] == w;
+    if (read_longs(d.root, d.atoms.activeWindow, XA_WINDOW, &active, 1) && !active.empty())
+        facts.active = active[0];
+    cardinal(d.root, extra_atoms().numberOfDesktops, &facts.desktops);
+    return facts;
 }
 
 // The workspace as a pager counts it; WKS_NONE where the manager keeps none.
 LONG workspace_of(Window w) {
-    unsigned long count = 0, mine = 0;
-    if (!cardinal(desktop()->root, extra_atoms().numberOfDesktops, &count) || count == 0)
-        return WKS_NONE;
-    if (!window_desktop(w, &mine)) return WKS_NONE;
+    unsigned long mine = 0;
+    if (root_facts().desktops == 0 || !window_desktop(w, &mine)) return WKS_NONE;
     return mine == kAllDesktops ? WKS_ALL : static_cast<LONG>(mine + 1);
 }
 
@@ -82,9 +100,10 @@ int set_net_state(Window w, Atom atom, bool on) {
 }  // namespace
 
 int x11_app_names(ULONG handle, std::vector<std::string>* out) {
-    if (desktop() == nullptr || !window_exists(handle)) return DESKTOP_NO_WINDOW;
+    if (desktop() == nullptr) return DESKTOP_NO_WINDOW;
     XClassHint hint{};
-    if (XGetClassHint(desktop()->display, handle, &hint) == 0) return DESKTOP_DONE;
+    if (XGetClassHint(desktop()->display, handle, &hint) == 0)
+        return desktop_take_reply_error() == 0 ? DESKTOP_DONE : DESKTOP_NO_WINDOW;
     // The class names the application; the instance is its other name.
     if (hint.res_class != nullptr && *hint.res_class != '\0') out->push_back(hint.res_class);
     if (hint.res_name != nullptr && *hint.res_name != '\0') out->push_back(hint.res_name);
@@ -94,14 +113,17 @@ int x11_app_names(ULONG handle, std::vector<std::string>* out) {
 }
 
 int x11_query_state(ULONG handle, DesktopState* out) {
-    if (desktop() == nullptr || !window_exists(handle)) return DESKTOP_NO_WINDOW;
+    if (desktop() == nullptr) return DESKTOP_NO_WINDOW;
     const Desktop& d = *desktop();
     out->workspace = workspace_of(handle);
-    out->focused = is_active(handle);
-    out->fullscreen = has_atom(handle, d.atoms.wmState, extra_atoms().fullscreen);
-    out->above = has_atom(handle, d.atoms.wmState, d.atoms.stateAbove);
-    desktop_take_x_error();
-    return DESKTOP_DONE;
+    out->focused = root_facts().active == handle;
+    std::vector<unsigned long> state;
+    read_longs(handle, d.atoms.wmState, XA_ATOM, &state);
+    auto holds = [&state](Atom a) { return std::find(state.begin(), state.end(), a) != state.end(); };
+    out->fullscreen = holds(extra_atoms().fullscreen);
+    out->above = holds(d.atoms.stateAbove);
+    // A window that has gone answers with an error, not with a state.
+    return desktop_take_reply_error() == 0 ? DESKTOP_DONE : DESKTOP_NO_WINDOW;
 }
 
 int x11_set_state(ULONG handle, ULONG what, LONG value) {
