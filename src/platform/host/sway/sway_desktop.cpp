@@ -43,8 +43,39 @@ bool connect_sway() {
     return false;
 }
 
+// The tree as last read for a question: a listing asks about each of its
+// windows in turn, and one tree this young answers them all. Every command
+// the tool runs makes it old; the waits for a change read their own.
+struct RecentTree {
+    std::chrono::steady_clock::time_point read{};
+    bool valid = false;
+    SwayTree tree;
+};
+RecentTree recent;
+constexpr auto kRecent = std::chrono::milliseconds(100);
+
+bool recent_tree(const SwayTree** out) {
+    auto now = std::chrono::steady_clock::now();
+    if (!recent.valid || now - recent.read > kRecent) {
+        recent.valid = sway_read_tree(&recent.tree);
+        recent.read = now;
+    }
+    *out = &recent.tree;
+    return recent.valid;
+}
+
+// The view of `handle` as the recent tree shows it; false when it is gone.
+bool recent_view(ULONG handle, SwayView* out) {
+    const SwayTree* tree = nullptr;
+    const SwayView* v = recent_tree(&tree) ? sway_find(*tree, handle) : nullptr;
+    if (v == nullptr) return false;
+    *out = *v;
+    return true;
+}
+
 // Runs `commands` on the container; false when sway refuses any of them.
 bool run(long conId, const std::string& commands) {
+    recent.valid = false;
     std::string reply;
     std::string text = "[con_id=" + std::to_string(conId) + "] " + commands;
     if (!sway_ipc_request(SWAY_RUN_COMMAND, text, &reply)) return false;
@@ -136,16 +167,17 @@ bool applied(const DesktopRequest& r) {
 }
 
 bool sway_list(std::vector<DesktopWindow>* out) {
-    SwayTree tree;
-    if (!sway_read_tree(&tree)) return false;
+    recent.valid = sway_read_tree(&recent.tree);
+    recent.read = std::chrono::steady_clock::now();
+    if (!recent.valid) return false;
     out->clear();
-    for (const SwayView& v : tree.views) out->push_back(v.window);
+    for (const SwayView& v : recent.tree.views) out->push_back(v.window);
     return true;
 }
 
 int sway_query(ULONG handle, DesktopWindow* out) {
     SwayView v;
-    if (!current_view(handle, &v)) return DESKTOP_NO_WINDOW;
+    if (!recent_view(handle, &v)) return DESKTOP_NO_WINDOW;
     *out = v.window;
     return DESKTOP_DONE;
 }
@@ -216,19 +248,20 @@ int sway_close(ULONG handle) {
 
 void sway_disconnect() {
     sway_ipc_close();
+    recent.valid = false;
     madeFullscreen.clear();
 }
 
 int sway_app_names(ULONG handle, std::vector<std::string>* out) {
     SwayView v;
-    if (!current_view(handle, &v)) return DESKTOP_NO_WINDOW;
+    if (!recent_view(handle, &v)) return DESKTOP_NO_WINDOW;
     *out = v.apps;
     return DESKTOP_DONE;
 }
 
 int sway_query_state(ULONG handle, DesktopState* out) {
     SwayView v;
-    if (!current_view(handle, &v)) return DESKTOP_NO_WINDOW;
+    if (!recent_view(handle, &v)) return DESKTOP_NO_WINDOW;
     out->workspace = v.workspaceNumber;
     out->focused = v.focused;
     out->fullscreen = v.window.maximized;
@@ -260,10 +293,10 @@ int sway_set_state(ULONG handle, ULONG what, LONG value) {
 }
 
 bool sway_screen_size(LONG* width, LONG* height) {
-    SwayTree tree;
-    if (!sway_read_tree(&tree)) return false;
-    *width = tree.width;
-    *height = tree.height;
+    const SwayTree* tree = nullptr;
+    if (!recent_tree(&tree)) return false;
+    *width = tree->width;
+    *height = tree->height;
     return true;
 }
 
