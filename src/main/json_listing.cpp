@@ -51,9 +51,8 @@ struct JsonListing::Rows {
     }
 
     // The frame with the origin at the top left, null where it is unknown.
-    void add_frame(Ordered& row, HWND hwnd) {
-        SWP swp{};
-        bool known = WinQueryWindowPos(hwnd, &swp) && (swp.cx != 0 || swp.cy != 0);
+    void add_frame(Ordered& row, bool read, const SWP& swp) {
+        bool known = read && (swp.cx != 0 || swp.cy != 0);
         if (known && screenHeight < 0) screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
         row["x"] = known ? Ordered(swp.x) : Ordered(nullptr);
         row["y"] = known ? Ordered(screenHeight - (swp.y + swp.cy)) : Ordered(nullptr);
@@ -68,7 +67,7 @@ JsonListing::~JsonListing() = default;
 void JsonListing::add(const SWENTRY& entry, const ProcessSnapshot* snapshot) {
     const SWCNTRL& c = entry.swctl;
     SWP swp{};
-    WinQueryWindowPos(c.hwnd, &swp);
+    bool read = WinQueryWindowPos(c.hwnd, &swp);
     WINSTATE state{WKS_NONE, FALSE, FALSE, FALSE};
     if (!WinQueryWindowState(c.hwnd, &state)) state = WINSTATE{WKS_NONE, FALSE, FALSE, FALSE};
     Ordered row;
@@ -86,7 +85,7 @@ void JsonListing::add(const SWENTRY& entry, const ProcessSnapshot* snapshot) {
     row["above"] = state.fAbove != FALSE;
     row["hidden"] = (swp.fl & SWP_HIDE) != 0;
     row["inTaskList"] = (c.uchVisibility & SWL_INVISIBLE) == 0;
-    rows_->add_frame(row, c.hwnd);
+    rows_->add_frame(row, read, swp);
     row["exe"] = rows_->exe_of(snapshot, c.idProcess);
     rows_->array.push_back(std::move(row));
 }
