@@ -1,5 +1,5 @@
 // The tool on one private headless sway of 50 windows (one foot server with
-// 50 client windows): `taskherd /L`, `/V` and `/L /J` against `swaymsg -t get_tree` and
+// 50 client windows, or --windows=N): `taskherd /L`, `/V` and `/L /J` against `swaymsg -t get_tree` and
 // against the tool's own work besides the desktop, and maximize-and-restore
 // through the tool against the same two commands through swaymsg.
 #include <benchmark/benchmark.h>
@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int kWindows = 50;
+// 50 client windows, or as many as --windows=N asks for (5 for a small desktop).
+int windows = 50;
 
 WaylandDesktop* desk = nullptr;
 long target = 0;  // the container id of the window the actions work on
@@ -45,11 +46,11 @@ bool open_desktop() {
     pid_t server = d.spawn({"foot", "--server"});
     std::string serverSocket = d.runtimeDir + "/foot-" + d.socket + ".sock";
     if (!eventually([&] { return access(serverSocket.c_str(), F_OK) == 0; }, 10000)) return false;
-    for (int i = 0; i < kWindows; ++i) {
+    for (int i = 0; i < windows; ++i) {
         d.spawn({"footclient", "--title", "bench " + std::to_string(i), "sleep", "600"});
     }
-    if (!eventually([] { return views() >= kWindows; }, 30000)) {
-        std::fprintf(stderr, "sway shows %d of %d windows\n", views(), kWindows);
+    if (!eventually([] { return views() >= windows; }, 30000)) {
+        std::fprintf(stderr, "sway shows %d of %d windows\n", views(), windows);
         return false;
     }
     target = desk->view_of(server)["id"].get<long>();
@@ -127,7 +128,11 @@ BENCHMARK(BM_SwaymsgMaximizeRestore)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!open_desktop()) return 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.starts_with("--windows=")) windows = std::atoi(a.c_str() + 10);
+    }
+    if (windows < 1 || !open_desktop()) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     desk->stop();
