@@ -1,0 +1,56 @@
+// The yes-or-no search: the pattern's position automaton, run bit-parallel
+// over the subject, reading each byte once.
+//
+// Every element of the pattern gets a bit, in pattern order: each
+// one-character atom (a position), each anchor, and per group (the whole
+// pattern being group 0) an open bit before its alternatives and an end bit
+// behind each alternative. A step turns the positions that consumed the
+// last byte into the elements now entered: by the chain to the next
+// element of the same sequence, by the loop of x* and x+, through runs of
+// optional positions (one carrying addition), and through the groups by
+// closures worked out when the automaton is built. There is no epsilon
+// cycle the grammar lets through, and no choice is ever taken back.
+#pragma once
+
+#include "urgx/regsets.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A group's open bit, or any of its end bits, entered in a step makes the
+// step enter the whole closure (every element reachable without consuming).
+struct regautoevent {
+    std::vector<std::uint64_t> closure;
+    std::size_t lo;   // first word of closure that is not 0
+    std::size_t hi;   // one past the last
+    bool accepts;     // the closure reaches the end of the pattern
+};
+
+struct regauto {
+    std::size_t words;                   // words of a bit row
+    std::vector<std::uint64_t> chained;  // the element continues its predecessor's sequence
+    std::vector<std::uint64_t> loops;    // x* and x+ positions: consuming enters them again
+    std::vector<std::uint64_t> passes;   // optional, and its successor is chained
+    std::vector<std::uint64_t> gates;    // open and end bits: entering one fires an event
+    std::vector<std::uint64_t> bytes;    // 256 rows: the positions that consume the byte
+    std::vector<std::uint64_t> endaccept;  // entered at the subject's end, reaches the pattern's end
+    std::vector<std::int16_t> eventof;   // per element: its event, or -1
+    std::vector<regautoevent> events;
+    regautoevent start;                  // entered at the first position
+    regautoevent mid;                    // entered at every later position
+    bool emptymatches;                   // the empty subject matches
+    regsetbits firstbytes;               // bytes that a match that begins later can begin with
+};
+
+struct RegautoFree {
+    void operator()(regauto* automaton) const;
+};
+using RegautoPtr = std::unique_ptr<regauto, RegautoFree>;
+
+// Builds the automaton of a pattern that regcomp accepts; null for any
+// other pattern, or when memory is short.
+regauto* regautobuild(const char* pattern);
+
+// 1 when the pattern occurs in the NUL-terminated subject, else 0.
+int regautomatch(const regauto* automaton, const char* subject);
