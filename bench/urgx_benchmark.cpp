@@ -1,6 +1,7 @@
 // Benchmark of the pattern engine against its peers on window titles: compile
 // and search per title, the title search (one compile per pattern), search
 // with a pattern compiled once, and the pathological patterns.
+#include "urgx/regauto.h"
 #include "urgx/regexp.h"
 #include "urgx/title_search.h"
 
@@ -92,6 +93,19 @@ struct Urgx {
     static Compiled compile(const Pattern& p) { return {regcomp(p.urgx)}; }
     static bool search(const Compiled& c, const std::string& title) { return regexec(c.prog, title.c_str()) == 1; }
     static void release(Compiled& c) { std::free(c.prog); }
+};
+
+// The title search's own path: the automaton, yes or no.
+struct UrgxAutomaton {
+    struct Compiled {
+        regauto* automaton;
+    };
+    static Compiled compile(const Pattern& p) { return {regautobuild(p.urgx)}; }
+    static bool search(const Compiled& c, const std::string& title)
+    {
+        return regautomatch(c.automaton, title.c_str()) == 1;
+    }
+    static void release(Compiled& c) { RegautoFree()(c.automaton); }
 };
 
 #ifdef URGX_BENCH_PCRE2
@@ -334,6 +348,18 @@ void pathological(benchmark::State& state, const Pathological& p)
     std::free(prog);
 }
 
+void pathologicalAutomaton(benchmark::State& state, const Pathological& p)
+{
+    RegautoPtr automaton(regautobuild(p.pattern.c_str()));
+    if (automaton == nullptr) {
+        state.SkipWithError("the pattern does not compile");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(regautomatch(automaton.get(), p.title.c_str()));
+    }
+}
+
 void pathologicalCompiled(benchmark::State& state, const Pathological& p)
 {
     for (auto _ : state) {
@@ -347,6 +373,9 @@ BENCHMARK(compileAndSearch<Urgx>)->Name("CompileSearch/urgx");
 BENCHMARK(titleSearch)->Name("TitleSearch/urgx");
 BENCHMARK(searchCompiled<Urgx>)->Name("Search/urgx");
 BENCHMARK(worstCase<Urgx>)->Name("WorstCase/urgx")->Unit(benchmark::kMicrosecond);
+BENCHMARK(compileAndSearch<UrgxAutomaton>)->Name("CompileSearch/urgx-automaton");
+BENCHMARK(searchCompiled<UrgxAutomaton>)->Name("Search/urgx-automaton");
+BENCHMARK(worstCase<UrgxAutomaton>)->Name("WorstCase/urgx-automaton")->Unit(benchmark::kMicrosecond);
 #ifdef URGX_BENCH_PCRE2
 BENCHMARK(compileAndSearch<Pcre2<false>>)->Name("CompileSearch/pcre2");
 BENCHMARK(compileAndSearch<Pcre2<true>>)->Name("CompileSearch/pcre2-jit");
@@ -374,6 +403,8 @@ int main(int argc, char** argv)
 {
     for (const Pathological& p : pathologicalSet()) {
         benchmark::RegisterBenchmark(("Pathological/" + p.name).c_str(), pathological, p)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("PathologicalAutomaton/" + p.name).c_str(), pathologicalAutomaton, p)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("PathologicalCompile/" + p.name).c_str(), pathologicalCompiled, p)
             ->Unit(benchmark::kMicrosecond);

@@ -14,8 +14,10 @@
 
 #include "urgx/regsets.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // A group's open bit, or any of its end bits, entered in a step makes the
@@ -27,20 +29,40 @@ struct regautoevent {
     bool accepts;     // the closure reaches the end of the pattern
 };
 
+// One word of the rows a step reads, side by side.
+struct regautoword {
+    std::uint64_t chained;  // the element continues its predecessor's sequence
+    std::uint64_t loops;    // x* and x+ positions: consuming enters them again
+    std::uint64_t passes;   // optional positions whose successor is chained
+    std::uint64_t gates;    // open and end bits: entering one fires an event
+    std::uint64_t mid;      // entered at every position after the first
+    std::uint32_t sole;     // the event of every gate in the word when they share one, else 0
+};
+
 struct regauto {
-    std::size_t words;                   // words of a bit row
-    std::vector<std::uint64_t> chained;  // the element continues its predecessor's sequence
-    std::vector<std::uint64_t> loops;    // x* and x+ positions: consuming enters them again
-    std::vector<std::uint64_t> passes;   // optional, and its successor is chained
-    std::vector<std::uint64_t> gates;    // open and end bits: entering one fires an event
-    std::vector<std::uint64_t> bytes;    // 256 rows: the positions that consume the byte
+    std::size_t words;                     // words of a bit row
+    std::vector<regautoword> rows;
+    std::vector<std::uint64_t> bytes;      // 256 rows: the positions that consume the byte
     std::vector<std::uint64_t> endaccept;  // entered at the subject's end, reaches the pattern's end
-    std::vector<std::int16_t> eventof;   // per element: its event, or -1
+    std::vector<std::int16_t> eventof;     // per element: its event, or -1
     std::vector<regautoevent> events;
-    regautoevent start;                  // entered at the first position
-    regautoevent mid;                    // entered at every later position
-    bool emptymatches;                   // the empty subject matches
-    regsetbits firstbytes;               // bytes that a match that begins later can begin with
+    std::vector<std::uint64_t> eventgates; // per event, a row of the gates that fire it
+    std::vector<std::uint32_t> covers;     // per event, the events its closure makes redundant
+    // A pattern of one word: per gate bit its event's closure, and the gates
+    // that leaves nothing to do for; the pattern's end bits.
+    std::array<std::uint64_t, 64> gateclosure;
+    std::array<std::uint64_t, 64> gatedone;
+    std::uint64_t rootends;
+    regautoevent start;                    // entered at the first position
+    regautoevent mid;                      // entered at every later position
+    bool emptymatches;                     // the empty subject matches
+    bool midendaccepts;                    // the empty subject's end, reached later, matches
+    // Bytes that a match that begins later can begin with: 1 for them and
+    // for the NUL, else 0; how many there are.
+    std::array<unsigned char, 256> starts;
+    int firstcount;
+    unsigned char firstbyte;               // the one there is, when there is one
+    std::string mustlit;                   // a literal every match contains, or empty
 };
 
 struct RegautoFree {

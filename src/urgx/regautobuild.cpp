@@ -239,9 +239,10 @@ struct Graph {
     }
 };
 
-void setBit(std::vector<std::uint64_t>& row, std::size_t e)
+// Sets element e's bit in the row that begins at word from.
+void setBit(std::vector<std::uint64_t>& rows, std::size_t from, std::size_t e)
 {
-    row[e / 64] |= std::uint64_t{1} << (e % 64);
+    rows[from + e / 64] |= std::uint64_t{1} << (e % 64);
 }
 
 void fill(regauto* a, const Builder& b)
@@ -249,61 +250,113 @@ void fill(regauto* a, const Builder& b)
     std::size_t count = b.elements.size();
     std::size_t words = count / 64 + 1;
     a->words = words;
-    for (auto* row : {&a->chained, &a->loops, &a->passes, &a->gates, &a->endaccept}) {
-        row->assign(words, 0);
-    }
+    a->rows.assign(words, {});
+    a->endaccept.assign(words, 0);
     a->bytes.assign(256 * words, 0);
     a->eventof.assign(count, -1);
     Graph graph{b, count};
     for (std::size_t e = 0; e < count; e++) {
         const Element& el = b.elements[e];
+        regautoword& row = a->rows[e / 64];
+        std::uint64_t bit = std::uint64_t{1} << (e % 64);
         if (el.chained) {
-            setBit(a->chained, e);
+            row.chained |= bit;
         }
         if (el.kind == Kind::position) {
             if (el.loops) {
-                setBit(a->loops, e);
+                row.loops |= bit;
             }
             if (el.optional && graph.chainedAfter(e)) {
-                setBit(a->passes, e);
+                row.passes |= bit;
             }
-            for (int c = 1; c < 256; c++) {
-                if (reghasbyte(&el.set, static_cast<unsigned char>(c))) {
-                    a->bytes[static_cast<std::size_t>(c) * words + e / 64] |= std::uint64_t{1} << (e % 64);
+            for (std::size_t w = 0; w < 4; w++) {
+                for (std::uint64_t members = el.set.bits[w]; members != 0; members &= members - 1) {
+                    auto c = w * 64 + static_cast<std::size_t>(__builtin_ctzll(members));
+                    a->bytes[c * words + e / 64] |= bit;
                 }
             }
         }
     }
     // Events: per group, one for its open bit and one for its end bits.
+    a->eventgates.assign(2 * b.groups.size() * words, 0);
     for (std::size_t g = 0; g < b.groups.size(); g++) {
         const Group& group = b.groups[g];
         auto open = static_cast<std::int16_t>(a->events.size());
         a->events.push_back(graph.closure({group.open}, false, false, words));
         auto close = static_cast<std::int16_t>(a->events.size());
         a->events.push_back(graph.closure({count + g}, false, false, words));
-        setBit(a->gates, group.open);
         a->eventof[group.open] = open;
+        a->rows[group.open / 64].gates |= std::uint64_t{1} << (group.open % 64);
+        setBit(a->eventgates, static_cast<std::size_t>(open) * words, group.open);
         for (std::size_t end : group.ends) {
-            setBit(a->gates, end);
             a->eventof[end] = close;
+            a->rows[end / 64].gates |= std::uint64_t{1} << (end % 64);
+            setBit(a->eventgates, static_cast<std::size_t>(close) * words, end);
         }
+    }
+    // An event whose gates another closure holds adds nothing behind it.
+    a->covers.assign(a->events.size(), 0);
+    for (std::size_t id = 0; id < a->events.size(); id++) {
+        for (std::size_t other = 0; other < a->events.size(); other++) {
+            for (std::size_t w = 0; other != id && w < words; w++) {
+                if ((a->events[id].closure[w] & a->eventgates[other * words + w]) != 0) {
+                    a->covers[id] |= std::uint32_t{1} << other;
+                    break;
+                }
+            }
+        }
+    }
+    for (std::size_t w = 0; w < words; w++) {
+        for (std::size_t id = 0; id < a->events.size(); id++) {
+            if (a->eventgates[id * words + w] == a->rows[w].gates && a->rows[w].gates != 0) {
+                a->rows[w].sole = std::uint32_t{1} << id;
+            }
+        }
+    }
+    a->gateclosure = {};
+    a->gatedone = {};
+    a->rootends = 0;
+    for (std::size_t e = 0; words == 1 && e < count; e++) {
+        if (a->eventof[e] >= 0) {
+            auto id = static_cast<std::size_t>(a->eventof[e]);
+            a->gateclosure[e] = a->events[id].closure[0];
+            a->gatedone[e] = a->events[id].closure[0] | a->eventgates[id];
+        }
+    }
+    for (std::size_t end : b.groups[0].ends) {
+        a->rootends |= words == 1 ? std::uint64_t{1} << end : 0;
     }
     a->start = graph.closure({0}, true, false, words);
     a->mid = graph.closure({0}, false, false, words);
     a->emptymatches = graph.closure({0}, true, true, words).accepts;
     std::vector<bool> accepts = graph.endAccepting();
+    a->midendaccepts = false;
     for (std::size_t e = 0; e < count; e++) {
         if (accepts[e]) {
-            setBit(a->endaccept, e);
+            setBit(a->endaccept, 0, e);
+            a->midendaccepts = a->midendaccepts || (a->mid.closure[e / 64] >> (e % 64) & 1) != 0;
         }
     }
-    a->firstbytes = {};
-    for (int c = 1; c < 256; c++) {
-        for (std::size_t w = 0; w < words; w++) {
-            if ((a->mid.closure[w] & a->bytes[static_cast<std::size_t>(c) * words + w]) != 0) {
-                regaddbyte(&a->firstbytes, static_cast<unsigned char>(c));
-                break;
+    for (std::size_t w = 0; w < words; w++) {
+        a->rows[w].mid = a->mid.closure[w];
+    }
+    regsetbits first{};
+    for (std::size_t e = 0; e < count; e++) {
+        if ((a->mid.closure[e / 64] >> (e % 64) & 1) != 0 && b.elements[e].kind == Kind::position) {
+            for (std::size_t w = 0; w < 4; w++) {
+                first.bits[w] |= b.elements[e].set.bits[w];
             }
+        }
+    }
+    a->starts = {};
+    a->starts[0] = 1;
+    a->firstcount = 0;
+    a->firstbyte = 0;
+    for (int c = 1; c < 256; c++) {
+        if (reghasbyte(&first, static_cast<unsigned char>(c))) {
+            a->starts[static_cast<std::size_t>(c)] = 1;
+            a->firstcount++;
+            a->firstbyte = static_cast<unsigned char>(c);
         }
     }
 }
@@ -321,14 +374,18 @@ regauto* regautobuild(const char* pattern)
     if (prog == nullptr) {
         return nullptr;
     }
-    std::free(prog);
     try {
         Builder b{pattern, {}, {}};
         b.alternatives(false);
-        auto* a = new regauto;
-        fill(a, b);
-        return a;
+        RegautoPtr a(new regauto);
+        fill(a.get(), b);
+        if (prog->mustlit != nullptr) {
+            a->mustlit = prog->mustlit;
+        }
+        std::free(prog);
+        return a.release();
     } catch (const std::bad_alloc&) {
+        std::free(prog);
         return nullptr;
     }
 }
