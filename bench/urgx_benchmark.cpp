@@ -4,11 +4,13 @@
 #include "urgx/regauto.h"
 #include "urgx/regexp.h"
 #include "urgx/title_search.h"
+#include "urgx_hillclimb.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -84,7 +86,21 @@ const std::vector<std::string> titles = {
     "Templates",
     "Minimized Window Viewer",
     "Network - Server \\\\FILESRV - Shared Folders",
+    // Linux desktops: UTF-8 titles.
+    "Mozilla Firefox — Startseite",
+    "~/src/taskherd : bash — Konsole",
+    "Résumé.pdf — Dokumentbetrachter",
+    "Ελληνικά.txt – gedit",
+    "日本語の文書.txt - Mousepad",
+    "user@host: ~/Téléchargements",
+    "Posteingang (3 unread) — Thunderbird Mail",
+    "main.c — taskherd — Visual Studio Code",
 };
+
+struct RegexpFree {
+    void operator()(regexp* prog) const { std::free(prog); }
+};
+using RegexpPtr = std::unique_ptr<regexp, RegexpFree>;
 
 struct Urgx {
     struct Compiled {
@@ -300,15 +316,38 @@ struct Pathological {
     std::string title;
 };
 
+// The pattern of make(n) for the largest n whose program stays within the limit.
+template <class Make>
+std::string largest(Make make)
+{
+    int n = 1;
+    while (RegexpPtr(regcomp(make(2 * n).c_str())) != nullptr) {
+        n *= 2;
+    }
+    for (int step = n / 2; step > 0; step /= 2) {
+        if (RegexpPtr(regcomp(make(n + step).c_str())) != nullptr) {
+            n += step;
+        }
+    }
+    return make(n);
+}
+
 std::vector<Pathological> pathologicalSet()
 {
     const std::string as(63, 'a');
+    const std::string asc = std::string(62, 'a') + "c";  // holds the required literal c
     const std::string ascii = "Program 7 - Mozilla Firefox - PMMail/2 - Inbox (3 unread) - EPM";
+    const std::string utf8 = std::string("Café – Résumé.odt — LibreOffice Writer ▸ Ελληνικά ✓").substr(0, 63);
     std::string alternatives = "(a";
     for (int i = 0; i < 3900; i++) {
         alternatives += "|a";
     }
     return {
+        {"a-or-b-star-c-or-493-dollar-options", "(a|b)*c|(a" + repeated("$?", 493) + ")*$", as},
+        {"limit-a-or-b-star-c-or-dollar-options", largest([](int n) { return "(a|b)*c|(a" + repeated("$?", n) + ")*$"; }), as},
+        {"literal-alternatives-11k", "(" + repeated(std::string(60, 'a') + "|", 180) + "b)*c", asc},
+        {"literal-alternatives-18k", "(" + repeated(std::string(60, 'a') + "|", 295) + "b)*c", asc},
+        {"utf8-dot-stars-1000", repeated(".*\xC3\xA9", 120) + "[\x80-\xBF]x", utf8},
         {"plus-plus-colon-or-firefox", "(.+)+:|Firefox", ascii},
         {"a-or-aa-star-c-or-a", "(a|aa)*c|a", as},
         {"a-plus-plus-b-or-a", "(a+)+b|a", as},
@@ -399,8 +438,41 @@ BENCHMARK(worstCase<Re2>)->Name("WorstCase/re2")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// The slowest title searches the hill-climb finds, for patterns up to 1,000
+// bytes and up to the size limit: URGX_CLIMB_STEPS steps each (100,000
+// unless set; 0 leaves the climb out).
+std::vector<Pathological> climbed()
+{
+    long steps = 100000;
+    if (const char* env = std::getenv("URGX_CLIMB_STEPS")) {
+        steps = std::atol(env);
+    }
+    std::vector<Pathological> found;
+    if (steps <= 0) {
+        return found;
+    }
+    for (std::size_t maxbytes : {std::size_t{1000}, std::size_t{40000}}) {
+        std::vector<std::string> seeds;
+        for (const Pathological& p : pathologicalSet()) {
+            if (p.pattern.size() <= maxbytes) {
+                seeds.push_back(p.pattern);
+            }
+        }
+        ClimbResult worst = climbSlowest(seeds, maxbytes, steps, 20270102);
+        std::string name = maxbytes == 1000 ? "up-to-1000-bytes" : "up-to-the-limit";
+        std::fprintf(stderr, "hill-climb %s: %ld steps, slowest %.0f ns on a %zu-byte pattern: %s\n", name.c_str(),
+                     worst.steps, worst.nanoseconds, worst.pattern.size(), worst.pattern.substr(0, 120).c_str());
+        found.push_back({name, worst.pattern, worst.title});
+    }
+    return found;
+}
+
 int main(int argc, char** argv)
 {
+    for (const Pathological& p : climbed()) {
+        benchmark::RegisterBenchmark(("HillClimb/" + p.name).c_str(), pathologicalAutomaton, p)
+            ->Unit(benchmark::kMicrosecond);
+    }
     for (const Pathological& p : pathologicalSet()) {
         benchmark::RegisterBenchmark(("Pathological/" + p.name).c_str(), pathological, p)
             ->Unit(benchmark::kMicrosecond);
