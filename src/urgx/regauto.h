@@ -44,14 +44,16 @@ struct regauto {
     std::vector<regautoword> rows;
     std::vector<std::uint64_t> bytes;      // 256 rows: the positions that consume the byte
     std::vector<std::uint64_t> endaccept;  // entered at the subject's end, reaches the pattern's end
-    std::vector<std::int16_t> eventof;     // per element: its event, or -1
     std::vector<regautoevent> events;
     std::vector<std::uint64_t> eventgates; // per event, a row of the gates that fire it
     std::vector<std::uint32_t> covers;     // per event, the events its closure makes redundant
-    // A pattern of one word: per gate bit its event's closure, and the gates
-    // that leaves nothing to do for; the pattern's end bits.
-    std::array<std::uint64_t, 64> gateclosure;
-    std::array<std::uint64_t, 64> gatedone;
+    // Per word, the events with a gate in it: wordevents from
+    // wordeventstart[w] up to wordeventstart[w + 1].
+    std::vector<std::uint32_t> wordeventstart;
+    std::vector<std::uint8_t> wordevents;
+    // A pattern of one word: per event its gates and its closure; the
+    // pattern's end bits.
+    std::vector<std::array<std::uint64_t, 2>> oneword;
     std::uint64_t rootends;
     regautoevent start;                    // entered at the first position
     regautoevent mid;                      // entered at every later position

@@ -253,7 +253,6 @@ void fill(regauto* a, const Builder& b)
     a->rows.assign(words, {});
     a->endaccept.assign(words, 0);
     a->bytes.assign(256 * words, 0);
-    a->eventof.assign(count, -1);
     Graph graph{b, count};
     for (std::size_t e = 0; e < count; e++) {
         const Element& el = b.elements[e];
@@ -285,11 +284,9 @@ void fill(regauto* a, const Builder& b)
         a->events.push_back(graph.closure({group.open}, false, false, words));
         auto close = static_cast<std::int16_t>(a->events.size());
         a->events.push_back(graph.closure({count + g}, false, false, words));
-        a->eventof[group.open] = open;
         a->rows[group.open / 64].gates |= std::uint64_t{1} << (group.open % 64);
         setBit(a->eventgates, static_cast<std::size_t>(open) * words, group.open);
         for (std::size_t end : group.ends) {
-            a->eventof[end] = close;
             a->rows[end / 64].gates |= std::uint64_t{1} << (end % 64);
             setBit(a->eventgates, static_cast<std::size_t>(close) * words, end);
         }
@@ -313,14 +310,21 @@ void fill(regauto* a, const Builder& b)
             }
         }
     }
-    a->gateclosure = {};
-    a->gatedone = {};
+    a->wordeventstart.assign(1, 0);
+    a->wordevents.clear();
+    for (std::size_t w = 0; w < words; w++) {
+        for (std::size_t id = 0; id < a->events.size(); id++) {
+            if (a->eventgates[id * words + w] != 0) {
+                a->wordevents.push_back(static_cast<std::uint8_t>(id));
+            }
+        }
+        a->wordeventstart.push_back(static_cast<std::uint32_t>(a->wordevents.size()));
+    }
+    a->oneword.clear();
     a->rootends = 0;
-    for (std::size_t e = 0; words == 1 && e < count; e++) {
-        if (a->eventof[e] >= 0) {
-            auto id = static_cast<std::size_t>(a->eventof[e]);
-            a->gateclosure[e] = a->events[id].closure[0];
-            a->gatedone[e] = a->events[id].closure[0] | a->eventgates[id];
+    for (std::size_t id = 0; words == 1 && id < a->events.size(); id++) {
+        if (a->eventgates[id] != 0) {
+            a->oneword.push_back({a->eventgates[id], a->events[id].closure[0]});
         }
     }
     for (std::size_t end : b.groups[0].ends) {

@@ -4,17 +4,18 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The rows of one search: the positions that consumed the latest byte and
-// the elements entered behind it. Titles fit the words in place.
+// The rows of one search: the elements entered at the current position
+// and at the next one. Titles fit the words in place.
 struct Rows {
     std::array<std::uint64_t, 2 * 16> inplace;
     std::vector<std::uint64_t> heap;
-    std::uint64_t* consumed;
     std::uint64_t* entered;
+    std::uint64_t* next;
 
     explicit Rows(std::size_t words)
     {
@@ -23,8 +24,8 @@ struct Rows {
             heap.resize(2 * words);
             base = heap.data();
         }
-        consumed = base;
-        entered = base + words;
+        entered = base;
+        next = base + words;
     }
 };
 
@@ -41,67 +42,118 @@ inline std::uint64_t passThrough(std::uint64_t entered, std::uint64_t passes, un
     return entered | (sum ^ passes) | x;
 }
 
-// The elements entered behind the consumed positions; true when one of
-// them ends the pattern.
-bool step(const regauto* a, const std::uint64_t* consumed, std::uint64_t* entered)
+// The events fired by the latest step, whose closures belong to the
+// elements entered but are not yet in the row: each is read where needed.
+struct Pending {
+    std::array<const std::uint64_t*, 32> closures;
+    std::size_t count = 0;
+
+    std::uint64_t at(std::size_t w) const
+    {
+        std::uint64_t bits = 0;
+        for (std::size_t i = 0; i < count; i++) {
+            bits |= closures[i][w];
+        }
+        return bits;
+    }
+};
+
+// One step: consumes c at the entered elements (with the pending closures)
+// and fills next with the elements entered behind it; the events it fires
+// become the pending ones. Returns 1 when the pattern's end was reached,
+// 0 when nothing is under way any more, -1 otherwise.
+// pending->at(w) for a count known in advance (-1: any count).
+template <int Count>
+inline std::uint64_t pendingAt(const Pending& pending, std::size_t w)
 {
+    if constexpr (Count == 0) {
+        return 0;
+    } else if constexpr (Count == 1) {
+        return pending.closures[0][w];
+    } else if constexpr (Count == 2) {
+        return pending.closures[0][w] | pending.closures[1][w];
+    } else {
+        return pending.at(w);
+    }
+}
+
+template <int Count>
+int stepWith(const regauto* a, const std::uint64_t* entered, Pending* pending, unsigned char c, std::uint64_t* next);
+
+int step(const regauto* a, const std::uint64_t* entered, Pending* pending, unsigned char c, std::uint64_t* next)
+{
+    switch (pending->count) {
+    case 0:
+        return stepWith<0>(a, entered, pending, c, next);
+    case 1:
+        return stepWith<1>(a, entered, pending, c, next);
+    case 2:
+        return stepWith<2>(a, entered, pending, c, next);
+    default:
+        return stepWith<-1>(a, entered, pending, c, next);
+    }
+}
+
+template <int Count>
+int stepWith(const regauto* a, const std::uint64_t* entered, Pending* pending, unsigned char c, std::uint64_t* next)
+{
+    const std::size_t words = a->words;
+    const std::uint64_t* bytes = &a->bytes[static_cast<std::size_t>(c) * words];
     std::uint64_t shifted = 0;
+    std::uint64_t any = 0;
     unsigned char carry = 0;
     std::uint32_t fired = 0;
-    const std::size_t words = a->words;
     for (std::size_t w = 0; w < words; w++) {
         const regautoword& row = a->rows[w];
-        std::uint64_t d = consumed[w];
+        std::uint64_t d = (entered[w] | pendingAt<Count>(*pending, w)) & bytes[w];
+        any |= d;
         std::uint64_t n = (((d << 1) | shifted) & row.chained) | (d & row.loops);
         shifted = d >> 63;
-        n = passThrough(n, row.passes, &carry);
+        if ((row.passes | carry) != 0) {
+            n = passThrough(n, row.passes, &carry);
+        }
         // Each event once, however many of its gates were entered.
         std::uint64_t gates = n & row.gates;
         if (gates != 0 && row.sole != 0) {
             fired |= row.sole;
             gates = 0;
         }
-        while (gates != 0) {
-            int id = a->eventof[w * 64 + static_cast<std::size_t>(__builtin_ctzll(gates))];
-            fired |= std::uint32_t{1} << id;
-            gates &= ~a->eventgates[static_cast<std::size_t>(id) * words + w];
+        if (gates != 0) {
+            for (std::uint32_t k = a->wordeventstart[w]; k < a->wordeventstart[w + 1]; k++) {
+                std::size_t id = a->wordevents[k];
+                if ((gates & a->eventgates[id * words + w]) != 0) {
+                    fired |= std::uint32_t{1} << id;
+                }
+            }
         }
-        entered[w] = n | row.mid;
+        next[w] = n | row.mid;
     }
-    bool accepts = false;
-    for (std::size_t id = 0; fired >> id != 0; id++) {
+    pending->count = 0;
+    for (std::uint32_t left = fired; left != 0;) {
+        auto id = static_cast<std::size_t>(__builtin_ctz(left));
+        left &= left - 1;
         if ((fired >> id & 1) != 0) {
             fired &= ~a->covers[id];
+            left &= ~a->covers[id];
             const regautoevent& event = a->events[id];
-            for (std::size_t w = event.lo; w < event.hi; w++) {
-                entered[w] |= event.closure[w];
+            if (event.accepts) {
+                return 1;
             }
-            accepts = accepts || event.accepts;
+            pending->closures[pending->count++] = event.closure.data();
         }
     }
-    return accepts;
+    return any == 0 ? 0 : -1;
 }
 
-bool intersects(const std::uint64_t* row, const std::uint64_t* other, std::size_t words)
+// Whether the elements entered at the subject's end reach the pattern's end.
+bool endAccepts(const regauto* a, const std::uint64_t* entered, const Pending& pending)
 {
-    for (std::size_t w = 0; w < words; w++) {
-        if ((row[w] & other[w]) != 0) {
+    for (std::size_t w = 0; w < a->words; w++) {
+        if (((entered[w] | pending.at(w)) & a->endaccept[w]) != 0) {
             return true;
         }
     }
     return false;
-}
-
-// The positions among entered that consume c; false when there is none.
-bool consume(const regauto* a, const std::uint64_t* entered, unsigned char c, std::uint64_t* consumed)
-{
-    const std::uint64_t* row = &a->bytes[static_cast<std::size_t>(c) * a->words];
-    std::uint64_t any = 0;
-    for (std::size_t w = 0; w < a->words; w++) {
-        consumed[w] = entered[w] & row[w];
-        any |= consumed[w];
-    }
-    return any != 0;
 }
 
 // The next byte from s on where a match can begin, or the subject's end.
@@ -139,11 +191,11 @@ int matchOneWord(const regauto* a, const unsigned char* s, std::uint64_t d)
         unsigned char carry = 0;
         n = passThrough(n, row.passes, &carry);
         if (std::uint64_t gates = n & row.gates; gates != 0) {
-            do {
-                auto e = static_cast<std::size_t>(__builtin_ctzll(gates));
-                n |= a->gateclosure[e];
-                gates &= ~a->gatedone[e];
-            } while (gates != 0);
+            std::uint64_t closures = 0;
+            for (const auto& [eventgates, closure] : a->oneword) {
+                closures |= (gates & eventgates) != 0 ? closure : 0;
+            }
+            n |= closures;
             if ((n & a->rootends) != 0) {
                 return 1;
             }
@@ -174,23 +226,28 @@ int regautomatch(const regauto* a, const char* subject)
         return matchOneWord(a, s, a->start.closure[0] & a->bytes[*s]);
     }
     Rows rows(a->words);
-    bool live = consume(a, a->start.closure.data(), *s, rows.consumed);
-    for (s++;; s++) {
-        if (!live) {
-            // Nothing is under way: only a new match can begin here.
-            s = nextStart(a, s);
+    Pending pending;
+    const std::uint64_t* entered = a->start.closure.data();
+    for (;; s++) {
+        int state = step(a, entered, &pending, *s, rows.next);
+        if (state == 1) {
+            return 1;
+        }
+        std::swap(rows.entered, rows.next);
+        entered = rows.entered;
+        if (state == 0) {
+            // Nothing is under way: only a new match can begin.
+            s = nextStart(a, s + 1);
             if (*s == '\0') {
                 return a->midendaccepts ? 1 : 0;
             }
-            live = consume(a, a->mid.closure.data(), *s, rows.consumed);
+            entered = a->mid.closure.data();
+            pending.count = 0;
+            s--;
             continue;
         }
-        if (step(a, rows.consumed, rows.entered)) {
-            return 1;
+        if (s[1] == '\0') {
+            return endAccepts(a, entered, pending) ? 1 : 0;
         }
-        if (*s == '\0') {
-            return intersects(rows.entered, a->endaccept.data(), a->words) ? 1 : 0;
-        }
-        live = consume(a, rows.entered, *s, rows.consumed);
     }
 }
