@@ -303,6 +303,15 @@ void fill(regauto* a, const Builder& b)
             }
         }
     }
+    // Every step enters the closure of the first element anew: a gate in it
+    // fires an event that adds nothing behind it.
+    a->mid = graph.closure({0}, false, false, words);
+    for (std::size_t w = 0; w < words; w++) {
+        a->rows[w].gates &= ~a->mid.closure[w];
+        for (std::size_t id = 0; id < a->events.size(); id++) {
+            a->eventgates[id * words + w] &= ~a->mid.closure[w];
+        }
+    }
     for (std::size_t w = 0; w < words; w++) {
         for (std::size_t id = 0; id < a->events.size(); id++) {
             if (a->eventgates[id * words + w] == a->rows[w].gates && a->rows[w].gates != 0) {
@@ -331,7 +340,6 @@ void fill(regauto* a, const Builder& b)
         a->rootends |= words == 1 ? std::uint64_t{1} << end : 0;
     }
     a->start = graph.closure({0}, true, false, words);
-    a->mid = graph.closure({0}, false, false, words);
     a->emptymatches = graph.closure({0}, true, true, words).accepts;
     std::vector<bool> accepts = graph.endAccepting();
     a->midendaccepts = false;
