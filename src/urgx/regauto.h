@@ -39,9 +39,22 @@ struct regautoword {
     std::uint32_t sole;     // the event of every gate in the word when they share one, else 0
 };
 
+// The same for a pattern of many words, where most words have no loop and
+// no optional position: those two rows lie apart, at index more.
+struct regautohot {
+    std::uint64_t chained;
+    std::uint64_t gates;
+    std::uint64_t mid;
+    std::uint32_t sole;
+    std::uint32_t more;  // REGAUTONOMORE when both rows are 0
+};
+constexpr std::uint32_t REGAUTONOMORE = 0xFFFFFFFF;
+
 struct regauto {
     std::size_t words;                     // words of a bit row
     std::vector<regautoword> rows;
+    std::vector<regautohot> hot;
+    std::vector<std::array<std::uint64_t, 2>> more;  // loops and passes
     std::vector<std::uint64_t> bytes;      // 256 rows: the positions that consume the byte
     std::vector<std::uint64_t> endaccept;  // entered at the subject's end, reaches the pattern's end
     std::vector<regautoevent> events;

@@ -136,7 +136,14 @@ void fillEnds(regauto* a, const regautoparts& b)
         }
     }
     for (std::size_t w = 0; w < words; w++) {
-        a->rows[w].mid = a->mid.closure[w];
+        regautoword& row = a->rows[w];
+        row.mid = a->mid.closure[w];
+        std::uint32_t more = REGAUTONOMORE;
+        if ((row.loops | row.passes) != 0) {
+            more = static_cast<std::uint32_t>(a->more.size());
+            a->more.push_back({row.loops, row.passes});
+        }
+        a->hot.push_back({row.chained, row.gates, row.mid, row.sole, more});
     }
     regsetbits first{};
     for (std::size_t e = 0; e < count; e++) {

@@ -104,13 +104,16 @@ int stepWith(const regauto* a, const std::uint64_t* entered, Pending* pending, u
     unsigned char carry = 0;
     std::uint32_t fired = 0;
     for (std::size_t w = 0; w < words; w++) {
-        const regautoword& row = a->rows[w];
+        const regautohot& row = a->hot[w];
         std::uint64_t d = (entered[w] | pendingAt<Count>(*pending, w)) & bytes[w];
         any |= d;
-        std::uint64_t n = (((d << 1) | shifted) & row.chained) | (d & row.loops);
+        std::uint64_t n = ((d << 1) | shifted) & row.chained;
         shifted = d >> 63;
-        if ((row.passes | carry) != 0) {
-            n = passThrough(n, row.passes, &carry);
+        if (row.more != REGAUTONOMORE) {
+            const auto& [loops, passes] = a->more[row.more];
+            n = passThrough(n | (d & loops), passes, &carry);
+        } else if (carry != 0) {
+            n = passThrough(n, 0, &carry);
         }
         // Each event once, however many of its gates were entered.
         std::uint64_t gates = n & row.gates;
