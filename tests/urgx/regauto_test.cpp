@@ -14,13 +14,6 @@
 
 namespace {
 
-struct Tally {
-    long compiled = 0;
-    long compared = 0;
-    long matched = 0;
-    long differences = 0;
-};
-
 void compareOne(const std::string& pattern, const std::vector<std::string>& subjects, Tally* tally)
 {
     RegexpPtr prog(regcomp(pattern.c_str()));
