@@ -65,13 +65,18 @@ struct Builder {
             regaddbyte(&parts.elements[at].set, static_cast<unsigned char>(c));
         }
         char op = *cursor;
-        if (op == '*' || op == '+' || op == '?') {
-            // An optional anchor is passed everywhere: a position of no byte.
-            parts.elements[at].kind = regautokind::position;
-            parts.elements[at].optional = op != '+';
-            parts.elements[at].loops = op != '?';
-            cursor++;
+        if (op != '*' && op != '+' && op != '?') {
+            return true;
         }
+        cursor++;
+        if (parts.elements[at].kind != regautokind::position) {
+            // An optional anchor is passed everywhere: it is no element at
+            // all, and the sequence goes on as if it were not there.
+            parts.elements.pop_back();
+            return chained;
+        }
+        parts.elements[at].optional = op != '+';
+        parts.elements[at].loops = op != '?';
         return true;
     }
 
