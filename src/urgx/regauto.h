@@ -55,7 +55,9 @@ struct regauto {
     std::vector<regautoword> rows;
     std::vector<regautohot> hot;
     std::vector<std::array<std::uint64_t, 2>> more;  // loops and passes
-    std::vector<std::uint64_t> bytes;      // 256 rows: the positions that consume the byte
+    std::array<std::uint8_t, 256> byteclass;  // bytes alike for every set share a class
+    std::size_t classes;
+    std::vector<std::uint64_t> bytes;      // per class, a row of the positions that consume it
     std::vector<std::uint64_t> endaccept;  // entered at the subject's end, reaches the pattern's end
     std::vector<regautoevent> events;
     std::vector<std::uint64_t> eventgates; // per event, a row of the gates that fire it

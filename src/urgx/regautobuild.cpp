@@ -4,8 +4,11 @@
 #include "urgx/regautoparts.h"
 #include "urgx/regexp.h"
 
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -15,6 +18,49 @@ void setBit(std::vector<std::uint64_t>& rows, std::size_t from, std::size_t e)
     rows[from + e / 64] |= std::uint64_t{1} << (e % 64);
 }
 
+struct SetHash {
+    std::size_t operator()(const std::array<std::uint64_t, 4>& bits) const
+    {
+        return std::hash<std::uint64_t>()(bits[0] ^ bits[1] * 3 ^ bits[2] * 5 ^ bits[3] * 7);
+    }
+};
+
+// Bytes that every set of the pattern holds alike share a class and one
+// row: a pattern of many words has few classes. A pattern of one word keeps
+// a row per byte, which saves a step the look-up of the class.
+void fillClasses(regauto* a, const regautoparts& b)
+{
+    for (std::size_t c = 0; c < 256; c++) {
+        a->byteclass[c] = static_cast<std::uint8_t>(a->words == 1 ? c : 0);
+    }
+    a->classes = 256;
+    if (a->words == 1) {
+        return;
+    }
+    std::unordered_set<std::array<std::uint64_t, 4>, SetHash> sets;
+    for (const regautoelement& el : b.elements) {
+        if (el.kind == regautokind::position) {
+            sets.insert({el.set.bits[0], el.set.bits[1], el.set.bits[2], el.set.bits[3]});
+        }
+    }
+    std::size_t classes = 1;
+    for (const auto& bits : sets) {
+        // Splits each class into its members of the set and the others.
+        std::array<int, 2 * 256> split;
+        split.fill(-1);
+        std::size_t next = 0;
+        for (std::size_t c = 0; c < 256; c++) {
+            std::size_t key = 2 * a->byteclass[c] + (bits[c / 64] >> (c % 64) & 1);
+            if (split[key] < 0) {
+                split[key] = static_cast<int>(next++);
+            }
+            a->byteclass[c] = static_cast<std::uint8_t>(split[key]);
+        }
+        classes = next;
+    }
+    a->classes = classes;
+}
+
 // The rows of the elements: chains, loops, optional runs and the bytes
 // each position consumes.
 void fillRows(regauto* a, const regautoparts& b)
@@ -22,7 +68,8 @@ void fillRows(regauto* a, const regautoparts& b)
     std::size_t count = b.elements.size();
     std::size_t words = a->words;
     a->rows.assign(words, {});
-    a->bytes.assign(256 * words, 0);
+    fillClasses(a, b);
+    a->bytes.assign(a->classes * words, 0);
     for (std::size_t e = 0; e < count; e++) {
         const regautoelement& el = b.elements[e];
         regautoword& row = a->rows[e / 64];
@@ -40,7 +87,7 @@ void fillRows(regauto* a, const regautoparts& b)
             for (std::size_t w = 0; w < 4; w++) {
                 for (std::uint64_t members = el.set.bits[w]; members != 0; members &= members - 1) {
                     auto c = w * 64 + static_cast<std::size_t>(__builtin_ctzll(members));
-                    a->bytes[c * words + e / 64] |= bit;
+                    a->bytes[a->byteclass[c] * words + e / 64] |= bit;
                 }
             }
         }

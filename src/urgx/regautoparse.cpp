@@ -1,6 +1,8 @@
 // regautoparse: a pattern that compiled, read once more for its elements.
 #include "urgx/regautoparts.h"
 
+#include <cstring>
+
 namespace {
 
 struct Builder {
@@ -116,6 +118,9 @@ struct Builder {
 regautoparts regautoparse(const char* pattern)
 {
     Builder builder{pattern, {}};
+    // Each pattern byte gives at most one element, and only the whole
+    // pattern's open and end bits have no byte of their own.
+    builder.parts.elements.reserve(std::strlen(pattern) + 2);
     builder.alternatives(false);
     return builder.parts;
 }

@@ -98,7 +98,7 @@ template <int Count>
 int stepWith(const regauto* a, const std::uint64_t* entered, Pending* pending, unsigned char c, std::uint64_t* next)
 {
     const std::size_t words = a->words;
-    const std::uint64_t* bytes = &a->bytes[static_cast<std::size_t>(c) * words];
+    const std::uint64_t* bytes = &a->bytes[static_cast<std::size_t>(a->byteclass[c]) * words];
     std::uint64_t shifted = 0;
     std::uint64_t any = 0;
     unsigned char carry = 0;

@@ -116,6 +116,10 @@ TEST(Automaton, AgreesWithTheWalkOnRandomPatterns)
     for (long round = 0; round < rounds; round++) {
         PatternGen gen{dice};
         std::string pattern = round % 4 == 3 ? tokenSoup(dice) : gen.alternatives(0);
+        // Now and then a pattern of several words, for the rows that cross them.
+        while (round % 8 == 5 && pattern.size() < 200) {
+            pattern += gen.sequence(0);
+        }
         std::vector<std::string> subjects;
         for (int s = 0; s < 40; s++) {
             subjects.push_back(randomSubject(dice, s < 30 ? 10 : 70));
