@@ -38,9 +38,13 @@ void fillClasses(regauto* a, const regautoparts& b)
         return;
     }
     std::unordered_set<std::array<std::uint64_t, 4>, SetHash> sets;
+    std::array<std::uint64_t, 4> latest{};
     for (const regautoelement& el : b.elements) {
-        if (el.kind == regautokind::position) {
-            sets.insert({el.set.bits[0], el.set.bits[1], el.set.bits[2], el.set.bits[3]});
+        std::array<std::uint64_t, 4> bits{el.set.bits[0], el.set.bits[1], el.set.bits[2], el.set.bits[3]};
+        // A literal run repeats its set: one look-up for the run.
+        if (el.kind == regautokind::position && bits != latest) {
+            sets.insert(bits);
+            latest = bits;
         }
     }
     std::size_t classes = 1;
