@@ -56,11 +56,17 @@ protected:
             },
             4000);
     }
-    // A zenity window titled `title`, once the shell has placed it (a window
-    // just mapped may still be moved to where the shell puts new windows).
+    // A window titled `title` (zenity's, or a terminal's), once the shell
+    // has placed it (a window just mapped may still be moved to where the
+    // shell puts new windows).
     pid_t zenity(const std::string& title) {
+#ifdef GNOME_TITLED_TERMINAL
+        // GNOME 48 minimizes no dialog, and zenity 4 makes only dialogs.
+        pid_t p = client({"foot", "--title", title, "sleep", "600"});
+#else
         pid_t p = client({"zenity", "--info", "--text", "x", "--title", title},
                          {{"GDK_BACKEND", "wayland"}});
+#endif
         EXPECT_TRUE(eventually(
             [&] {
                 nlohmann::json before = shown(title);
