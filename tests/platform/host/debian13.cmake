@@ -31,6 +31,7 @@ debian13_tests(taskherd_debian13_shell_tests
 )
 target_compile_definitions(taskherd_debian13_shell_tests PRIVATE
   GNOME_EXTENSION="${PROJECT_BINARY_DIR}/gnome-shell-45/taskherd-windows@taskherd"
+  GNOME_OTHER_EXTENSION="${PROJECT_BINARY_DIR}/gnome-shell-43/taskherd-windows@taskherd"
   GNOME_TITLED_TERMINAL)
 
 debian13_tests(taskherd_debian13_wayland_tests

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -200,19 +201,65 @@ TEST_F(GnomeTest, MinimizeTypedInATerminalMinimizesThatTerminal) {
     EXPECT_NE(listing.find(" OS/2 win Wayland Terminal\n"), std::string::npos) << listing;
 }
 
-TEST(GnomeWithoutExtensionTest, SaysInOneLineHowToEnableIt) {
-    REQUIRE_PROGRAMS("gnome-shell", "dbus-daemon", "gsettings");
+// What the tool says on stderr, and its exit code, when it lists in `s`.
+std::string notice_of(ShellSession& s) {
+    return s.run(std::string("XDG_CURRENT_DESKTOP=GNOME ") + TASKHERD_BINARY +
+                 " /V 2>&1 >/dev/null; echo \"rc=$?\"");
+}
+
+const std::string kUuid = "taskherd-windows@taskherd";
+const std::string kNotAvailable = "error: Presentation Manager  not available\r\nrc=1\n";
+
+// Installed while the shell runs, as a user installs the package: each
+// notice, followed to the letter, leads to the next, and the last to a
+// listing.
+TEST(GnomeEnablingTest, TheNoticesFollowedInTurnEndWithAListing) {
+    REQUIRE_PROGRAMS("gnome-shell", "dbus-daemon", "gsettings", "gnome-extensions",
+                     "weston-terminal");
     ShellSession s;
     std::string error;
     ASSERT_TRUE(s.start_gnome("", &error)) << error;
-    std::string out = s.run(std::string("XDG_CURRENT_DESKTOP=GNOME ") + TASKHERD_BINARY +
-                            " /V 2>&1 >/dev/null; echo \"rc=$?\"");
-    EXPECT_NE(out.find("warning: GNOME Shell shows its windows only through the extension "
-                       "taskherd-windows@taskherd: enable it with \"gnome-extensions enable "
-                       "taskherd-windows@taskherd\" and log in again.\r\n"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("rc=0"), std::string::npos) << out;
+    std::filesystem::path to =
+        std::filesystem::path(s.dir) / "home/.local/share/gnome-shell/extensions" / kUuid;
+    std::filesystem::create_directories(to.parent_path());
+    std::filesystem::create_directory_symlink(GNOME_EXTENSION, to);
+    std::string out = notice_of(s);
+    EXPECT_EQ(out, "warning: GNOME Shell shows its windows only through the extension " + kUuid +
+                       ", which this session has not loaded: log out and in again (GNOME Shell "
+                       "sees a newly installed extension only then), then run \"gnome-extensions "
+                       "enable " + kUuid + "\".\r\n" + kNotAvailable);
+    ASSERT_TRUE(s.restart_gnome(&error)) << error;
+    // The shell answers before it has looked at its extensions.
+    std::string expected = "warning: GNOME Shell shows its windows only through the extension " +
+                           kUuid + ", which is not enabled: run \"gnome-extensions enable " +
+                           kUuid + "\".\r\n" + kNotAvailable;
+    EXPECT_TRUE(eventually([&] { return (out = notice_of(s)) == expected; }, 5000)) << out;
+    s.run("gnome-extensions enable " + kUuid);
+    s.spawn({"weston-terminal"});
+    std::string listing;
+    EXPECT_TRUE(eventually(
+        [&] {
+            listing = s.run(std::string(TASKHERD_BINARY) + " /V 2>&1");
+            return listing.find("warning") == std::string::npos &&
+                   listing.find(" Wayland Terminal\n") != std::string::npos;
+        },
+        10000))
+        << listing;
+}
+
+// The form of the extension made for the other GNOME Shells.
+TEST(GnomeEnablingTest, AnExtensionOfTheOtherFormIsNamedOutOfDate) {
+    REQUIRE_PROGRAMS("gnome-shell", "dbus-daemon", "gsettings");
+    ShellSession s;
+    std::string error;
+    ASSERT_TRUE(s.start_gnome_only(GNOME_OTHER_EXTENSION, &error)) << error;
+    // The shell answers before it has looked at its extensions.
+    std::string expected = "warning: GNOME Shell reports the extension " + kUuid +
+                           " as OUT OF DATE: install the form made for this GNOME Shell (see "
+                           "the manual, GNOME Shell), log out and in again, then run "
+                           "\"gnome-extensions enable " + kUuid + "\".\r\n" + kNotAvailable;
+    std::string out;
+    EXPECT_TRUE(eventually([&] { return (out = notice_of(s)) == expected; }, 5000)) << out;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ target_link_libraries(taskherd_shell_desktop_tests PRIVATE taskherd_platform
                       nlohmann_json::nlohmann_json GTest::gtest_main)
 target_compile_definitions(taskherd_shell_desktop_tests PRIVATE
   GNOME_EXTENSION="${PROJECT_BINARY_DIR}/gnome-shell-43/taskherd-windows@taskherd"
+  GNOME_OTHER_EXTENSION="${PROJECT_BINARY_DIR}/gnome-shell-45/taskherd-windows@taskherd"
   TASKHERD_BINARY="$<TARGET_FILE:taskherd>")
 add_dependencies(taskherd_shell_desktop_tests taskherd)
 gtest_discover_tests(taskherd_shell_desktop_tests PROPERTIES TIMEOUT 120)

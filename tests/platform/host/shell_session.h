@@ -24,6 +24,11 @@ struct ShellSession {
     // gnome-shell --headless with the extension directory `extension`
     // installed in the session's home and enabled (none when empty).
     bool start_gnome(const std::string& extension, std::string* error);
+    // The same, but ready once the shell answers, whatever its extensions
+    // do; and the shell ended and started again on the same home, as a
+    // user's next login would.
+    bool start_gnome_only(const std::string& extension, std::string* error);
+    bool restart_gnome(std::string* error);
     void stop();
     ~ShellSession() { stop(); }
 
@@ -52,6 +57,9 @@ struct ShellSession {
 private:
     bool start_bus(const std::string& name, std::string* address, std::string* error);
     bool prepare(std::string* error);
+    bool launch_gnome(bool withInterface, std::string* error);
+    bool install_gnome(const std::string& extension, std::string* error);
+    pid_t compositor = -1;
     int evals = 0;
     mutable int runs = 0;
     int xLockDisplay = -1;
