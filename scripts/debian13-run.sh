@@ -11,6 +11,8 @@ root="${TASKHERD_TEST_ROOT:-}"
 exec unshare --mount --propagation private -- sh -eu -c '
 root="$1"
 shift
+# The root a mount of its own, so that a sandbox made inside it can be.
+mount --rbind "$root" "$root"
 for d in /proc /dev /sys /tmp; do mount --rbind "$d" "$root$d"; done
 while [ "$1" != "--" ]; do
     mkdir -p "$root$1"

@@ -1,6 +1,7 @@
-# Today's desktops (GNOME Shell 48, KWin 6, sway 1.10, weston 14) in the
-# Debian 13 test root: the same tests as on this machine's desktops, built
-# here and run there by debian13_main.cpp. The root is made (or found
+# Today's desktops (GNOME Shell 48, KWin 6, sway 1.10, labwc, wayfire, cage,
+# weston 14) in the Debian 13 test root: the same tests as on this machine's
+# desktops and those of the compositors it lacks, built here and run there
+# by debian13_main.cpp. The root is made (or found
 # cached) once, first, by the setup test. Only in the build without
 # sanitizers: the root has no sanitizer runtime of this compiler.
 if(TASKHERD_SANITIZE)
@@ -39,5 +40,6 @@ debian13_tests(taskherd_debian13_wayland_tests
   ${CMAKE_CURRENT_LIST_DIR}/wayland_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sway/sway_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_compositors_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/weston_test.cpp
 )

@@ -175,6 +175,26 @@ TEST_F(GnomeTest, TheToolListsAndActsByHandle) {
     EXPECT_EQ(shown("gnome-tool")["skipTaskbar"], false);
 }
 
+// A program in a sandbox of its own root, as a Flatpak application is (with
+// its /.flatpak-info), is refused; this test's own calls are answered.
+TEST_F(GnomeTest, ASandboxedCallerIsRefused) {
+    REQUIRE_PROGRAMS("unshare", "chroot");
+    zenity("gnome-sandbox");
+    std::string list =
+        "gdbus call --session --dest org.gnome.Shell --object-path /org/taskherd/Windows1 "
+        "--method org.taskherd.Windows1.List";
+    std::string out = session->run(
+        "unshare --mount --propagation private sh -c 'r=$(mktemp -d) && "
+        "mount -t tmpfs sandbox $r && mkdir $r/usr $r/tmp $r/proc && "
+        "for l in bin lib lib64 sbin; do ln -s usr/$l $r/$l; done && "
+        "mount --rbind /usr $r/usr && mount --rbind /tmp $r/tmp && "
+        "mount --rbind /proc $r/proc && echo [Application] >$r/.flatpak-info && "
+        "exec chroot $r " + list + "' 2>&1");
+    EXPECT_NE(out.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << out;
+    EXPECT_EQ(out.find("gnome-sandbox"), std::string::npos) << out;
+    EXPECT_NE(session->run(list).find("gnome-sandbox"), std::string::npos);
+}
+
 TEST_F(GnomeTest, TheChosenDesktopIsTheOneUsed) {
     zenity("gnome-chosen");
     std::string tool = std::string(TASKHERD_BINARY) + " /V 2>&1; echo rc=$?";
