@@ -221,6 +221,82 @@ TEST_F(GnomeTest, MinimizeTypedInATerminalMinimizesThatTerminal) {
     EXPECT_NE(listing.find(" OS/2 win Wayland Terminal\n"), std::string::npos) << listing;
 }
 
+// An extension under our name that answers List with what the test writes
+// in the file `forged` of the session's home: the tool must say so in one
+// line and fail, whatever comes.
+class GnomeForgedTest : public ::testing::Test {
+protected:
+    static inline ShellSession* session = nullptr;
+
+    static void SetUpTestSuite() {
+        session = new ShellSession;
+        if (!have_program("gnome-shell")) return;
+        char templ[] = "/tmp/taskherd-forged-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        std::filesystem::path to = std::filesystem::path(dir) / "taskherd-windows@taskherd";
+        std::filesystem::create_directory(to);
+        std::filesystem::copy_file(std::string(GNOME_EXTENSION) + "/metadata.json",
+                                   to / "metadata.json");
+        std::ifstream in(std::string(GNOME_EXTENSION) + "/extension.js");
+        std::string js((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t at = js.find("    List() {");
+        ASSERT_NE(at, std::string::npos);
+        js.insert(at,
+                  "    List() {\n"
+                  "        const [, bytes] = GLib.file_get_contents(GLib.get_home_dir() + "
+                  "'/forged');\n"
+                  "        return new TextDecoder().decode(bytes);\n"
+                  "    }\n\n    RealList() {");
+        js.erase(js.find("    List() {", at + 20), 12);
+        std::ofstream(to / "extension.js") << js;
+        std::string error;
+        if (!session->start_gnome_only(to.string(), &error)) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        // The shell answers before it has loaded its extensions.
+        std::ofstream(session->dir + "/home/forged") << "{}";
+        if (!eventually([] {
+                return session->run("gdbus call --session --dest org.gnome.Shell --object-path "
+                                    "/org/taskherd/Windows1 --method "
+                                    "org.taskherd.Windows1.List >/dev/null && echo up") == "up\n";
+            }, 10000)) {
+            ADD_FAILURE() << "the forged extension did not answer";
+        }
+    }
+    static void TearDownTestSuite() {
+        delete session;
+        session = nullptr;
+        std::filesystem::remove_all(dir);
+    }
+    static inline std::string dir;
+};
+
+TEST_F(GnomeForgedTest, AMalformedListIsOneLineAndExitCodeOne) {
+    REQUIRE_PROGRAMS("gnome-shell", "dbus-daemon", "gsettings");
+    const std::string window = R"("id": "7", "xid": 0, "title": "t", "pid": 1, "x": 0, "y": 0,
+        "width": 9, "height": 9, "minimized": false, "maximized": false,
+        "skipTaskbar": false, "stacking": 0, "active": false)";
+    const std::string screen = R"("screen": {"width": 1280, "height": 800})";
+    const std::vector<std::string> answers = {
+        "no list at all",
+        "{" + screen + R"(, "windows": [{"id": 7, "title": 5}]})",
+        "{" + screen + R"(, "windows": [{"title": "no id"}]})",
+        "{" + screen + R"(, "windows": [{)" + window + R"(, "pid": "one"}]})",
+        "{" + screen + R"(, "windows": )" + std::string(1 << 20, '[') + "}",
+        "{" + screen + R"(, "windows": [{)" + window + R"(, "title": ")" +
+            std::string(1 << 22, 'x') + R"("}]})",
+    };
+    for (const std::string& answer : answers) {
+        SCOPED_TRACE(answer.substr(0, 80));
+        std::ofstream(session->dir + "/home/forged") << answer;
+        std::string out = session->run(std::string("XDG_CURRENT_DESKTOP=GNOME ") +
+                                       TASKHERD_BINARY + " /V 2>&1 >/dev/null; echo \"rc=$?\"");
+        EXPECT_EQ(out, "error: cannot retrieve window list.\r\nrc=1\n") << out.substr(0, 300);
+    }
+}
+
 // What the tool says on stderr, and its exit code, when it lists in `s`.
 std::string notice_of(ShellSession& s) {
     return s.run(std::string("XDG_CURRENT_DESKTOP=GNOME ") + TASKHERD_BINARY +
