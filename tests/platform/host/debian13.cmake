@@ -42,4 +42,5 @@ debian13_tests(taskherd_debian13_wayland_tests
   ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_compositors_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/weston_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/compositor_gone_test.cpp
 )
