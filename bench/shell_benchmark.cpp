@@ -3,6 +3,7 @@
 // own answer to a listing where a command-line tool can ask for one.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -52,6 +53,18 @@ ShellSession* session_of(const std::string& desktop) {
         for (int i = 0; i < kWindows; ++i) open->spawn({"weston-flower"});
         up = eventually([] { return listed(*open) >= kWindows; }, 60000);
         if (!up) error = "the windows did not appear";
+        // GNOME Shell 48 animates each new window on its main loop, which
+        // delays its D-Bus answers for a while after the windows appear:
+        // measure the settled desktop.
+        up = up && eventually(
+                       [] {
+                           auto start = std::chrono::steady_clock::now();
+                           listed(*open);
+                           return std::chrono::steady_clock::now() - start <
+                                  std::chrono::milliseconds(100);
+                       },
+                       60000);
+        if (!up && error.empty()) error = "the desktop did not settle";
     }
     if (!up) {
         std::fprintf(stderr, "%s\n", error.c_str());

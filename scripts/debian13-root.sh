@@ -45,6 +45,7 @@ mkdir -p "$cache" || fail "cannot make the cache directory $cache"
 exec 9>"$cache/.lock"
 flock 9
 if [ -f "$root/.complete" ]; then
+    touch "$root/.complete"
     echo "$root"
     exit 0
 fi
@@ -70,9 +71,13 @@ while :; do
     n=$((n + 1))
     sleep 10
 done
-# Older roots of another package list go.
+# Roots of other package lists go once unused for a day (another checkout
+# may still run its tests in one).
 for old in "$cache"/debian13-*; do
-    [ "$old" = "$root.new" ] || [ "$old" = "$root" ] || rm -rf "$old"
+    case "$old" in "$root" | "$root.new" | "$cache/debian13-*") continue ;; esac
+    used="$old/.complete"
+    [ -e "$used" ] || used="$old"
+    if [ -n "$(find "$used" -maxdepth 0 -mtime +1)" ]; then rm -rf "$old"; fi
 done
 rm -rf "$root"
 mv "$root.new" "$root"

@@ -8,8 +8,11 @@ if(TASKHERD_SANITIZE)
   return()
 endif()
 
-add_test(NAME debian13.root COMMAND ${PROJECT_SOURCE_DIR}/scripts/debian13-root.sh)
-set_tests_properties(debian13.root PROPERTIES FIXTURES_SETUP debian13 TIMEOUT 1500)
+# Where the root cannot be made (not root, no archive) it is skipped, but in CI.
+add_test(NAME debian13.root COMMAND sh -c
+         "'${PROJECT_SOURCE_DIR}/scripts/debian13-root.sh' || { [ -z \"$CI\" ] && exit 77; exit 1; }")
+set_tests_properties(debian13.root PROPERTIES FIXTURES_SETUP debian13 TIMEOUT 1500
+                     SKIP_RETURN_CODE 77)
 
 function(debian13_tests name)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/debian13_main.cpp ${ARGN})

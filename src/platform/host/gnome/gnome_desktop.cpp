@@ -1,6 +1,7 @@
 // The GNOME Shell desktop: the desktop interface over the D-Bus interface of
 // our shell extension (org.taskherd.Windows1), which GNOME needs because the
 // shell itself offers other programs nothing.
+#include <chrono>
 #include <memory>
 #include <string_view>
 
@@ -28,7 +29,21 @@ int call(const char* method, sd_bus_message** reply, std::string* errorName,
                               types, args...);
 }
 
+// The list that connecting read, handed to the first listing that follows
+// at once, so that a command's first look at the windows costs no second
+// call; a later listing asks again.
+std::string connectList;
+std::chrono::steady_clock::time_point connectTime;
+constexpr std::chrono::milliseconds kConnectListAge{50};
+
 bool gnome_list_json(std::string* json) {
+    if (!connectList.empty() &&
+        std::chrono::steady_clock::now() - connectTime < kConnectListAge) {
+        *json = std::move(connectList);
+        connectList.clear();
+        return true;
+    }
+    connectList.clear();
     BusMessage reply;
     const char* text = nullptr;
     if (call("List", &reply.m, nullptr, nullptr) < 0 ||
@@ -84,7 +99,10 @@ bool unknown_to_shell(const std::string& errorName) {
            errorName == "org.freedesktop.DBus.Error.UnknownInterface";
 }
 
-void gnome_disconnect() { bus.reset(); }
+void gnome_disconnect() {
+    bus.reset();
+    connectList.clear();
+}
 
 // The state GNOME Shell reports for our extension (GetExtensionInfo's
 // "state": 1 enabled, 2 disabled, 3 error, 4 out of date, 6 initialized);
@@ -133,11 +151,15 @@ bool gnome_connect() {
     }
     BusMessage reply;
     std::string errorName;
-    if (call("List", &reply.m, &errorName, nullptr) < 0) {
+    const char* text = nullptr;
+    if (call("List", &reply.m, &errorName, nullptr) < 0 ||
+        sd_bus_message_read(reply.m, "s", &text) < 0) {
         if (unknown_to_shell(errorName)) extension_notice();
         gnome_disconnect();
         return false;
     }
+    connectList = text;
+    connectTime = std::chrono::steady_clock::now();
     return true;
 }
 
