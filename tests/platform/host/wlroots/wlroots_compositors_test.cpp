@@ -108,10 +108,14 @@ TEST_P(WlrootsCompositor, CarriesOutWhatWlrctlCarriesOut) {
 TEST_P(WlrootsCompositor, ActivatesAndClosesAsWlrctlDoes) {
     start_foot(w, "first");
     pid_t second = start_foot(w, "second");
-    ASSERT_TRUE(eventually([&] { return wlrctl("find title:second state:active"); }, 8000));
+    ASSERT_TRUE(eventually([&] { return wlrctl_titles().size() == 2; }, 8000));
     initialize();
-    EXPECT_TRUE(api.winFocusChange(HWND_DESKTOP, handle("first"), 0));
-    EXPECT_TRUE(has_state("first", "active"));
+    // Which window a compositor focuses as they map varies: each in turn.
+    for (const char* title : {"first", "second", "first"}) {
+        SCOPED_TRACE(title);
+        EXPECT_TRUE(api.winFocusChange(HWND_DESKTOP, handle(title), 0));
+        EXPECT_TRUE(has_state(title, "active"));
+    }
     EXPECT_TRUE(api.winPostMsg(handle("second"), WM_SYSCOMMAND, SC_CLOSE, 0));
     EXPECT_TRUE(eventually([second] { return waitpid(second, nullptr, WNOHANG) == second; }));
 }
