@@ -32,6 +32,7 @@ debian13_tests(taskherd_debian13_shell_tests
   ${CMAKE_CURRENT_LIST_DIR}/shell_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kwin_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gnome_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shell_gone_test.cpp
 )
 target_compile_definitions(taskherd_debian13_shell_tests PRIVATE
   GNOME_EXTENSION="${PROJECT_BINARY_DIR}/gnome-shell-45/taskherd-windows@taskherd"

@@ -6,6 +6,7 @@ add_executable(taskherd_shell_desktop_tests
   ${CMAKE_CURRENT_LIST_DIR}/shell_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kwin_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gnome_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shell_gone_test.cpp
 )
 target_link_libraries(taskherd_shell_desktop_tests PRIVATE taskherd_platform
                       nlohmann_json::nlohmann_json GTest::gtest_main)

@@ -180,7 +180,8 @@ bool ShellSession::start_kwin(bool xwayland, std::string* error) {
     e.erase("DISPLAY");
     e["KWIN_COMPOSE"] = "Q";
     e["QT_QPA_PLATFORM"] = "wayland-org.kde.kwin.qpa";
-    children.push_back(start_child(argv, e, log, true, xFd));
+    compositor = start_child(argv, e, log, true, xFd);
+    children.push_back(compositor);
     if (xFd >= 0) close(xFd);
     std::string socket = dir + "/run/" + waylandDisplay;
     bool up = eventually(

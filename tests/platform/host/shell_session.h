@@ -17,6 +17,7 @@ struct ShellSession {
     std::string busAddress, systemBusAddress, waylandDisplay, xDisplay;
     std::string log;  // the compositor's output
     std::vector<pid_t> children;
+    pid_t compositor = -1;  // kwin_wayland or gnome-shell, among the children
 
     // kwin_wayland --virtual, with Xwayland on a display of its own when
     // `xwayland` is set. False with `error` set on failure.
@@ -59,7 +60,6 @@ private:
     bool prepare(std::string* error);
     bool launch_gnome(bool withInterface, std::string* error);
     bool install_gnome(const std::string& extension, std::string* error);
-    pid_t compositor = -1;
     int evals = 0;
     mutable int runs = 0;
     int xLockDisplay = -1;
