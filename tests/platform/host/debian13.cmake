@@ -23,8 +23,12 @@ function(debian13_tests name)
     TASKHERD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TASKHERD_BUILD_DIR="${PROJECT_BINARY_DIR}")
   add_dependencies(${name} taskherd)
+  # Each holds a compositor with software rendering: counted as three
+  # processors, so that a parallel run does not start more than the machine
+  # can render in time.
   gtest_discover_tests(${name} TEST_PREFIX debian13.
-                       PROPERTIES TIMEOUT 180 FIXTURES_REQUIRED debian13 SKIP_RETURN_CODE 77)
+                       PROPERTIES TIMEOUT 180 FIXTURES_REQUIRED debian13 SKIP_RETURN_CODE 77
+                                  PROCESSORS 3)
 endfunction()
 
 debian13_tests(taskherd_debian13_shell_tests
