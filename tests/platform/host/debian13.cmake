@@ -14,6 +14,11 @@ add_test(NAME debian13.root COMMAND sh -c
 set_tests_properties(debian13.root PROPERTIES FIXTURES_SETUP debian13 TIMEOUT 1500
                      SKIP_RETURN_CODE 77)
 
+# KWin 6 gives a maximized Xwayland xterm the whole screen, and tells the
+# checking scripts of these two tests no X window: they hold for KWin 5 only.
+set(debian13_filter
+    "-KWinXwaylandTest.AnXtermIsMaximizedAndRestoredByKWinsOwnState:KWinXwaylandTest.WindowsOfTheSameTitleAreFoundByIt")
+
 function(debian13_tests name)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/debian13_main.cpp ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
@@ -26,7 +31,7 @@ function(debian13_tests name)
   # Each holds a compositor with software rendering: counted as three
   # processors, so that a parallel run does not start more than the machine
   # can render in time.
-  gtest_discover_tests(${name} TEST_PREFIX debian13.
+  gtest_discover_tests(${name} TEST_PREFIX debian13. TEST_FILTER "${debian13_filter}"
                        PROPERTIES TIMEOUT 180 FIXTURES_REQUIRED debian13 SKIP_RETURN_CODE 77
                                   PROCESSORS 3)
 endfunction()
@@ -34,6 +39,7 @@ endfunction()
 debian13_tests(taskherd_debian13_shell_tests
   ${CMAKE_CURRENT_LIST_DIR}/desktop_xserver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wayland_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kwin_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gnome_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_gone_test.cpp
@@ -52,3 +58,6 @@ debian13_tests(taskherd_debian13_wayland_tests
   ${CMAKE_CURRENT_LIST_DIR}/weston_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/compositor_gone_test.cpp
 )
+target_compile_definitions(taskherd_debian13_wayland_tests PRIVATE
+  BUS_NAME_HOLDER="$<TARGET_FILE:bus_name_holder>")
+add_dependencies(taskherd_debian13_wayland_tests bus_name_holder)

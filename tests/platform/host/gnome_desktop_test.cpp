@@ -314,7 +314,11 @@ std::string notice_of(ShellSession& s) {
 }
 
 const std::string kUuid = "taskherd-windows@taskherd";
-const std::string kNotAvailable = "error: Presentation Manager  not available\r\nrc=1\n";
+// Without the extension, GNOME Shell offers no other program a window list.
+const std::string kNotAvailable =
+    "error: the Wayland compositor of gnome-test offers other programs no window list; looked "
+    "for: sway, kwin, gnome, wlroots (WAYLAND_DISPLAY=gnome-test), x11 (DISPLAY=).\r\n"
+    "error: Presentation Manager  not available\r\nrc=1\n";
 
 // Installed while the shell runs, as a user installs the package: each
 // notice, followed to the letter, leads to the next, and the last to a

@@ -112,19 +112,19 @@ int extension_state() {
     BusMessage reply;
     if (session_bus_method(bus->bus, kShell, "/org/gnome/Shell", "org.gnome.Shell.Extensions",
                            "GetExtensionInfo", &reply.m, nullptr, "s", kExtensionUuid) < 0 ||
-        sd_bus_message_enter_container(reply.m, 'a', "{sv}") < 0) {
+        libsystemd().sd_bus_message_enter_container(reply.m, 'a', "{sv}") < 0) {
         return 0;
     }
     double state = 0;
-    while (sd_bus_message_enter_container(reply.m, 'e', "sv") > 0) {
+    while (libsystemd().sd_bus_message_enter_container(reply.m, 'e', "sv") > 0) {
         const char* key = nullptr;
-        if (sd_bus_message_read(reply.m, "s", &key) < 0) return 0;
+        if (libsystemd().sd_bus_message_read(reply.m, "s", &key) < 0) return 0;
         if (std::string_view(key) == "state") {
-            if (sd_bus_message_read(reply.m, "v", "d", &state) < 0) return 0;
-        } else if (sd_bus_message_skip(reply.m, "v") < 0) {
+            if (libsystemd().sd_bus_message_read(reply.m, "v", "d", &state) < 0) return 0;
+        } else if (libsystemd().sd_bus_message_skip(reply.m, "v") < 0) {
             return 0;
         }
-        if (sd_bus_message_exit_container(reply.m) < 0) return 0;
+        if (libsystemd().sd_bus_message_exit_container(reply.m) < 0) return 0;
     }
     return static_cast<int>(state);
 }
@@ -154,7 +154,7 @@ bool gnome_connect() {
     std::string errorName;
     const char* text = nullptr;
     if (call("List", &reply.m, &errorName, nullptr) < 0 ||
-        sd_bus_message_read(reply.m, "s", &text) < 0) {
+        libsystemd().sd_bus_message_read(reply.m, "s", &text) < 0) {
         if (unknown_to_shell(errorName)) extension_notice();
         gnome_disconnect();
         return false;

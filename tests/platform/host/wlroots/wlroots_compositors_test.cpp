@@ -134,7 +134,11 @@ TEST_F(Cage, WithoutAnyWindowListThePmIsNotAvailable) {
     std::string error;
     ASSERT_TRUE(w.start_wlroots({"cage", "--", "sleep", "600"}, &error)) << error;
     EXPECT_EQ(w.run("wayland-info").find("zwlr_foreign_toplevel_manager_v1"), std::string::npos);
-    EXPECT_EQ(tool("/V", false), "error: Presentation Manager  not available\r\nrc=1\n");
+    EXPECT_EQ(tool("/V", false), "error: the Wayland compositor of " + w.socket +
+                                     " offers other programs no window list; looked for: sway, "
+                                     "kwin, gnome, wlroots (WAYLAND_DISPLAY=" + w.socket +
+                                     "), x11 (DISPLAY=).\r\n"
+                                     "error: Presentation Manager  not available\r\nrc=1\n");
 }
 
 }  // namespace
