@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 
 #include "platform/sim/json_load.h"
 #include "platform/sim/live_owner.h"
+#include "platform/sim/store_lock.h"
 
 namespace {
 
@@ -36,11 +36,12 @@ struct FileStamp {
 };
 
 struct Store {
-    std::string path;
+    std::string name;  // as the caller gave it, for messages
+    std::string path;  // the file it names, symlinks resolved once
     FileStamp stamp;
     std::chrono::steady_clock::time_point checkedAt{};
     bool lookAgain = true;
-    mode_t mode = 0644;
+    struct stat file{};  // owner, group and mode, as last seen
     SimModel model;
     std::vector<SimOp> pending;
     bool leftoversSwept = false;  // once per process: only writers killed leave them
@@ -66,8 +67,11 @@ bool read_file(const std::string& path, std::string* text, struct stat* st, std:
         if (fd >= 0) close(fd);
         return false;
     }
-    if (!S_ISREG(st->st_mode) || st->st_size > kMaxFileBytes) {
-        *fault = S_ISREG(st->st_mode) ? kTooLarge : "not a regular file";
+    if (!S_ISREG(st->st_mode) || st->st_size > kMaxFileBytes || st->st_nlink > 1) {
+        // A write replaces the file: another name of it would keep the old one.
+        *fault = !S_ISREG(st->st_mode) ? "not a regular file"
+                 : st->st_nlink > 1    ? "has more than one hard link"
+                                       : kTooLarge;
         close(fd);
         return false;
     }
@@ -102,15 +106,15 @@ bool parse_model(const std::string& text, SimModel* m, std::string* fault) {
 void reload() {
     std::string text, fault;
     struct stat st;
-    if (!read_file(store.path, &text, &st, &fault)) store_fatal(store.path, fault);
+    if (!read_file(store.path, &text, &st, &fault)) store_fatal(store.name, fault);
     SimModel fresh;
-    if (!parse_model(text, &fresh, &fault)) store_fatal(store.path, fault);
+    if (!parse_model(text, &fresh, &fault)) store_fatal(store.name, fault);
     for (const SimOp& op : store.pending) {
-        if (!op_apply(fresh, op, &fault)) store_fatal(store.path, fault);
+        if (!op_apply(fresh, op, &fault)) store_fatal(store.name, fault);
     }
     store.model = std::move(fresh);
     store.stamp = stamp_of(st);
-    store.mode = st.st_mode & 07777;
+    store.file = st;
 }
 
 // A file looked at less than a millisecond ago counts as unchanged, so a walk
@@ -124,9 +128,9 @@ void sync_with_file(bool always) {
     store.checkedAt = now;
     store.lookAgain = false;
     struct stat st;
-    if (stat(store.path.c_str(), &st) != 0) store_fatal(store.path, os_error());
+    if (stat(store.path.c_str(), &st) != 0) store_fatal(store.name, os_error());
     if (stamp_of(st) != store.stamp) reload();
-    store.mode = st.st_mode & 07777;  // a chmod leaves the stamp as it was
+    store.file = st;  // a chmod or chown leaves the stamp as it was
 }
 
 bool write_all(int fd, const std::string& text) {
@@ -173,7 +177,23 @@ void remove_leftovers() {
 }
 
 [[noreturn]] void write_failed(const std::string& fault) {
-    store_fatal(store.path, "cannot write: " + fault);
+    store_fatal(store.name, "cannot write: " + fault);
+}
+
+// Root may write anything; it still leaves alone a file that nobody may write.
+bool may_write() {
+    if (faccessat(AT_FDCWD, store.path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    return geteuid() != 0 || (store.file.st_mode & 0222) != 0;
+}
+
+// The new file gets the old one's owner, group and mode; where the caller
+// cannot give the owner, it keeps the group if it may.
+bool keep_owner_and_mode(int fd) {
+    const struct stat& old = store.file;
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // The caller's own group: as the file would have if written anew.
+    }
+    return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
 // Writes the model to a temporary file beside PATH and renames it over PATH.
@@ -181,6 +201,7 @@ void write_back() {
     // Compact: a third faster to write and to parse again than indented.
     // Bytes that are not UTF-8 (CP850 arguments, say) become U+FFFD rather
     // than making the whole file unwritable.
+    if (!may_write()) write_failed(std::strerror(EACCES));
     std::string text = store.model.doc.dump(-1, ' ', false, Json::error_handler_t::replace);
     text += '\n';
     if (!store.leftoversSwept) remove_leftovers();
@@ -190,9 +211,13 @@ void write_back() {
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) write_failed(os_error());
     struct stat st;
-    bool ok = write_all(fd, text) && fchmod(fd, store.mode) == 0 && fstat(fd, &st) == 0;
-    std::string fault = os_error();
-    ok = close(fd) == 0 && ok;
+    bool ok = write_all(fd, text) && keep_owner_and_mode(fd) &&
+              fstat(fd, &st) == 0;
+    std::string fault = ok ? std::string() : os_error();
+    if (close(fd) != 0 && ok) {
+        fault = os_error();
+        ok = false;
+    }
     if (!ok || rename(tmp.c_str(), store.path.c_str()) != 0) {
         if (ok) fault = os_error();
         unlink(tmp.c_str());
@@ -205,20 +230,30 @@ void write_back() {
 }  // namespace
 
 bool store_open(const std::string& path, std::string* fault) {
+    // Resolved once: the link's target is read, locked and written, so two
+    // names of one file share one lock and the link stays a link.
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        *fault = os_error();
+        return false;
+    }
+    std::string target = resolved;
+    std::free(resolved);
     std::string text;
     struct stat st;
-    if (!read_file(path, &text, &st, fault)) return false;
+    if (!read_file(target, &text, &st, fault)) return false;
     SimModel m;
     if (!parse_model(text, &m, fault)) return false;
-    store.path = path;
+    store.name = path;
+    store.path = target;
     store.model = std::move(m);
     store.stamp = stamp_of(st);
-    store.mode = st.st_mode & 07777;
+    store.file = st;
     store.pending.clear();
     return true;
 }
 
-const std::string& store_path() { return store.path; }
+const std::string& store_path() { return store.name; }
 
 void store_look_again() { store.lookAgain = true; }
 
@@ -230,7 +265,7 @@ SimModel& store_model() {
 void store_change(SimOp op) {
     sync_with_file(false);
     std::string fault;
-    if (!op_apply(store.model, op, &fault)) store_fatal(store.path, fault);
+    if (!op_apply(store.model, op, &fault)) store_fatal(store.name, fault);
     store.pending.push_back(std::move(op));
 }
 
@@ -247,12 +282,9 @@ void store_fatal(const std::string& name, const std::string& fault) {
 }
 
 StoreLock::StoreLock() {
-    std::string lockPath = store.path + ".lock";
-    fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) store_fatal(store.path, "cannot lock: " + os_error());
-    while (flock(fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) store_fatal(store.path, "cannot lock: " + os_error());
-    }
+    std::string fault;
+    fd_ = lock_file_take(store.path + ".lock", store.file, &fault);
+    if (fd_ < 0) store_fatal(store.name, fault);
     sync_with_file(true);
 }
 
