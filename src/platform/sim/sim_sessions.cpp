@@ -2,6 +2,8 @@
 // child process, and its termination queue hands back the copy's exit status.
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <string>
 
 #include "platform/common/session_copies.h"
@@ -61,24 +63,30 @@ APIRET sim_create_queue(PHQUEUE phq, ULONG, PCSZ pszName) {
 APIRET sim_start_session(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
     if (psd == nullptr || psd->PgmName == nullptr) return ERROR_INVALID_PARAMETER;
     SessionQueue* q = session_queue_named(sessions, psd->TermQ);
-    // The copy reads the file as it starts: everything pending goes first.
-    // The lock is held across the spawn, so the start is in the file before
-    // anything the copy records; the copy's pid stays in the file while it
-    // runs, so that copies that overlap get pids of their own.
+    // The lock is held across the spawn and let go only once everything,
+    // the start included, is written: the copy waits for it before it reads
+    // the file. The copy's pid stays in the file while it runs, so that
+    // copies that overlap get pids of their own.
     StoreLock lock;
     store_change(OpDropEnded{});
-    lock.commit();
     PID copyPid = model_fresh_pid(store_model(), sim_self().pid);
     pid_t child = 0;
     // A system that cannot start sessions fails every start with its code.
     auto refused = static_cast<APIRET>(
         json_field(model_section(store_model(), "system"), "startSessionError", 0));
     APIRET rc = q == nullptr ? ERROR_QUE_NAME_NOT_EXIST : refused;
-    if (rc == NO_ERROR && copyPid == 0) rc = ERROR_SMG_START_FAILED;
+    if (rc == NO_ERROR && copyPid == 0) {
+        // Not the caller's doing: a code alone would leave it guessing.
+        std::fflush(stdout);
+        std::fprintf(stderr, "taskherd: %s: no process id is free for a PM copy\n",
+                     store_path().c_str());
+        rc = ERROR_SMG_START_FAILED;
+    }
     if (rc == NO_ERROR) rc = spawn_copy(*psd, copyPid, &child);
     if (rc == NO_ERROR) store_change(OpCopy{copyPid, true, holder(child)});
     record_start(*psd, rc);
     lock.commit();
+    store_release();
     if (rc != NO_ERROR) return rc;
     ULONG session = session_add_child(sessions, *q, child, copyPid);
     if (pidSession != nullptr) *pidSession = session;

@@ -45,6 +45,10 @@ struct Store {
     SimModel model;
     std::vector<SimOp> pending;
     bool leftoversSwept = false;  // once per process: only writers killed leave them
+    // The lock on the file itself, held from the first look until a wait or
+    // the end (-1 with `holding` when the caller may not write the file).
+    int runFd = -1;
+    bool holding = false;
 };
 
 // Never destroyed: the document of a large system takes as long to free as
@@ -122,7 +126,25 @@ void reload() {
 // waited, and under the lock, it is always looked at again.
 constexpr auto kRecheckAfter = std::chrono::milliseconds(1);
 
+// Locks the file unless this process holds it: what it reads from here on
+// and decides on cannot change under it, except by a program from outside.
+void hold_lock() {
+    if (store.holding) return;
+    std::string fault;
+    if (!run_lock_take(store.path, &store.runFd, &fault)) store_fatal(store.name, fault);
+    store.holding = true;
+    store.lookAgain = true;
+}
+
+void let_go() {
+    if (store.runFd >= 0) close(store.runFd);
+    store.runFd = -1;
+    store.holding = false;
+    store.lookAgain = true;
+}
+
 void sync_with_file(bool always) {
+    hold_lock();
     auto now = std::chrono::steady_clock::now();
     if (!always && !store.lookAgain && now - store.checkedAt < kRecheckAfter) return;
     store.checkedAt = now;
@@ -211,17 +233,25 @@ void write_back() {
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) write_failed(os_error());
     struct stat st;
-    bool ok = write_all(fd, text) && keep_owner_and_mode(fd) &&
-              fstat(fd, &st) == 0;
+    // The new version is locked before it takes the path; the descriptor
+    // kept for the lock shares it.
+    int held = -1;
+    bool ok = write_all(fd, text) && keep_owner_and_mode(fd) && fstat(fd, &st) == 0 &&
+              (store.runFd < 0 || (run_lock_new_version(fd) && (held = fcntl(fd, F_DUPFD_CLOEXEC, 0)) >= 0));
     std::string fault = ok ? std::string() : os_error();
     if (close(fd) != 0 && ok) {
         fault = os_error();
         ok = false;
     }
+    if (!ok && held >= 0) close(held);
     if (!ok || rename(tmp.c_str(), store.path.c_str()) != 0) {
         if (ok) fault = os_error();
         unlink(tmp.c_str());
         write_failed(fault);
+    }
+    if (held >= 0) {
+        close(store.runFd);
+        store.runFd = held;
     }
     store.stamp = stamp_of(st);
     store.pending.clear();
@@ -275,13 +305,21 @@ void store_flush() {
     lock.commit();
 }
 
+void store_release() {
+    store_flush();
+    let_go();
+}
+
 void store_fatal(const std::string& name, const std::string& fault) {
     std::fflush(stdout);
     std::fprintf(stderr, "taskherd: %s: %s\n", name.c_str(), fault.c_str());
     std::_Exit(1);
 }
 
+// The file's own lock first, then PATH.lock: every process takes them in
+// this order.
 StoreLock::StoreLock() {
+    hold_lock();
     std::string fault;
     fd_ = lock_file_take(store.path + ".lock", store.file, &fault);
     if (fd_ < 0) store_fatal(store.name, fault);
@@ -295,4 +333,7 @@ void StoreLock::commit() {
     if (!store.pending.empty()) write_back();
 }
 
-void store_reset() { store = Store{}; }
+void store_reset() {
+    let_go();
+    store = Store{};
+}

@@ -30,11 +30,18 @@ long wait_bound_ms() {
 
 std::string os_error() { return std::strerror(errno); }
 
+// Read access to the lock only for those who may write: a lock can be held
+// by anyone who can open the file.
+mode_t lock_mode(mode_t file) {
+    mode_t writable = file & 0222;
+    return writable | (file & (writable << 1));
+}
+
 // Opens or creates the lock; a new one gets the system file's owner, group and
-// permission bits, so whoever may write the file may lock it.
+// write permission, so whoever may write the file may lock it.
 int open_lock(const std::string& lockPath, const struct stat& file, std::string* fault) {
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    mode_t mode = file.st_mode & 0666;
+    mode_t mode = lock_mode(file.st_mode);
     int fd = open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, mode);
     bool created = fd >= 0;
     if (!created && errno == EEXIST) fd = open(lockPath.c_str(), kFlags);
@@ -132,20 +139,16 @@ std::string holders(const struct stat& lock) {
     return out;
 }
 
-// Waits for the OFD write lock and then flock, both within the bound.
-bool wait_for_locks(int fd, long ms, std::string* fault) {
+// Waits for the OFD write lock, or for flock, within the bound.
+bool wait_for_lock(int fd, bool ofd, std::string* fault) {
+    long ms = wait_bound_ms();
     Deadline deadline(ms);
     struct flock want{};
     want.l_type = F_WRLCK;
     want.l_whence = SEEK_SET;
-    bool ofd = false;
     for (;;) {
-        int rc = ofd ? flock(fd, LOCK_EX) : fcntl(fd, F_OFD_SETLKW, &want);
-        if (rc == 0 && ofd) return true;
-        if (rc == 0) {
-            ofd = true;
-            continue;
-        }
+        int rc = ofd ? fcntl(fd, F_OFD_SETLKW, &want) : flock(fd, LOCK_EX);
+        if (rc == 0) return true;
         if (errno != EINTR) break;
         if (deadline.passed()) {
             struct stat st;
@@ -161,23 +164,48 @@ bool wait_for_locks(int fd, long ms, std::string* fault) {
 
 }  // namespace
 
+bool lock_file_current(int fd, const std::string& path) {
+    struct stat held, now;
+    return fstat(fd, &held) == 0 && lstat(path.c_str(), &now) == 0 &&
+           held.st_dev == now.st_dev && held.st_ino == now.st_ino;
+}
+
 int lock_file_take(const std::string& lockPath, const struct stat& file, std::string* fault) {
-    long ms = wait_bound_ms();
     for (;;) {
         int fd = open_lock(lockPath, file, fault);
         if (fd < 0) break;
-        if (!wait_for_locks(fd, ms, fault)) {
+        if (!wait_for_lock(fd, true, fault) || !wait_for_lock(fd, false, fault)) {
             close(fd);
             break;
         }
         // Removed or replaced while this process waited: the lock it holds
         // then excludes nobody, so it takes the one at the path.
-        struct stat held, now;
-        if (fstat(fd, &held) == 0 && lstat(lockPath.c_str(), &now) == 0 &&
-            held.st_dev == now.st_dev && held.st_ino == now.st_ino)
-            return fd;
+        if (lock_file_current(fd, lockPath)) return fd;
         close(fd);
     }
     *fault = "cannot lock: " + *fault;
     return -1;
+}
+
+bool run_lock_take(const std::string& path, int* fd, std::string* fault) {
+    for (;;) {
+        *fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        // A caller that may not write the file has nothing to decide on.
+        if (*fd < 0) return errno == EACCES || errno == EROFS || errno == EPERM;
+        if (!wait_for_lock(*fd, true, fault)) break;
+        // A writer renamed its new version over the one this process waited for.
+        if (lock_file_current(*fd, path)) return true;
+        close(*fd);
+    }
+    close(*fd);
+    *fd = -1;
+    *fault = "cannot lock: " + *fault;
+    return false;
+}
+
+bool run_lock_new_version(int fd) {
+    struct flock want{};
+    want.l_type = F_WRLCK;
+    want.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_SETLK, &want) == 0;
 }
