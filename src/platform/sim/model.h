@@ -77,7 +77,11 @@ bool model_window_pos(SimModel& m, HWND hwnd, HWND behind, LONG x, LONG y, LONG 
 bool model_restore(SimModel& m, HWND hwnd);
 bool model_focus(SimModel& m, HWND hwnd);
 bool model_visibility(SimModel& m, HSWITCH hswitch, ULONG visibility);
+// The event log keeps the latest kMaxEvents; model_trim_events cuts it to
+// that before a write.
+constexpr std::size_t kMaxEvents = 100000;
 void model_append_event(SimModel& m, const Json& event);
+void model_trim_events(SimModel& m);
 
 // ---- model_sessions.cpp: what tool processes hold, kept in the file --------
 // Open queues: "queues" holds names, each a string (held by something outside

@@ -49,7 +49,12 @@ struct Store {
     // the end (-1 with `holding` when the caller may not write the file).
     int runFd = -1;
     bool holding = false;
+    int lockScopes = 0;  // StoreLock objects alive
 };
+
+// Pending changes past this many are written at once (outside a StoreLock),
+// so that a long wait on the virtual clock keeps no unbounded list.
+constexpr std::size_t kMaxPending = 100000;
 
 // Never destroyed: the document of a large system takes as long to free as
 // to parse, and the process ends right after the last write-back.
@@ -223,9 +228,11 @@ void write_back() {
     // Compact: a third faster to write and to parse again than indented.
     // Bytes that are not UTF-8 (CP850 arguments, say) become U+FFFD rather
     // than making the whole file unwritable.
-    if (!may_write()) write_failed(std::strerror(EACCES));
+    model_trim_events(store.model);
     std::string text = store.model.doc.dump(-1, ' ', false, Json::error_handler_t::replace);
     text += '\n';
+    // The next run would refuse it.
+    if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) write_failed(kTooLarge);
     if (!store.leftoversSwept) remove_leftovers();
     store.leftoversSwept = true;
     std::string tmp = temporary_name(getpid());
@@ -297,6 +304,7 @@ void store_change(SimOp op) {
     std::string fault;
     if (!op_apply(store.model, op, &fault)) store_fatal(store.name, fault);
     store.pending.push_back(std::move(op));
+    if (store.pending.size() >= kMaxPending && store.lockScopes == 0) store_flush();
 }
 
 void store_flush() {
@@ -319,14 +327,20 @@ void store_fatal(const std::string& name, const std::string& fault) {
 // The file's own lock first, then PATH.lock: every process takes them in
 // this order.
 StoreLock::StoreLock() {
+    ++store.lockScopes;
     hold_lock();
+    // Before the lock file: one that may not write leaves nothing behind.
+    if (!may_write()) write_failed(std::strerror(EACCES));
     std::string fault;
     fd_ = lock_file_take(store.path + ".lock", store.file, &fault);
     if (fd_ < 0) store_fatal(store.name, fault);
     sync_with_file(true);
 }
 
-StoreLock::~StoreLock() { close(fd_); }
+StoreLock::~StoreLock() {
+    close(fd_);
+    --store.lockScopes;
+}
 
 void StoreLock::commit() {
     sync_with_file(true);

@@ -62,7 +62,7 @@ int open_lock(const std::string& lockPath, const struct stat& file, std::string*
         *fault = os_error();
     } else if (!S_ISREG(st.st_mode)) {
         *fault = "the lock file is not a regular file";
-    } else if (st.st_nlink != 1) {
+    } else if (st.st_nlink > 1) {  // 0: removed meanwhile, seen once it is locked
         *fault = "the lock file has more than one hard link";
     } else if (st.st_uid != file.st_uid && st.st_uid != geteuid()) {
         *fault = "the lock file belongs to another user";
