@@ -20,6 +20,15 @@ Json holder(pid_t pid) {
     return {{"owner", owner.pid}, {"ownerStart", owner.start}};
 }
 
+// This process as the holder of a queue.
+Json queue_holder() {
+    Json h = holder(getpid());
+    h["by"] = sim_self().pid;
+    return h;
+}
+
+Json own_queue() { return {{"owner", getpid()}}; }
+
 // Starts the copy with its identity in the environment.
 APIRET spawn_copy(const STARTDATA& sd, PID copyPid, pid_t* child) {
     std::string identity = std::to_string(copyPid) + "," + std::to_string(sim_self().pid);
@@ -48,13 +57,14 @@ APIRET sim_create_queue(PHQUEUE phq, ULONG, PCSZ pszName) {
     // name whose holder has ended is free again.
     StoreLock lock;
     store_change(OpDropEnded{});
-    APIRET rc = model_queue_open(store_model(), pszName) ? ERROR_QUE_DUPLICATE : NO_ERROR;
+    Json me = queue_holder();
+    APIRET rc = model_queue_open(store_model(), pszName, me) ? ERROR_QUE_DUPLICATE : NO_ERROR;
     Json e = sim_event("DosCreateQueue");
     e["name"] = pszName;
     e["rc"] = rc;
     sim_record(std::move(e));
     if (rc != NO_ERROR) return rc;
-    store_change(OpQueue{pszName, true, holder(getpid())});
+    store_change(OpQueue{pszName, true, std::move(me)});
     *phq = session_queue_open(sessions, pszName);
     lock.commit();
     return rc;
@@ -86,7 +96,7 @@ APIRET sim_start_session(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
     if (rc == NO_ERROR) store_change(OpCopy{copyPid, true, holder(child)});
     record_start(*psd, rc);
     lock.commit();
-    store_release();
+    store_release_all();
     if (rc != NO_ERROR) return rc;
     ULONG session = session_add_child(sessions, *q, child, copyPid);
     if (pidSession != nullptr) *pidSession = session;
@@ -98,6 +108,8 @@ APIRET sim_read_queue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID p
                       BOOL32 wait, PBYTE ppriority, HEV) {
     SessionQueue* q = session_queue(sessions, hq);
     if (q == nullptr) return ERROR_QUE_INVALID_HANDLE;
+    // The copy waited for needs the file.
+    if (wait == DCWW_WAIT) store_release();
     APIRET rc = session_read_notice(*q, pRequest, pcbData, ppbuf, wait, ppriority);
     // The copy may have changed the file meanwhile.
     store_look_again();
@@ -108,13 +120,13 @@ APIRET sim_read_queue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID p
 APIRET sim_close_queue(HQUEUE hq) {
     SessionQueue* q = session_queue(sessions, hq);
     if (q == nullptr) return ERROR_QUE_INVALID_HANDLE;
-    store_change(OpQueue{q->name, false, Json()});
+    store_change(OpQueue{q->name, false, own_queue()});
     sessions.queues.erase(hq);
     return NO_ERROR;
 }
 
 void sim_sessions_finish() {
-    for (auto& [h, q] : sessions.queues) store_change(OpQueue{q.name, false, Json()});
+    for (auto& [h, q] : sessions.queues) store_change(OpQueue{q.name, false, own_queue()});
     sessions.queues.clear();
 }
 

@@ -318,6 +318,12 @@ void store_release() {
     let_go();
 }
 
+void store_release_all() {
+    store_release();
+    store.model = SimModel{};
+    store.stamp = FileStamp{};
+}
+
 void store_fatal(const std::string& name, const std::string& fault) {
     std::fflush(stdout);
     std::fprintf(stderr, "taskherd: %s: %s\n", name.c_str(), fault.c_str());

@@ -25,6 +25,9 @@ void store_flush();
 // Before this process waits for others (a real sleep, a child session):
 // writes what is pending and lets go of PATH.lock until the next look.
 void store_release();
+// Lets go of the parsed file as well, for a wait that may be long (a child
+// session): the next look reads it again.
+void store_release_all();
 // Prints "taskherd: NAME: FAULT" and ends the process with exit code 1.
 [[noreturn]] void store_fatal(const std::string& name, const std::string& fault);
 
