@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -322,6 +323,7 @@ void store_release_all() {
     store_release();
     store.model = SimModel{};
     store.stamp = FileStamp{};
+    malloc_trim(0);  // back to the system while this process only waits
 }
 
 void store_fatal(const std::string& name, const std::string& fault) {
