@@ -134,12 +134,17 @@ constexpr auto kRecheckAfter = std::chrono::milliseconds(1);
 
 // Locks the file unless this process holds it: what it reads from here on
 // and decides on cannot change under it, except by a program from outside.
-void hold_lock() {
-    if (store.holding) return;
-    std::string fault;
-    if (!run_lock_take(store.path, &store.runFd, &fault)) store_fatal(store.name, fault);
+bool take_lock(std::string* fault) {
+    if (store.holding) return true;
+    if (!run_lock_take(store.path, &store.runFd, fault)) return false;
     store.holding = true;
     store.lookAgain = true;
+    return true;
+}
+
+void hold_lock() {
+    std::string fault;
+    if (!take_lock(&fault)) store_fatal(store.name, fault);
 }
 
 void let_go() {
@@ -275,19 +280,23 @@ bool store_open(const std::string& path, std::string* fault) {
         *fault = os_error();
         return false;
     }
-    std::string target = resolved;
+    store.name = path;
+    store.path = resolved;
     std::free(resolved);
+    // Locked before the first read: read after, it would be read again
+    // whenever another process wrote meanwhile.
+    if (!take_lock(fault)) return false;
     std::string text;
     struct stat st;
-    if (!read_file(target, &text, &st, fault)) return false;
+    if (!read_file(store.path, &text, &st, fault)) return false;
     SimModel m;
     if (!parse_model(text, &m, fault)) return false;
-    store.name = path;
-    store.path = target;
     store.model = std::move(m);
     store.stamp = stamp_of(st);
     store.file = st;
     store.pending.clear();
+    store.lookAgain = false;
+    store.checkedAt = std::chrono::steady_clock::now();
     return true;
 }
 

@@ -188,6 +188,11 @@ int lock_file_take(const std::string& lockPath, const struct stat& file, std::st
 }
 
 bool run_lock_take(const std::string& path, int* fd, std::string* fault) {
+    // Only a regular file: a device is not even opened for writing (the
+    // read that follows refuses it).
+    struct stat st;
+    *fd = -1;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
     for (;;) {
         *fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         // A caller that may not write the file has nothing to decide on.
