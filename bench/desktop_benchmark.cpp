@@ -1,12 +1,14 @@
 // The tool's listings and minimizing against wmctrl and xdotool on private
 // desktops (Xvfb, openbox, and the desktop test client) of 10, 100 and 1,000
-// windows, each pair run by turns, and the cost of an action the window
-// manager refuses (i3).
+// windows, each pair run by turns, the cost of an action the window manager
+// refuses (i3), and --version on a desktop, which it must not connect to.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +124,40 @@ void register_size(int n) {
          restoreAll});
 }
 
+// The connect calls of one run of `argv` as strace counts them; -1 when it
+// could not be traced.
+int connect_calls(const std::vector<std::string>& argv) {
+    std::string log = "/tmp/taskherd-bench-connects-" + std::to_string(getpid());
+    std::vector<std::string> traced = {"strace", "-f", "-qq", "-e", "trace=connect", "-o", log};
+    traced.insert(traced.end(), argv.begin(), argv.end());
+    int n = -1;
+    if (run_quietly(traced) == 0) {
+        n = 0;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("connect(") != std::string::npos) ++n;
+        }
+    }
+    std::remove(log.c_str());
+    return n;
+}
+
+// On the first desktop, with DISPLAY set: what a command that needs no
+// desktop costs, and that it reaches none.
+void register_version() {
+    benchmark::RegisterBenchmark("taskherd --version vs wmctrl --help/10 windows",
+                                 [](benchmark::State& s) {
+                                     Pair pair{{TASKHERD_BINARY, "--version"},
+                                               {"wmctrl", "--help"},
+                                               {}};
+                                     time_pair(s, 10, pair);
+                                     s.counters["connects"] = connect_calls(pair.tool);
+                                     s.counters["peer_connects"] = connect_calls(pair.peer);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+}
+
 void register_refusal() {
     // i3 tiles the window and refuses to minimize it; the exit status is not
     // looked at, only the time until the tool gives up.
@@ -142,6 +178,7 @@ void register_refusal() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     set_tool_environment();
+    register_version();
     for (int n : kSizes) register_size(n);
     register_refusal();
     benchmark::RunSpecifiedBenchmarks();

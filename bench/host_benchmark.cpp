@@ -3,8 +3,10 @@
 // each table size: as it is, and grown to about 2,000, 10,000 and 30,000
 // processes by children of this benchmark that pause. The query asks for a
 // name no process has, so that both walk the whole table whatever the pid
-// order; each kill ends a fresh process. Each command is a whole process; its
-// peak resident size is reported as well.
+// order; each kill ends a fresh process. `taskherd /K /A /E:name` of 100
+// instances, which waits until they have gone, is timed against `pkill -x
+// name` followed by waiting until they have gone. Each command is a whole
+// process; its peak resident size is reported as well.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -155,6 +157,38 @@ void Kill(benchmark::State& state, bool tool) {
     report(state, peakKb);
 }
 
+constexpr int kInstances = 100;
+
+// Each run ends 100 fresh processes of one name, started outside the timing;
+// the time includes waiting until all of them have gone (reaped here).
+void KillAll(benchmark::State& state, bool tool) {
+    const Table& t = table_of(static_cast<int>(state.range(0)));
+    environment_for_the_tool();
+    std::string victimName = t.name + "a";
+    std::string victim = (t.dir / victimName).string();
+    if (!fs::exists(victim)) fs::copy_file("/usr/bin/sleep", victim);
+    std::string program = tool ? TASKHERD_BINARY : "pkill";
+    std::vector<std::string> args = tool
+                                        ? std::vector<std::string>{"/K", "/A", "/E:" + victimName}
+                                        : std::vector<std::string>{"-x", victimName};
+    long peakKb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<pid_t> victims;
+        for (int i = 0; i < kInstances; ++i) victims.push_back(spawn_quiet(victim, {"600"}));
+        state.ResumeTiming();
+        int rc = run(program, args, &peakKb);
+        int signalled = 0;
+        for (pid_t pid : victims) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            signalled += WIFSIGNALED(status) ? 1 : 0;
+        }
+        if (rc != 0 || signalled != kInstances) state.SkipWithError("did not kill them all");
+    }
+    report(state, peakKb);
+}
+
 void register_size(int size) {
     int iterations = size >= 30000 ? 3 : size >= 10000 ? 5 : size >= 2000 ? 10 : 30;
     auto add = [&](const char* name, void (*fn)(benchmark::State&, bool), bool tool) {
@@ -170,6 +204,10 @@ void register_size(int size) {
     add("PgrepX", Query, false);
     add("TaskherdKill", Kill, true);
     add("PkillX", Kill, false);
+    if (size == 0 || size == 10000) {
+        add("TaskherdKillAll100", KillAll, true);
+        add("PkillX100AndWait", KillAll, false);
+    }
 }
 
 }  // namespace

@@ -33,9 +33,14 @@ string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTI
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps names the package of every shared library the executable
-# links (the C++ runtime, and libx11, libxres, libwayland-client and
-# libsystemd for the desktop).
+# links (the C library, the C++ runtime unless it is linked in, and libx11
+# and libxres for the X11 desktop). The
+# libraries that only one desktop needs are opened when it is tried, so they
+# are recommended: libsystemd's sd-bus (sd_bus_object_vtable_format since 245)
+# for KWin and GNOME Shell, libwayland-client (wl_proxy_marshal_array_flags
+# since 1.20) for the generic wlroots desktop.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsystemd0 (>= 245), libwayland-client0 (>= 1.20.0)")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

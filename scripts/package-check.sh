@@ -137,7 +137,8 @@ check_depends() {
     names="$(echo "$depends" | tr ',' '\n' | sed 's/(.*//; s/[[:space:]]//g')"
     bin="$2/usr/bin/taskherd"
     for lib in $(readelf -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-        path="$(ldd "$bin" | awk -v l="$lib" '$1 == l { print $3 }')"
+        # ldd names the dynamic loader by its path alone.
+        path="$(ldd "$bin" | awk -v l="$lib" '$1 == l { print $3 } $1 ~ ("/" l "$") { print $1 }')"
         [ -n "$path" ] || fail "$lib: not found by ldd"
         owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")")" \
             || fail "no package owns $path (for $lib)"
@@ -151,6 +152,23 @@ check_depends() {
         [ -z "$op" ] && continue
         dpkg --compare-versions "$installed" "${op#(}" "${want%)}" \
             || fail "dependency $dep $op $want not met by $installed"
+    done
+}
+
+# check_recommends DEB ROOT: the libraries opened for one desktop only are
+# recommended, met on this machine, and not linked.
+check_recommends() {
+    recommends="$(dpkg-deb -f "$1" Recommends)"
+    needed="$(readelf -d "$2/usr/bin/taskherd" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+    for pair in libsystemd0:libsystemd.so.0 libwayland-client0:libwayland-client.so.0; do
+        echo "$recommends" | grep -q "${pair%%:*} " || fail "Recommends lacks ${pair%%:*}: $recommends"
+        echo "$needed" | grep -qx "${pair#*:}" && fail "the binary links ${pair#*:}"
+    done
+    echo "$recommends" | tr ',' '\n' | while read -r dep op want; do
+        installed="$(dpkg-query -W -f='${Version}' "$dep" 2>/dev/null)" \
+            || fail "recommended $dep is not installed"
+        dpkg --compare-versions "$installed" "${op#(}" "${want%)}" \
+            || fail "recommended $dep $op $want not met by $installed"
     done
 }
 
@@ -189,6 +207,7 @@ check_control "$deb"
 dpkg -x "$deb" "$work/root"
 check_tree "$work/root/usr"
 check_depends "$deb" "$work/root"
+check_recommends "$deb" "$work/root"
 check_run "$work/root/usr"
 check_man "$work/root/usr"
 check_readme "$work/root/usr"

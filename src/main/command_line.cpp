@@ -109,13 +109,10 @@ APIRET set_task_list_mode(char* value, const char* keyword, CommandOptions& o) {
     return NO_ERROR;
 }
 
-// A size piece: values not below the screen dimension, compared as unsigned
-// (negative ones included), become that dimension.
-ULONG limit_to_screen(const char* piece, LONG sysValue) {
+// A size piece, negative ones included, as an unsigned value to be limited.
+ScreenLimited size_piece(const char* piece, LONG sysValue) {
     if (piece == nullptr) return 0;
-    auto screen = static_cast<ULONG>(WinQuerySysValue(HWND_DESKTOP, sysValue));
-    auto value = static_cast<ULONG>(decimal_piece(piece));
-    return value < screen ? value : screen;
+    return {static_cast<ULONG>(decimal_piece(piece)), sysValue};
 }
 
 APIRET set_position(char* value, const char* keyword, CommandOptions& o) {
@@ -126,8 +123,8 @@ APIRET set_position(char* value, const char* keyword, CommandOptions& o) {
     char* cy = next_token(nullptr, ",");
     o.x = decimal_piece(x);
     o.y = decimal_piece(y);
-    o.cx = limit_to_screen(cx, SV_CXSCREEN);
-    o.cy = limit_to_screen(cy, SV_CYSCREEN);
+    o.cx = size_piece(cx, SV_CXSCREEN);
+    o.cy = size_piece(cy, SV_CYSCREEN);
     return NO_ERROR;
 }
 
@@ -216,6 +213,15 @@ bool gnu_option(const char* arg, CommandOptions& o) {
 
 }  // namespace
 
+ScreenLimited::operator ULONG() const {
+    if (sysValue_ != 0) {
+        auto screen = static_cast<ULONG>(WinQuerySysValue(HWND_DESKTOP, sysValue_));
+        if (value_ >= screen) value_ = screen;
+        sysValue_ = 0;
+    }
+    return value_;
+}
+
 char* upcase_in_place(char* text) {
     COUNTRYCODE cc{0, 0};
     DosMapCase(static_cast<ULONG>(std::strlen(text)), &cc, text);
@@ -244,6 +250,12 @@ APIRET parse_command_line(int argc, char** argv, CommandOptions* options) {
     std::array<KeywordEntry, 24> table = keyword_table();
     for (KeywordEntry& e : table) upcase_in_place(e.text);
     CommandOptions& o = *options;
+    // Alone, the spellings a Linux user tries first ask for help: "-h" would
+    // otherwise hide the user's own terminal.
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-?") == 0)) {
+        o.helpActions = true;
+        return NO_ERROR;
+    }
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
         APIRET rc = NO_ERROR;

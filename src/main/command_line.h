@@ -19,6 +19,21 @@ enum ActionCode : ULONG {
     Tasklist = 12,
 };
 
+// A size of Pos, limited to the screen's width or height (values not below it,
+// compared as unsigned, become it). The screen is asked when the size is
+// first read, as the position is computed: reading the command line never
+// reaches the desktop.
+class ScreenLimited {
+public:
+    ScreenLimited(ULONG value = 0) : value_(value) {}
+    ScreenLimited(ULONG value, LONG screenSysValue) : value_(value), sysValue_(screenSysValue) {}
+    operator ULONG() const;
+
+private:
+    mutable ULONG value_;
+    mutable LONG sysValue_ = 0;  // SV_CXSCREEN or SV_CYSCREEN until limited
+};
+
 enum class ProgramIdKind : ULONG { None = 0, ExeName = 1, Pid = 2, HWnd = 3, ThisSession = 4 };
 
 struct CommandOptions {
@@ -31,7 +46,7 @@ struct CommandOptions {
     bool pidGiven = false;
     LONG pid = 0;
     bool thisSessionGiven = false;
-    HWND hwnd = 0;                  // 0: no window filter
+    HWND hwnd = 0;                  // 0: no window filter, or no window for HWnd
     const char* title = nullptr;    // the first plain argument, or the X value
     bool titleIsPattern = false;
     ULONG taskListMode = 0;         // 0 toggle, 1 ON, 2 OFF
@@ -45,8 +60,8 @@ struct CommandOptions {
     bool version = false;           // --version: print the version line
     LONG x = 0;
     LONG y = 0;
-    ULONG cx = 0;
-    ULONG cy = 0;
+    ScreenLimited cx;
+    ScreenLimited cy;
 };
 
 // Fills `options` from the arguments, which it changes in place (values are

@@ -2,13 +2,12 @@
 // list, dispatch of the selected entries, exit code.
 #include "main/driver.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "main/command_line.h"
+#include "main/exe_path.h"
 #include "main/help_and_listing.h"
 #include "main/window_actions.h"
 #include "main/window_list.h"
@@ -22,10 +21,6 @@ namespace {
 
 constexpr ULONG kNotFound = 255;
 constexpr ULONG kPassStepMs = 200;
-constexpr ULONG kKillLookMs = 100;
-// How long the kill loop waits for a killed process to disappear before it
-// asks again (once), and then gives up with ERROR_SIGNAL_PENDING.
-constexpr ULONG kKillLooks = 50;
 
 struct Driver {
     CommandOptions o;
@@ -40,7 +35,8 @@ struct Driver {
     bool found = false;
     bool stop = false;
     APIRET failed = NO_ERROR;  // the code of the first action that failed
-    std::vector<ULONG> killed;  // the processes this command has killed
+    KillBatch kills;           // the processes this command has asked to end
+    std::string exeName;       // the /Exename value as compared
     ULONG waitedMs = 0;
     PositionChange change{};
 };
@@ -54,10 +50,55 @@ APIRET clean_up(Driver& d, APIRET rc) {
     return rc;
 }
 
+// /WAIT for actions other than List: the time is not up yet.
+bool may_wait(const Driver& d) {
+    return d.o.wait && d.o.action != List && d.waitedMs <= d.o.waitMs &&
+           d.waitedMs <= UINT32_MAX - kPassStepMs;
+}
+
+// One step of the wait, after message 9 the first time.
+void wait_step(Driver& d) {
+    if (d.waitedMs == 0) msg_print(9, NO_ERROR, std::to_string(d.o.waitMs / 1000).c_str());
+    d.waitedMs += kPassStepMs;
+    DosSleep(kPassStepMs);
+}
+
 void complete_defaults(CommandOptions& o) {
     if (o.action != List && o.idKind == ProgramIdKind::None && o.title == nullptr) {
         o.idKind = ProgramIdKind::ThisSession;
         o.thisSessionGiven = true;
+    }
+}
+
+// The next instance of the executable after *record (from the first when it
+// is null) that is not the tool itself, as target.
+APIRET next_instance(Driver& d, const QSPREC** record) {
+    for (;;) {
+        APIRET rc = find_next_program(d.snapshot, d.o.exeName, record, &d.targetPid,
+                                      &d.targetParentPid, &d.targetType);
+        if (rc != NO_ERROR || !is_own_process(d.snapshot, d.targetPid)) return rc;
+    }
+}
+
+// Asks a process to end, never the tool's own.
+void kill_target(Driver& d, ULONG pid) {
+    if (!is_own_process(d.snapshot, pid)) kill_begin(d.kills, pid);
+}
+
+// The first instance of the executable; under /WAIT the wait covers its
+// start as it covers its window's appearance.
+APIRET wait_for_executable(Driver& d) {
+    for (;;) {
+        const QSPREC* first = nullptr;
+        APIRET rc = next_instance(d, &first);
+        if (rc != ERROR_FILE_NOT_FOUND) return rc;
+        if (!may_wait(d)) {
+            if (d.waitedMs > 0) msg_print(18, ERROR_FILE_NOT_FOUND);
+            return d.o.action == Query ? kNotFound : rc;
+        }
+        wait_step(d);
+        rc = proc_snapshot_refresh(d.snapshot);
+        if (rc != NO_ERROR) return msg_print(13, rc);
     }
 }
 
@@ -67,50 +108,37 @@ APIRET resolve_identifier(Driver& d) {
             PTIB tib = nullptr;
             PPIB pib = nullptr;
             APIRET rc = DosGetInfoBlocks(&tib, &pib);
-            if (rc == NO_ERROR) d.targetPid = d.targetParentPid = pib->pib_ulppid;
-            return rc;
-        }
-        case ProgramIdKind::Pid:
-            d.targetPid = d.targetParentPid = static_cast<ULONG>(d.o.pid);
+            if (rc != NO_ERROR) return rc;
+            // No parent stands for the session of a tool that outlived it.
+            if (pib->pib_ulppid == 0) return msg_print(17, kNotFound);
+            d.targetPid = d.targetParentPid = pib->pib_ulppid;
             return NO_ERROR;
-        case ProgramIdKind::ExeName: {
-            APIRET rc = find_program_by_exename(d.snapshot, d.o.exeName, 0, &d.targetPid,
-                                                &d.targetParentPid, &d.targetType);
-            return rc == ERROR_FILE_NOT_FOUND && d.o.action == Query ? kNotFound : rc;
         }
+        case ProgramIdKind::Pid: {
+            d.targetPid = d.targetParentPid = static_cast<ULONG>(d.o.pid);
+            ProcessEntry entry;
+            if (find_process_by_pid(d.snapshot, d.targetPid, &entry) == NO_ERROR)
+                d.targetType = static_cast<BYTE>(entry.type & 0xFF);
+            return NO_ERROR;
+        }
+        case ProgramIdKind::ExeName: return wait_for_executable(d);
         default: return NO_ERROR;
     }
 }
 
-// Kill by executable or own session: every instance in turn under /All, each
-// waited for until it has left the process list.
+// Kill by executable or own session: the first instance, or every one
+// under /All, each asked to end before they are waited for together.
 APIRET kill_without_window_list(Driver& d) {
-    APIRET rc = kill_program(d.targetPid);
-    ULONG looks = 0;
-    bool askedAgain = false;
-    while (rc == NO_ERROR && d.o.all) {
-        ULONG remembered = d.targetPid;
-        APIRET refreshed = proc_snapshot_refresh(d.snapshot);
-        if (refreshed != NO_ERROR) return msg_print(13, refreshed);
-        if (find_program_by_exename(d.snapshot, d.o.exeName, 0, &d.targetPid,
-                                    &d.targetParentPid, &d.targetType) != NO_ERROR) {
-            return NO_ERROR;
-        }
-        if (d.targetPid != remembered) {
-            rc = kill_program(d.targetPid);
-            looks = 0;
-            askedAgain = false;
-        } else if (++looks < kKillLooks) {
-            DosSleep(kKillLookMs);
-        } else if (!askedAgain) {
-            rc = kill_program(d.targetPid);
-            looks = 0;
-            askedAgain = true;
-        } else {
-            rc = ERROR_SIGNAL_PENDING;
-        }
+    if (d.o.idKind == ProgramIdKind::ThisSession) {
+        kill_target(d, d.targetPid);
+        return kill_finish(d.kills);
     }
-    return rc;
+    const QSPREC* instance = nullptr;
+    while (next_instance(d, &instance) == NO_ERROR) {
+        kill_target(d, d.targetPid);
+        if (!d.o.all) break;
+    }
+    return kill_finish(d.kills);
 }
 
 bool passes_visibility(const Driver& d, const SWCNTRL& c) {
@@ -120,14 +148,19 @@ bool passes_visibility(const Driver& d, const SWCNTRL& c) {
            o.action == Tasklist;
 }
 
-bool matches_identifier(const Driver& d, const SWCNTRL& c) {
+bool matches_identifier(const Driver& d, const SWENTRY& e) {
     const CommandOptions& o = d.o;
+    const SWCNTRL& c = e.swctl;
     switch (o.idKind) {
-        case ProgramIdKind::None:
+        case ProgramIdKind::None: {
             if (o.title == nullptr) return o.action == List;
-            if (o.titleIsPattern) return regex_search(o.title, c.szSwtitle) == NO_ERROR;
-            return std::strcmp(c.szSwtitle, o.title) == 0;
-        case ProgramIdKind::HWnd: return true;
+            std::string title = entry_title(e);
+            if (o.titleIsPattern) return regex_search(o.title, title.c_str()) == NO_ERROR;
+            return title == o.title;
+        }
+        // A handle of 0 names no window, as a pid of 0 names no process: an
+        // empty variable in a script must not select an arbitrary program.
+        case ProgramIdKind::HWnd: return o.hwnd != 0;
         default:
             if (d.targetPid == 0) return false;
             return c.idProcess == d.targetPid ||
@@ -135,33 +168,35 @@ bool matches_identifier(const Driver& d, const SWCNTRL& c) {
     }
 }
 
-bool is_selected(const Driver& d, const SWCNTRL& c) {
-    if (!passes_visibility(d, c) || !matches_identifier(d, c)) return false;
+bool is_selected(const Driver& d, const SWENTRY& e) {
+    const SWCNTRL& c = e.swctl;
+    if (!passes_visibility(d, c) || !matches_identifier(d, e)) return false;
     return d.o.hwnd == 0 || c.hwnd == d.o.hwnd;
-}
-
-// A program with several selected windows is killed once: asked again while
-// it is going, the system would answer that a kill is pending, and force it.
-APIRET kill_once(Driver& d, ULONG pid) {
-    if (std::find(d.killed.begin(), d.killed.end(), pid) != d.killed.end()) return NO_ERROR;
-    APIRET rc = kill_program(pid);
-    if (rc == NO_ERROR) d.killed.push_back(pid);
-    return rc;
 }
 
 APIRET dispatch(Driver& d, const SWENTRY& entry) {
     switch (d.o.action) {
         case List: print_list_row(d.o, entry); return NO_ERROR;
         case Query: return NO_ERROR;
-        case Kill: return kill_once(d, entry.swctl.idProcess);
+        // A program with several selected windows is asked once.
+        case Kill: kill_target(d, entry.swctl.idProcess); return NO_ERROR;
         default: return act_on_window(d.hab, entry, d.o, d.change, d.targetPid);
     }
+}
+
+// A text-mode program belongs to the entry of the terminal (or command
+// window) that shows its session, however deep below it it was started.
+void find_text_session(Driver& d) {
+    if (d.targetType != PROG_WINDOWABLEVIO) return;
+    ULONG owner = find_text_session_owner(d.snapshot, d.targetPid, switch_entries(d.list.get()),
+                                          d.entryCount);
+    if (owner != 0) d.targetParentPid = owner;
 }
 
 void walk_entries(Driver& d) {
     const SWENTRY* entries = switch_entries(d.list.get());
     for (ULONG i = 0; i < d.entryCount && !d.stop; ++i) {
-        if (!is_selected(d, entries[i].swctl)) continue;
+        if (!is_selected(d, entries[i])) continue;
         d.found = true;
         APIRET rc = dispatch(d, entries[i]);
         if (d.failed == NO_ERROR) d.failed = rc;
@@ -174,8 +209,8 @@ void walk_entries(Driver& d) {
 // not hide a later one that has.
 void walk_instances(Driver& d) {
     const QSPREC* instance = nullptr;
-    while (!d.stop && find_next_program(d.snapshot, d.o.exeName, &instance, &d.targetPid,
-                                        &d.targetParentPid, &d.targetType) == NO_ERROR) {
+    while (!d.stop && next_instance(d, &instance) == NO_ERROR) {
+        find_text_session(d);
         walk_entries(d);
     }
 }
@@ -205,22 +240,22 @@ bool run_pass(Driver& d, APIRET* rc) {
     if (d.o.idKind == ProgramIdKind::ExeName) {
         walk_instances(d);
     } else {
+        if (d.o.idKind == ProgramIdKind::Pid) find_text_session(d);
         walk_entries(d);
     }
     return true;
 }
 
-bool waits_again(const Driver& d) {
-    return d.o.wait && !d.found && d.o.action != List && d.waitedMs <= d.o.waitMs &&
-           d.waitedMs <= UINT32_MAX - kPassStepMs;
-}
+bool waits_again(const Driver& d) { return !d.found && may_wait(d); }
 
 APIRET run_passes(Driver& d) {
     APIRET rc = NO_ERROR;
     while (run_pass(d, &rc) && waits_again(d)) {
-        if (d.waitedMs == 0) msg_print(9, NO_ERROR, std::to_string(d.o.waitMs / 1000).c_str());
-        d.waitedMs += kPassStepMs;
-        DosSleep(kPassStepMs);
+        wait_step(d);
+        // An instance that starts meanwhile is seen by the next pass.
+        if (d.o.idKind != ProgramIdKind::ExeName) continue;
+        APIRET refreshed = proc_snapshot_refresh(d.snapshot);
+        if (refreshed != NO_ERROR) return msg_print(13, refreshed);
     }
     return rc;
 }
@@ -231,6 +266,10 @@ APIRET run_with_window_list(Driver& d) {
     d.hmq = WinCreateMsgQueue(d.hab, 0);
     if (d.o.action == List) print_list_header(d.o);
     APIRET rc = run_passes(d);
+    if (d.o.action == Kill) {
+        APIRET killed = kill_finish(d.kills);
+        if (d.failed == NO_ERROR) d.failed = killed;
+    }
     if (d.found) return d.failed;
     if (d.o.action != List) msg_print(18, ERROR_FILE_NOT_FOUND);
     return rc;
@@ -243,6 +282,10 @@ APIRET run_after_snapshot(Driver& d) {
         return msg_print(14, ERROR_INVALID_PARAMETER, o.title);
     }
     d.change = prepare_position_change(o.action);
+    if (o.exeName != nullptr) {
+        d.exeName = normal_exe_name(o.exeName);
+        o.exeName = d.exeName.c_str();
+    }
     APIRET rc = resolve_identifier(d);
     if (rc != NO_ERROR) return rc;
     bool noListNeeded =

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "main/window_list.h"
 #include "msg/language.h"
 #include "msg/messages.h"
 
@@ -63,14 +64,15 @@ void print_list_header(const CommandOptions& options) {
 
 void print_list_row(const CommandOptions& options, const SWENTRY& entry) {
     const SWCNTRL& c = entry.swctl;
+    std::string title = entry_title(entry);
     if (!options.verbose) {
-        std::printf("%s\n", c.szSwtitle);
+        std::printf("%s\n", title.c_str());
     } else if (options.debug) {
         std::printf("%010u 0x%04x %-8s %s\n", entry.hswitch, c.idProcess,
-                    session_type_name(c.bProgType & 0xFF), c.szSwtitle);
+                    session_type_name(c.bProgType & 0xFF), title.c_str());
     } else {
         std::printf("0x%08x 0x%04x %-8s %s\n", c.hwnd, c.idProcess,
-                    session_type_name(c.bProgType & 0xFF), c.szSwtitle);
+                    session_type_name(c.bProgType & 0xFF), title.c_str());
     }
 }
 

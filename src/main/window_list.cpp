@@ -32,3 +32,12 @@ SWENTRY* switch_entries(SWBLOCK* block) {
     // The entries run on behind the block's one declared element.
     return reinterpret_cast<SWENTRY*>(reinterpret_cast<BYTE*>(block) + offsetof(SWBLOCK, aswentry));
 }
+
+std::string entry_title(const SWENTRY& entry) {
+    ULONG length = WinQuerySwitchTitle(entry.hswitch, 0, nullptr);
+    if (length == 0) return entry.swctl.szSwtitle;
+    std::string title(length + 1, '\0');
+    ULONG now = WinQuerySwitchTitle(entry.hswitch, length + 1, title.data());
+    title.resize(now < length ? now : length);
+    return title;
+}

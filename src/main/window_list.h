@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/os2.h"
 
@@ -18,3 +19,6 @@ APIRET read_window_list(HAB hab, SwitchListBuffer& buffer, ULONG* count);
 
 // The entries of a window-list buffer, as many as read_window_list counted.
 SWENTRY* switch_entries(SWBLOCK* block);
+
+// The entry's title, whole where the system keeps more than the entry holds.
+std::string entry_title(const SWENTRY& entry);

@@ -22,7 +22,7 @@ struct PlatformBackend {
     APIRET (*querySysInfo)(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf) = nullptr;
 
     APIRET (*queryModuleName)(HMODULE hmod, ULONG cbName, PCHAR pch) = nullptr;
-    APIRET (*queryModuleScript)(HMODULE hmod, ULONG cbName, PCHAR pch) = nullptr;
+    APIRET (*queryModuleAlias)(HMODULE hmod, ULONG index, ULONG cbName, PCHAR pch) = nullptr;
     APIRET (*queryModuleHandle)(PCSZ pszModname, PHMODULE phmod) = nullptr;
     APIRET (*queryProcAddr)(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN* ppfn) = nullptr;
     APIRET (*loadModule)(PSZ pszObject, ULONG cbObject, PCSZ pszModname, PHMODULE phmod) = nullptr;
@@ -54,6 +54,7 @@ struct PlatformBackend {
     HMQ (*winCreateMsgQueue)(HAB hab, LONG cmsg) = nullptr;
     BOOL (*winDestroyMsgQueue)(HMQ hmq) = nullptr;
     ULONG (*winQuerySwitchList)(HAB hab, PSWBLOCK pswblk, ULONG usDataLength) = nullptr;
+    ULONG (*winQuerySwitchTitle)(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle) = nullptr;
     ERRORID (*winGetLastError)(HAB hab) = nullptr;
     HWND (*winWindowFromID)(HWND hwndParent, ULONG id) = nullptr;
     BOOL (*winQueryWindowPos)(HWND hwnd, PSWP pswp) = nullptr;

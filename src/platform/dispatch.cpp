@@ -55,8 +55,9 @@ APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf) {
 APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
     return forward<&PlatformBackend::queryModuleName>(ERROR_INVALID_HANDLE, hmod, cbName, pch);
 }
-APIRET DosQueryModuleScript(HMODULE hmod, ULONG cbName, PCHAR pch) {
-    return forward<&PlatformBackend::queryModuleScript>(ERROR_FILE_NOT_FOUND, hmod, cbName, pch);
+APIRET DosQueryModuleAlias(HMODULE hmod, ULONG index, ULONG cbName, PCHAR pch) {
+    return forward<&PlatformBackend::queryModuleAlias>(ERROR_FILE_NOT_FOUND, hmod, index, cbName,
+                                                       pch);
 }
 APIRET DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod) {
     return forward<&PlatformBackend::queryModuleHandle>(ERROR_MOD_NOT_FOUND, pszModname, phmod);
@@ -129,6 +130,9 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
 }
 ULONG WinQuerySwitchList(HAB hab, PSWBLOCK pswblk, ULONG usDataLength) {
     return forward<&PlatformBackend::winQuerySwitchList>(ULONG{0}, hab, pswblk, usDataLength);
+}
+ULONG WinQuerySwitchTitle(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle) {
+    return forward<&PlatformBackend::winQuerySwitchTitle>(ULONG{0}, hswitch, cbTitle, pszTitle);
 }
 ERRORID WinGetLastError(HAB hab) {
     return forward<&PlatformBackend::winGetLastError>(ERRORID{0}, hab);

@@ -124,10 +124,11 @@ APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
 
 // ---- modules ----------------------------------------------------------------
 APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
-// Not an OS/2 call: the script file that the process of a module handle runs
-// through an interpreter (the interpreter being its module), spelled as module
-// names are; ERROR_FILE_NOT_FOUND when it runs none.
-APIRET DosQueryModuleScript(HMODULE hmod, ULONG cbName, PCHAR pch);
+// Not an OS/2 call: the further names of the process of a module handle, by
+// `index` from 0, spelled as module names are: the name it was started by,
+// the applet of a multi-call binary, the script that it runs as an
+// interpreter; ERROR_FILE_NOT_FOUND past the last.
+APIRET DosQueryModuleAlias(HMODULE hmod, ULONG index, ULONG cbName, PCHAR pch);
 APIRET DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod);
 APIRET DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN* ppfn);
 APIRET DosLoadModule(PSZ pszObject, ULONG cbObject, PCSZ pszModname, PHMODULE phmod);
@@ -167,6 +168,7 @@ struct QSPREC {
     ULONG ppid;
     ULONG type;
     ULONG stat;
+    ULONG sgid;  // the session (screen group) it runs in; 0 when not told
     USHORT hMte;
     USHORT cTCB;
 };
@@ -371,6 +373,11 @@ BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
 BOOL WinDestroyMsgQueue(HMQ hmq);
 ULONG WinQuerySwitchList(HAB hab, PSWBLOCK pswblk, ULONG usDataLength);
+// Not an OS/2 call: the whole title of the entry `hswitch` of the last
+// WinQuerySwitchList, of which szSwtitle holds only what fits. Its length;
+// at most cbTitle - 1 bytes of it and a NUL are written to pszTitle (when
+// cbTitle is not 0). 0 when the system keeps no title beyond the entry's.
+ULONG WinQuerySwitchTitle(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle);
 ERRORID WinGetLastError(HAB hab);
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);

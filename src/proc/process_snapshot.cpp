@@ -80,6 +80,16 @@ APIRET query_process_status(PVOID buffer, ULONG size) {
     return service.procStatus16(buffer, static_cast<USHORT>(size));
 }
 
+APIRET query_one_process_status(ULONG pid, PVOID buffer, ULONG size) {
+    if (!service.found) {
+        APIRET rc = find_service();
+        if (rc != NO_ERROR) return rc;
+    }
+    // The 16-bit service reports every process or none.
+    if (service.sysState == nullptr) return ERROR_INVALID_FUNCTION;
+    return service.sysState(QS_PROCESS, 0, pid, 0, buffer, size);
+}
+
 APIRET proc_snapshot_refresh(ProcessSnapshot* snapshot) {
     if (snapshot == nullptr) return ERROR_INVALID_PARAMETER;
     for (;;) {
@@ -120,6 +130,7 @@ void proc_entry_fill(const QSPREC* record, ProcessEntry* entry) {
     entry->pid = record->pid;
     entry->parentPid = record->ppid;
     entry->type = record->type;
+    entry->session = record->sgid;
 }
 
 const QSPREC* snapshot_first(const ProcessSnapshot* snapshot) {

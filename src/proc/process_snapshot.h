@@ -13,6 +13,7 @@ struct ProcessEntry {
     ULONG pid;
     ULONG parentPid;
     ULONG type;  // 1 a DOS session, 2 a windowed text-mode process
+    ULONG session;  // the session it runs in, 0 when the system does not tell
 };
 
 constexpr ULONG kSnapshotSizeStep = 16384;
@@ -26,6 +27,10 @@ APIRET proc_snapshot_free(ProcessSnapshot* snapshot);
 
 // Calls the process-status service into `buffer`; its code unchanged.
 APIRET query_process_status(PVOID buffer, ULONG size);
+
+// The same for the one process `pid` (its record alone, or none when it is
+// not running); ERROR_INVALID_FUNCTION where the service cannot be asked so.
+APIRET query_one_process_status(ULONG pid, PVOID buffer, ULONG size);
 
 void proc_entry_fill(const QSPREC* record, ProcessEntry* entry);
 

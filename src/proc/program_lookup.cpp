@@ -9,29 +9,44 @@ namespace {
 constexpr ULONG kModuleNameSize = 260;
 // Far beyond any path a system hands out; a longer name is not asked for.
 constexpr ULONG kLongestModuleName = 65536;
+// A process has a few further names at most.
+constexpr ULONG kMostFurtherNames = 16;
 
-using NameQuery = APIRET (*)(HMODULE, ULONG, PCHAR);
+// The module's name (index 0) or its further names (1, 2, ...).
+APIRET query_name(HMODULE module, ULONG index, ULONG size, PCHAR name) {
+    return index == 0 ? DosQueryModuleName(module, size, name)
+                      : DosQueryModuleAlias(module, index - 1, size, name);
+}
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// Asks with the 260-byte record first, and with larger buffers for a longer name.
-bool name_matches(NameQuery query, HMODULE module, const char* name) {
+// Asks with the 260-byte record first, and with larger buffers for a longer
+// name. False, with the code in *rc, when the name cannot be had.
+bool name_matches(HMODULE module, ULONG index, const char* name, APIRET* rc) {
     char record[kModuleNameSize];
-    APIRET rc = query(module, sizeof record, record);
-    if (rc == NO_ERROR) return exename_matches(record, name);
+    *rc = query_name(module, index, sizeof record, record);
+    if (*rc == NO_ERROR) return exename_matches(record, name);
     std::string longer;
-    for (ULONG size = 2 * kModuleNameSize; rc == ERROR_BAD_LENGTH && size <= kLongestModuleName;
+    for (ULONG size = 2 * kModuleNameSize; *rc == ERROR_BAD_LENGTH && size <= kLongestModuleName;
          size *= 2) {
         longer.assign(size, '\0');
-        rc = query(module, size, longer.data());
+        *rc = query_name(module, index, size, longer.data());
     }
-    return rc == NO_ERROR && exename_matches(longer.c_str(), name);
+    return *rc == NO_ERROR && exename_matches(longer.c_str(), name);
 }
 
-// A process runs `name` by its executable, or by the script its interpreter runs.
+// A process runs `name` by its executable, or by a further name: the one it
+// was started by, or the script its interpreter runs. A process whose own
+// name cannot be had is never a match.
 bool runs(const QSPREC* record, const char* name) {
-    return name_matches(DosQueryModuleName, record->hMte, name) ||
-           name_matches(DosQueryModuleScript, record->hMte, name);
+    APIRET rc = NO_ERROR;
+    if (name_matches(record->hMte, 0, name, &rc)) return true;
+    if (rc != NO_ERROR && rc != ERROR_BAD_LENGTH) return false;
+    for (ULONG index = 1; index <= kMostFurtherNames; ++index) {
+        if (name_matches(record->hMte, index, name, &rc)) return true;
+        if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_INVALID_HANDLE) return false;
+    }
+    return false;
 }
 
 }  // namespace

@@ -57,6 +57,38 @@ ULONG ancestor_owner(const ProcessSnapshot* snapshot, ULONG startPid, const SWEN
 
 }  // namespace
 
+// The owner of the entry of the session `session` that a text-mode
+// process runs in: the parent of the session's leader (the terminal whose
+// child leads it), when that owns an entry.
+ULONG session_leader_owner(const ProcessSnapshot* snapshot, ULONG session,
+                           const SWENTRY* entries, ULONG count) {
+    ProcessEntry leader;
+    if (session == 0 || find_process_by_pid(snapshot, session, &leader) != NO_ERROR ||
+        (leader.type & 0xFF) != PROG_WINDOWABLEVIO || leader.session != session) {
+        return 0;
+    }
+    return owns_entry(leader.parentPid, entries, count) ? leader.parentPid : 0;
+}
+
+ULONG find_text_session_owner(const ProcessSnapshot* snapshot, ULONG pid,
+                              const SWENTRY* entries, ULONG count) {
+    ProcessEntry target;
+    if (find_process_by_pid(snapshot, pid, &target) != NO_ERROR) return 0;
+    ULONG steps = process_count(snapshot);
+    ULONG current = pid;
+    for (ULONG step = 0; step < steps; ++step) {
+        ProcessEntry entry;
+        if (find_process_by_pid(snapshot, current, &entry) != NO_ERROR) break;
+        if ((entry.type & 0xFF) != PROG_WINDOWABLEVIO || entry.parentPid == 0) break;
+        if (owns_entry(entry.parentPid, entries, count)) return entry.parentPid;
+        current = entry.parentPid;
+    }
+    // A process whose parent has gone (started with "&" in a subshell) is
+    // still of its terminal's session.
+    if ((target.type & 0xFF) != PROG_WINDOWABLEVIO) return 0;
+    return session_leader_owner(snapshot, target.session, entries, count);
+}
+
 ULONG find_session_pid(const ProcessSnapshot* snapshot, ULONG startPid, const SWENTRY* entries,
                        ULONG count) {
     ULONG owner = ancestor_owner(snapshot, startPid, entries, count);

@@ -73,6 +73,27 @@ TEST(CommandLine, LinuxHelpIsTheActionsScreen) {
     EXPECT_EQ(german.out, run_tool(base_system(), {"/?"}, {{"TASKHERD_LANGUAGE", "deu"}}).out);
 }
 
+// Alone, -h and -? are the help a Linux user asks for; in any other form -h
+// keeps its meaning (Hide, or HWnd after an action).
+TEST(CommandLine, ShortHelpAloneIsTheActionsScreen) {
+    json system = base_system();
+    std::string actions = run_tool(system, {"/?"}).out;
+    for (const char* arg : {"-h", "-?"}) {
+        ToolRun run = run_tool(system, {arg});
+        EXPECT_EQ(run.out, actions) << arg;
+        EXPECT_EQ(run.exitCode, 0) << arg;
+        EXPECT_EQ(run.state, system) << arg;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-H"}, std::vector<std::string>{"/h"},
+          std::vector<std::string>{"-h", "OS/2 Window"}}) {
+        ToolRun run = run_tool(system, args);
+        EXPECT_EQ(run.exitCode, 0) << args[0];
+        EXPECT_EQ(run.out.find("Syntax:"), std::string::npos) << args[0];
+        EXPECT_FALSE(run.state["events"].empty()) << args[0];
+    }
+}
+
 TEST(CommandLine, VersionIsOneLine) {
     json system = base_system();
     for (const std::vector<std::string>& args :

@@ -49,8 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OldStatusServiceWorks", {{"system", {{"sysStateService", "16"}}}},
                     {"/Q", "/E:edit.exe"}, "", "", 0},
         FailureCase{"ExenameNotRunningQuery", json::object(), {"/Q", "/E:x.exe"}, "", "", 255},
-        FailureCase{"ExenameNotRunningWaitsNot", json::object(), {"/Q", "/WAIT", "/E:x.exe"},
-                    "", "", 255},
+        FailureCase{"ExenameNotRunningIsWaitedFor", json::object(),
+                    {"/Q", "/WAIT", "/E:x.exe"}, "Waiting for max. 5 seconds...\r\n", kNotFound,
+                    255},
+        FailureCase{"ExenameNotRunningKillIsWaitedFor", json::object(),
+                    {"/K", "/WAIT:1", "/E:x.exe"}, "Waiting for max. 1 seconds...\r\n",
+                    kNotFound, 2},
         FailureCase{"ExenameNotRunningOtherAction", json::object(), {"/Close", "/E:x.exe"}, "",
                     "", 2},
         FailureCase{"ExenameEmpty", json::object(), {"/Close", "/E:"}, "", "", 87},
@@ -108,6 +112,51 @@ TEST(Wait, EndsWhenTheProgramAppears) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(events_of(run).size(), 5u);
     EXPECT_EQ(run.state["clock"]["elapsedMs"], 1000);
+}
+
+// The wait covers the executable's start and then its window's appearance.
+TEST(Wait, ForTheExecutableToStartAndForItsWindow) {
+    json system = editor_system();
+    system["timeline"] = json::parse(R"([
+      {"atMs": 1000, "addProcess": {"pid": 50, "ppid": 1, "type": 3, "module": "C:\\APPS\\X.EXE"}},
+      {"atMs": 1600, "addEntry": {"pid": 50, "title": "X"}}])");
+    ToolRun run = run_tool(system, {"/Q", "/WAIT:5", "/E:x.exe"});
+    EXPECT_EQ(run.out, "Waiting for max. 5 seconds...\r\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.state["clock"]["elapsedMs"], 1600);
+    system["timeline"].erase(1);
+    run = run_tool(system, {"/K", "/WAIT:5", "/E:x.exe"});
+    EXPECT_EQ(run.out, "Waiting for max. 5 seconds...\r\n");
+    EXPECT_EQ(run.exitCode, 0);
+    json kills = json::array();
+    for (const json& e : events_of(run)) {
+        if (e["call"] == "DosKillProcess") kills.push_back(e);
+    }
+    EXPECT_EQ(kills, json::array({{{"call", "DosKillProcess"}, {"action", 1}, {"pid", 50},
+                                   {"rc", 0}}}));
+    EXPECT_EQ(run.state["clock"]["elapsedMs"], 1000);
+}
+
+// Every text-mode process below a command window belongs to its entry, not
+// only its direct children; a PM program started from there has its own.
+TEST(TextSession, DeeperProcessesBelongToTheWindow) {
+    json system = base_system();
+    system["processes"].push_back({{"pid", 80}, {"ppid", 18}, {"type", 2},
+                                   {"module", "C:\\TOOLS\\SHELL.EXE"}});
+    system["processes"].push_back({{"pid", 81}, {"ppid", 80}, {"type", 2},
+                                   {"module", "C:\\TOOLS\\MAKE.EXE"}});
+    system["processes"].push_back({{"pid", 82}, {"ppid", 81}, {"type", 3},
+                                   {"module", "C:\\APPS\\PMAPP.EXE"}});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"/Q", "/E:make.exe"}, std::vector<std::string>{"/Q", "/Pid:81"},
+          std::vector<std::string>{"/Q", "/E:shell.exe"}}) {
+        ToolRun run = run_tool(system, args);
+        EXPECT_EQ(run.exitCode, 0) << args[1] << run.err;
+    }
+    ToolRun run = run_tool(system, {"/Q", "/E:pmapp.exe"});
+    EXPECT_EQ(run.err, kNotFound);
+    EXPECT_EQ(run.exitCode, 255);
 }
 
 json instances_system() {

@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-const std::map<std::string, std::string> kOnTheHost = {{"TASKHERD_SYSTEM", ""}, {"DISPLAY", ""}};
+const std::map<std::string, std::string> kOnTheHost = {
+    {"TASKHERD_SYSTEM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
 
 // A sleep started by the test; killed and reaped when the test ends.
 struct Sleeper {
@@ -121,7 +122,9 @@ protected:
     std::string name_;
 };
 
-constexpr const char* kNoPm = "error: Presentation Manager  not available\r\n";
+constexpr const char* kNoPm =
+    "error: no desktop found; looked for: sway, kwin, gnome, wlroots (WAYLAND_DISPLAY=), "
+    "x11 (DISPLAY=).\r\nerror: Presentation Manager  not available\r\n";
 
 TEST_F(UniqueSleep, QueryFindsTheRunningExecutable) {
     {
@@ -155,24 +158,59 @@ TEST_F(UniqueSleep, KillAllEndsEveryInstanceAndNothingElse) {
     EXPECT_EQ(other.ended_by(std::chrono::milliseconds(100)), -1);
 }
 
-TEST_F(UniqueSleep, SecondKillOfAProcessThatHoldsSigtermIsForced) {
+// A plain kill ends the process or fails: one that holds SIGTERM is killed
+// by force after the wait, a stopped one is woken to take it.
+TEST_F(UniqueSleep, KillWithoutAllEndsWhatHoldsOrSleepsThroughSigterm) {
     Sleeper stubborn(program(), true);
     ToolRun run = run_tool(json::object(), {"/K", exe_option()}, kOnTheHost);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(run.out + run.err, "");
-    EXPECT_EQ(stubborn.ended_by(std::chrono::milliseconds(100)), -1);
+    EXPECT_EQ(run.out + run.err, "force killok");
+    EXPECT_EQ(stubborn.ended_by(std::chrono::milliseconds(100)), SIGKILL);
+    Sleeper stopped(program());
+    ASSERT_GT(stopped.pid, 0);
+    ASSERT_TRUE(Started::running_exe(stopped.pid, program()));
+    kill(stopped.pid, SIGSTOP);
     run = run_tool(json::object(), {"/K", exe_option()}, kOnTheHost);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("force kill"), std::string::npos) << run.out;
-    EXPECT_EQ(stubborn.ended_by(), SIGKILL);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(stopped.ended_by(std::chrono::milliseconds(100)), SIGTERM);
+}
+
+// The signal goes through a pidfd, which pins the process that was checked,
+// so that its pid cannot pass to another between the check and the signal.
+TEST_F(UniqueSleep, KillSignalsThroughAPidfd) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) {
+        if (std::getenv("CI") != nullptr) FAIL() << "strace is missing";
+        GTEST_SKIP() << "strace is missing";
+    }
+    Sleeper sleeper(program());
+    ASSERT_TRUE(Started::running_exe(sleeper.pid, program()));
+    fs::path trace = dir_ / "trace.txt";
+    // The leak checker of a sanitizer build cannot run under strace.
+    std::string command = "env -u DISPLAY -u TASKHERD_SYSTEM TASKHERD_LANGUAGE=eng "
+                          "ASAN_OPTIONS=detect_leaks=0 strace -f -qq "
+                          "-e trace=kill,tgkill,pidfd_open,pidfd_send_signal -o " +
+                          trace.string() + " " + TASKHERD_BINARY + " /K " + exe_option();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(sleeper.ended_by(), SIGTERM);
+    std::ifstream in(trace);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string calls = text.str();
+    EXPECT_NE(calls.find("pidfd_open(" + std::to_string(sleeper.pid) + ", 0)"), std::string::npos)
+        << calls;
+    EXPECT_NE(calls.find("pidfd_send_signal("), std::string::npos) << calls;
+    EXPECT_EQ(calls.find(" kill("), std::string::npos) << calls;
 }
 
 TEST(HostProcess, LanguageFollowsTheLocale) {
     ToolRun run = run_tool(json::object(), {"/L"},
-                           {{"TASKHERD_SYSTEM", ""}, {"DISPLAY", ""}, {"TASKHERD_LANGUAGE", ""},
-                            {"LANG", "de_DE.UTF-8"}});
+                           {{"TASKHERD_SYSTEM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
+                            {"TASKHERD_LANGUAGE", ""}, {"LANG", "de_DE.UTF-8"}});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err.rfind("Fehler: Presentation Manager nicht verf", 0), 0U) << run.err;
+    EXPECT_EQ(run.err.rfind("Fehler: Keine Arbeitsoberfl", 0), 0U) << run.err;
+    EXPECT_NE(run.err.find("\nFehler: Presentation Manager nicht verf"), std::string::npos)
+        << run.err;
 }
 
 TEST_F(UniqueSleep, ExenameMatchesWholeNamesOnly) {
@@ -261,6 +299,27 @@ TEST_F(UniqueSleep, ProcessWithAHiddenExecutableIsFoundAndTheRefusalReported) {
         EXPECT_EQ(run.exitCode, 5);
         EXPECT_EQ(started->ended_by(std::chrono::milliseconds(100)), -1);
     }
+}
+
+// /All as nobody past root's instance (the lower pid): refused and reported,
+// while nobody's own instance is still killed; the refusal's code is the
+// exit code.
+TEST_F(UniqueSleep, AllGoesOnPastAnInstanceItMayNotSignal) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as another user";
+    fs::permissions(dir_, fs::perms::all);
+    Started roots(program(), {program(), "30"}, dir_);
+    ASSERT_TRUE(roots.runs(program()));
+    Started nobodys("/usr/bin/setpriv",
+                    {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program(), "30"},
+                    dir_);
+    ASSERT_TRUE(nobodys.runs(program()));
+    ASSERT_LT(roots.pid, nobodys.pid) << "pids wrapped";
+    ToolRun run = run_as_nobody({"/K", "/A", exe_option()});
+    EXPECT_EQ(run.out, "force killerrorError killing process pid " + hex_pid(roots.pid) +
+                           " (rc=5)\n");
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(nobodys.ended_by(), SIGTERM);
+    EXPECT_EQ(roots.ended_by(std::chrono::milliseconds(100)), -1);
 }
 
 // A script started through its #! line, or named to its interpreter, is

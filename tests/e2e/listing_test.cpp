@@ -103,6 +103,19 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(kHeading) + "\n", 255}),
     [](const testing::TestParamInfo<ListingCase>& info) { return info.param.name; });
 
+// The simulated system keeps a window-list entry's 63 bytes of title: what
+// lies beyond them is neither listed nor matched.
+TEST(Listing, SimulatedTitlesKeepTheEntrysLimit) {
+    const std::string cut = std::string(60, 'a') + "bcd";
+    json system = json::parse(R"({"processes": [{"pid": 18, "ppid": 1, "type": 3,
+                                   "module": "C:\\OS2\\E.EXE"}]})");
+    system["switchList"] = {{{"pid", 18}, {"title", cut + "efgh"}}};
+    EXPECT_EQ(run_tool(system, {"/L"}).out, std::string(kHeading) + "\n" + cut + "\n");
+    EXPECT_EQ(run_tool(system, {cut}).exitCode, 0);
+    EXPECT_EQ(run_tool(system, {cut + "efgh"}).exitCode, 255);
+    EXPECT_EQ(run_tool(system, {"/X:efgh"}).exitCode, 255);
+}
+
 TEST(Listing, EcsNamesTheTextSessions) {
     json system = desktop();
     system["system"]["modules"] = {"SECURIT2"};

@@ -107,10 +107,15 @@ TEST(SystemFile, RefusesWhatIsNotARegularFile) {
 }
 
 TEST(SystemFile, HostWithoutSystemFileFailsClearly) {
-    ToolRun run = run_tool(json::object(), {"/L"}, {{"TASKHERD_SYSTEM", "host"}, {"DISPLAY", ""}});
+    ToolRun run = run_tool(json::object(), {"/L"},
+                           {{"TASKHERD_SYSTEM", "host"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "error: Presentation Manager  not available\r\n");
+    // Which desktops were looked for, and then what the program says.
+    EXPECT_EQ(run.err,
+              "error: no desktop found; looked for: sway, kwin, gnome, wlroots "
+              "(WAYLAND_DISPLAY=), x11 (DISPLAY=).\r\n"
+              "error: Presentation Manager  not available\r\n");
 }
 
 TEST(SystemFile, NumbersAsTextAndHex) {

@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {set_pos(kEditor, 0, 100, -50, 400, 100, 0x3)}},
         ActionCase{"PosWithWidthOnly", {"/POs:100,50,300", "Editor"},
                    {set_pos(kEditor, 0, 100, 50, 300, 0, 0x3)}},
+        ActionCase{"PosLimitedToTheScreen", {"/POs:1,2,99999,-1", "Editor"},
+                   {set_pos(kEditor, 0, 1, 2, 1024, 768, 0x3)}},
         ActionCase{"Activate", {"/AC", "Editor"},
                    {set_pos(kEditor, 0, 0, 0, 0, 0, 0), focus(kEditor + 1)}},
         ActionCase{"ForegroundRestoresMinimized", {"/F", "Mini"},
@@ -335,10 +337,20 @@ TEST(Close, IgnoredCloseLeavesTheProgram) {
     EXPECT_FALSE(entry_titled(run, "Twin").is_null());
 }
 
-TEST(Close, WindowHandleZeroIsNoFilter) {
-    ToolRun run = run_tool(desk(), {"/HWnd:0", "/Close"});
-    EXPECT_EQ(events_of(run), json::array({post(kOs2Window, 0x2A, 0),
-                                           post(kOs2Window, 0x21, 0x8004)}));
+// An empty variable in a script gives /HWnd: and must not close the first
+// program of the list: a handle of 0 selects nothing, as a pid of 0 does.
+TEST(Close, WindowHandleZeroSelectsNothing) {
+    for (const char* arg : {"/HWnd:0", "/HWnd:", "/HW:0x0"}) {
+        for (const char* action : {"/Close", "/Kill"}) {
+            json system = desk();
+            ToolRun run = run_tool(system, {arg, action});
+            EXPECT_EQ(run.err, "error: specified program/process could not be found.\r\n")
+                << arg << action;
+            EXPECT_EQ(run.exitCode, 255) << arg << action;
+            EXPECT_EQ(events_of(run), json::array()) << arg << action;
+            EXPECT_EQ(run.state["processes"], system["processes"]) << arg << action;
+        }
+    }
 }
 
 TEST(Close, PidIncludesInvisibleEntries) {

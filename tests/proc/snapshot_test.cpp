@@ -96,7 +96,7 @@ TEST_F(Snapshot, EntryIsClearedAndFilled) {
     record.pid = 0x1234;
     record.ppid = 0x22;
     record.type = 2;
-    ProcessEntry entry{99, 99, 99};
+    ProcessEntry entry{99, 99, 99, 99};
     proc_entry_fill(&record, &entry);
     EXPECT_EQ(entry.pid, 0x1234u);
     EXPECT_EQ(entry.parentPid, 0x22u);

@@ -34,6 +34,7 @@ BYTE* status_put_process(BYTE* at, const StatusProcess& process) {
     rec.pid = process.pid;
     rec.ppid = process.ppid;
     rec.type = process.type;
+    rec.sgid = process.session;
     rec.hMte = process.hMte;
     rec.cTCB = process.threads;
     std::memcpy(at, &rec, sizeof rec);

@@ -12,6 +12,7 @@ struct StatusProcess {
     ULONG type;
     USHORT hMte;
     USHORT threads;
+    ULONG session = 0;
 };
 
 // The pointer record and the end record; every process adds its own size.

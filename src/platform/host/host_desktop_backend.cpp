@@ -12,7 +12,11 @@ constexpr HMQ kHmq = 0x10001;
 
 ERRORID lastError = 0;
 
-HAB win_initialize(ULONG) { return desktop_connect() ? kHab : 0; }
+HAB win_initialize(ULONG) {
+    if (desktop_connect()) return kHab;
+    desktop_say_none_found();
+    return 0;
+}
 
 BOOL win_terminate(HAB hab) {
     if (hab != kHab) return FALSE;
@@ -30,8 +34,8 @@ ERRORID win_get_last_error(HAB) {
     return e;
 }
 
-// Asked while the command line is read, before WinInitialize: the desktop
-// connects then and stays connected for it.
+// Asked when a position is computed, which may come before WinInitialize:
+// the desktop connects then and stays connected for it.
 LONG win_query_sys_value(HWND, LONG iSysValue) {
     if (iSysValue != SV_CXSCREEN && iSysValue != SV_CYSCREEN) return 0;
     LONG width = 0, height = 0;
@@ -51,6 +55,7 @@ void host_desktop_fill(PlatformBackend& b) {
     b.winCreateMsgQueue = win_create_msg_queue;
     b.winDestroyMsgQueue = win_destroy_msg_queue;
     b.winQuerySwitchList = host_win_query_switch_list;
+    b.winQuerySwitchTitle = host_win_query_switch_title;
     b.winGetLastError = win_get_last_error;
     b.winWindowFromID = host_win_window_from_id;
     b.winQueryWindowPos = host_win_query_window_pos;

@@ -6,5 +6,8 @@
 // Connects to the chosen desktop unless connected; false when none is there.
 bool desktop_connect();
 void desktop_disconnect();
-// True when a Wayland session left only its X desktop to connect to.
-bool desktop_shows_only_x();
+// Says, once, which fallback the choice took: X11 beside a Wayland session
+// that offers no window list, another desktop beside a stale SWAYSOCK.
+void desktop_say_fallbacks();
+// Says why no desktop connected: which were looked for.
+void desktop_say_none_found();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <set>
+#include <vector>
 
 #include "platform/common/bound_catalogue.h"
 
@@ -13,14 +14,18 @@ std::set<ULONG> said;
 
 }  // namespace
 
-void desktop_notice(ULONG number, const char* insert) {
+void desktop_notice(ULONG number, const char* insert) { desktop_notice(number, {insert}); }
+
+void desktop_notice(ULONG number, std::initializer_list<const char*> inserts) {
     if (!said.insert(number).second) return;
     const char* file = bound_catalogue_in_use();
     if (file == nullptr) file = "TASKHENG.MSG";
-    std::array<char, 512> text{};
+    std::array<char, 1024> text{};
     ULONG length = 0;
-    PCHAR table[] = {const_cast<PCHAR>(insert)};
-    DosGetMessage(table, 1, text.data(), text.size(), number, file, &length);
+    std::vector<PCHAR> table;
+    for (const char* insert : inserts) table.push_back(const_cast<PCHAR>(insert));
+    DosGetMessage(table.data(), static_cast<ULONG>(table.size()), text.data(), text.size(),
+                  number, file, &length);
     ULONG written = 0;
     DosWrite(HF_STDERR, text.data(), length, &written);
 }

@@ -7,6 +7,7 @@
 void desktop_set_error(ERRORID e);
 
 ULONG host_win_query_switch_list(HAB hab, PSWBLOCK pswblk, ULONG usDataLength);
+ULONG host_win_query_switch_title(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle);
 
 HWND host_win_window_from_id(HWND hwndParent, ULONG id);
 BOOL host_win_query_window_pos(HWND hwnd, PSWP pswp);

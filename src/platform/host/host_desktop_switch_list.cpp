@@ -1,7 +1,9 @@
 // WinQuerySwitchList on the connected desktop: each window of its list as a
-// switch entry, with its title, process, visibility and session type.
+// switch entry, with its title, process, visibility and session type, and
+// the whole title beside the entry's cut one.
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "platform/host/desktop_interface.h"
 #include "platform/host/host_desktop_choice.h"
@@ -15,8 +17,10 @@ namespace {
 // The entries a counting call built, handed to the reading call after it so
 // that one listing reads the desktop once.
 std::vector<SWENTRY> counted;
+// The printable titles of the entries last built, whole.
+std::map<HSWITCH, std::string> titles;
 
-SWENTRY make_entry(const DesktopWindow& w, ChildrenCache* children) {
+SWENTRY make_entry(const DesktopWindow& w, ChildrenCache* children, std::string* title) {
     SWENTRY out{};
     out.hswitch = static_cast<HSWITCH>(w.handle);
     SWCNTRL& c = out.swctl;
@@ -28,8 +32,8 @@ SWENTRY make_entry(const DesktopWindow& w, ChildrenCache* children) {
     // The entry keeps the terminal's own pid: /E:xterm finds it, and the
     // session inside reaches it as its parent.
     if (terminal_shell(c.idProcess, w.handle, children) != 0) c.bProgType = PROG_WINDOWABLEVIO;
-    std::string title = printable_title(w.title);
-    std::string_view cut = cut_utf8(title, sizeof c.szSwtitle - 1);
+    *title = printable_title(w.title);
+    std::string_view cut = cut_utf8(*title, sizeof c.szSwtitle - 1);
     std::memcpy(c.szSwtitle, cut.data(), cut.size());
     return out;
 }
@@ -40,10 +44,14 @@ bool build_entries(std::vector<SWENTRY>* out) {
     const DesktopInterface* d = desktop_current();
     std::vector<DesktopWindow> windows;
     if (d == nullptr || !d->list(&windows)) return false;
-    // Said where it matters: a list that misses the Wayland programs.
-    if (desktop_shows_only_x()) desktop_notice(24, "");
+    desktop_say_fallbacks();
     ChildrenCache children;
-    for (const DesktopWindow& w : windows) out->push_back(make_entry(w, &children));
+    titles.clear();
+    for (const DesktopWindow& w : windows) {
+        std::string title;
+        out->push_back(make_entry(w, &children, &title));
+        titles[out->back().hswitch] = std::move(title);
+    }
     return true;
 }
 
@@ -72,4 +80,16 @@ ULONG host_win_query_switch_list(HAB, PSWBLOCK pswblk, ULONG usDataLength) {
     auto* at = reinterpret_cast<BYTE*>(pswblk) + offsetof(SWBLOCK, aswentry);
     if (count > 0) std::memcpy(at, entries.data(), count * sizeof(SWENTRY));
     return count;
+}
+
+ULONG host_win_query_switch_title(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle) {
+    auto it = titles.find(hswitch);
+    if (it == titles.end()) return 0;
+    const std::string& title = it->second;
+    if (cbTitle > 0 && pszTitle != nullptr) {
+        std::size_t n = std::min<std::size_t>(title.size(), cbTitle - 1);
+        std::memcpy(pszTitle, title.data(), n);
+        pszTitle[n] = '\0';
+    }
+    return static_cast<ULONG>(title.size());
 }

@@ -1,6 +1,10 @@
 // The Win* calls about one window on the connected desktop: its client
 // window, where it is, position and state changes, posted messages, the focus
 // and its switch-list visibility.
+#include <cstdio>
+#include <string>
+#include <utility>
+
 #include "platform/host/desktop_interface.h"
 #include "platform/host/host_desktop_notice.h"
 #include "platform/host/host_desktop_pm.h"
@@ -37,15 +41,44 @@ int call(Entry entry, Args... args) {
     return rc == DESKTOP_UNSUPPORTED ? unsupported() : rc;
 }
 
+// The words of a request's changes, for the line that says it was not
+// carried out: "minimize", "move and size", ...
+std::string changes_text(unsigned changes) {
+    static constexpr std::pair<unsigned, const char*> kWords[] = {
+        {DESKTOP_SHOW, "show"},         {DESKTOP_HIDE, "hide"},
+        {DESKTOP_MINIMIZE, "minimize"}, {DESKTOP_MAXIMIZE, "maximize"},
+        {DESKTOP_RESTORE, "restore"},   {DESKTOP_UNMINIMIZE, "restore"},
+        {DESKTOP_MOVE, "move"},         {DESKTOP_SIZE, "size"},
+        {DESKTOP_RAISE, "raise"},       {DESKTOP_LOWER, "lower"}};
+    std::string out;
+    for (auto [flag, word] : kWords) {
+        if ((changes & flag) == 0) continue;
+        if (!out.empty()) out += " and ";
+        out += word;
+    }
+    return out;
+}
+
+// A change the desktop did not carry out in time is said in one line on
+// standard error, naming the action and the window.
+void say_not_taken(const std::string& action, HWND hwnd) {
+    std::fprintf(stderr, "error: the desktop did not %s window 0x%08lx in time.\n",
+                 action.c_str(), static_cast<unsigned long>(hwnd));
+    std::fflush(stderr);
+}
+
 // The outcome of an interface call as a PM result, with the error set. A
 // change the desktop did not carry out in time is a failure with its own
 // code, so that the command can report it; one it has no means for keeps
 // ERROR_NOT_SUPPORTED, set where it was said.
-BOOL outcome(int rc) {
+BOOL outcome(int rc, const std::string& action, HWND hwnd) {
     switch (rc) {
         case DESKTOP_DONE: return TRUE;
         case DESKTOP_NO_WINDOW: desktop_set_error(PMERR_INVALID_HWND); break;
-        case DESKTOP_NOT_TAKEN: desktop_set_error(PMERR_INVALID_PARAMETER); break;
+        case DESKTOP_NOT_TAKEN:
+            say_not_taken(action, hwnd);
+            desktop_set_error(PMERR_INVALID_PARAMETER);
+            break;
         default: break;
     }
     return FALSE;
@@ -115,27 +148,28 @@ BOOL host_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, L
     r.height = height;
     r.top = screen - (bottom + height);
     if (r.changes == 0) return TRUE;
-    return outcome(call(desktop_current()->change, r));
+    return outcome(call(desktop_current()->change, r), changes_text(r.changes), hwnd);
 }
 
 BOOL host_win_post_msg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
     DesktopWindow w;
     if (!look_up(hwnd, &w)) return FALSE;
     const DesktopInterface* d = desktop_current();
-    if (msg == WM_SYSCOMMAND && mp1 == SC_CLOSE) return outcome(call(d->close, hwnd));
+    if (msg == WM_SYSCOMMAND && mp1 == SC_CLOSE)
+        return outcome(call(d->close, hwnd), "close", hwnd);
     if (msg == WM_SYSCOMMAND && mp1 == SC_RESTORE) {
         if (!w.minimized) return TRUE;
         DesktopRequest r;
         r.handle = hwnd;
         r.changes = DESKTOP_UNMINIMIZE;
-        return outcome(call(d->change, r));
+        return outcome(call(d->change, r), "restore", hwnd);
     }
     return msg == WM_QUIT || msg == WM_PAINT ? TRUE : FALSE;
 }
 
 BOOL host_win_focus_change(HWND, HWND hwndNewFocus, ULONG) {
     if (!known(hwndNewFocus)) return FALSE;
-    return outcome(call(desktop_current()->activate, hwndNewFocus));
+    return outcome(call(desktop_current()->activate, hwndNewFocus), "activate", hwndNewFocus);
 }
 
 ULONG host_win_change_switch_entry(HSWITCH hswitch, PSWCNTRL pswctl) {
@@ -151,7 +185,8 @@ ULONG host_win_change_switch_entry(HSWITCH hswitch, PSWCNTRL pswctl) {
         case DESKTOP_DONE: return 0;
         case DESKTOP_NO_WINDOW: return PMERR_INVALID_HWND;
         case DESKTOP_UNSUPPORTED: return ERROR_NOT_SUPPORTED;
-        // The desktop did not take the change in time.
-        default: return PMERR_INVALID_PARAMETER;
+        default:
+            say_not_taken(visible ? "show in the task list" : "take off the task list", hswitch);
+            return PMERR_INVALID_PARAMETER;
     }
 }

@@ -10,6 +10,5 @@ void host_process_fill(PlatformBackend& backend);
 // Every Win* entry.
 void host_desktop_fill(PlatformBackend& backend);
 
-// True when a desktop can be connected (the tool is then a PM
-// process). Asked by the process half; answered by the desktop half.
+// True when a desktop can be connected (connecting to it).
 bool host_display_available();

@@ -25,7 +25,7 @@ const std::string& host_self_path();
 
 // host_process_state.cpp: the process-status service and module names.
 APIRET host_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch);
-APIRET host_query_module_script(HMODULE hmod, ULONG cbName, PCHAR pch);
+APIRET host_query_module_alias(HMODULE hmod, ULONG index, ULONG cbName, PCHAR pch);
 APIRET host_query_module_handle(PCSZ pszModname, PHMODULE phmod);
 APIRET host_query_proc_addr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN* ppfn);
 APIRET host_load_module(PSZ pszObject, ULONG cbObject, PCSZ pszModname, PHMODULE phmod);

@@ -31,10 +31,29 @@ std::string read_self_path() {
                : std::string();
 }
 
-// A copy started by DosStartSession is a PM process, so it never starts one again.
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// A copy started by DosStartSession is a PM process, so it never starts one
+// again; so is the tool in a desktop session, which the environment names.
+// Told without connecting: a command that needs no desktop never reaches one,
+// and one that does has attached before it acts.
 ULONG own_type() {
     if (std::getenv(kHostPmCopyVariable) != nullptr) return PT_PM;
-    return host_display_available() ? PT_PM : PT_WINDOWABLEVIO;
+    bool session = set("DISPLAY") || set("WAYLAND_DISPLAY") || set("TASKHERD_DESKTOP");
+    return session ? PT_PM : PT_WINDOWABLEVIO;
+}
+
+// The parent process stands for the tool's session only while it is of that
+// session and is not the init of the pid namespace: a tool whose shell has
+// exited was adopted by pid 1 or a subreaper, which the own session never
+// means. 0 when there is none.
+ULONG session_parent() {
+    pid_t parent = getppid();
+    if (parent <= 1 || getsid(parent) != getsid(0)) return 0;
+    return static_cast<ULONG>(parent);
 }
 
 int host_start(int argc, char** argv) {
@@ -43,7 +62,7 @@ int host_start(int argc, char** argv) {
     self.command += '\0';
     self.command += join_arguments(argc, argv);
     self.command += '\0';
-    self.pib = PIB{static_cast<ULONG>(getpid()), static_cast<ULONG>(getppid()), kHostSelfModule,
+    self.pib = PIB{static_cast<ULONG>(getpid()), session_parent(), kHostSelfModule,
                    self.command.data(), nullptr, 0, own_type()};
     self.tib = TIB{1, 1};
     return 0;
@@ -113,7 +132,7 @@ void host_process_fill(PlatformBackend& b) {
     b.getDateTime = host_get_date_time;
     b.querySysInfo = host_query_sys_info;
     b.queryModuleName = host_query_module_name;
-    b.queryModuleScript = host_query_module_script;
+    b.queryModuleAlias = host_query_module_alias;
     b.queryModuleHandle = host_query_module_handle;
     b.queryProcAddr = host_query_proc_addr;
     b.loadModule = host_load_module;

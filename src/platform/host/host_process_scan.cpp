@@ -21,8 +21,6 @@ namespace {
 
 // The kernel's own threads (PF_KTHREAD in the flags) run no executable.
 constexpr unsigned long kKernelThread = 0x00200000;
-// How many arguments of an interpreter are looked at for its script.
-constexpr int kScriptArguments = 8;
 constexpr std::string_view kDeleted = " (deleted)";
 // Process records count threads in 16 bits.
 constexpr long kMostThreadRecords = 0xFFFF;
@@ -65,6 +63,44 @@ bool read_link(PID pid, const char* file, std::string* out) {
     return true;
 }
 
+// The exe link of the process; once its main thread has ended, that of a
+// thread still running.
+bool exe_link(PID pid, LinkText& link, std::string_view* out) {
+    if (read_link(pid, "exe", link, out)) return true;
+    if (errno != ENOENT) return false;
+    char path[48];
+    proc_path(pid, "task", path);
+    int fd = openat(proc_dir_fd(), path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (dir == nullptr) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    bool found = false;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+        std::string file = std::string("task/") + e->d_name + "/exe";
+        if (read_link(pid, file.c_str(), link, out)) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    if (!found) errno = ENOENT;
+    return found;
+}
+
+// True when the path of the link names the very file the process runs.
+bool names_running_file(PID pid, std::string_view link) {
+    char path[48];
+    proc_path(pid, "exe", path);
+    struct stat running {};
+    struct stat named {};
+    return fstatat(proc_dir_fd(), path, &running, 0) == 0 &&
+           stat(std::string(link).c_str(), &named) == 0 && running.st_dev == named.st_dev &&
+           running.st_ino == named.st_ino;
+}
+
 struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -95,8 +131,12 @@ std::uint32_t hidden_exe(PID pid, std::string_view comm) {
     return host_name_id(first.starts_with('/') ? first : comm);
 }
 
+// A process whose main thread has ended shows that thread as a zombie while
+// its other threads run on.
+bool is_zombie(const ProcStat& f) { return f.state == 'Z' && f.threads <= 1; }
+
 bool runs_no_executable(const ProcStat& f) {
-    return f.state == 'Z' || (f.flags & kKernelThread) != 0;
+    return is_zombie(f) || (f.flags & kKernelThread) != 0;
 }
 
 // 2 on a pseudo-terminal, 0 on any other terminal (a virtual console), 4 with none.
@@ -125,13 +165,6 @@ void for_each_pid(Visit visit) {
         if (PID pid = entry_pid(e->d_name); pid != 0) visit(pid);
     }
     closedir(dir);
-}
-
-bool is_regular_file(PID pid, const std::string& argument) {
-    struct stat st {};
-    if (argument.starts_with('/')) return stat(argument.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    std::string relative = std::to_string(pid) + "/cwd/" + argument;
-    return fstatat(proc_dir_fd(), relative.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -165,6 +198,8 @@ std::vector<HostProcess> host_scan_processes() {
         p.type = static_cast<BYTE>(process_type(f.ttyNr));
         p.threads = static_cast<USHORT>(std::clamp(f.threads, 1L, long{kMostThreadRecords}));
         p.startTime = f.startTime;
+        p.comm = host_name_id(f.comm);
+        p.session = static_cast<PID>(f.session);
         p.exeKnown = runs_no_executable(f);
         out.push_back(p);
     });
@@ -178,14 +213,17 @@ void host_process_executable(HostProcess* p) {
     p->exeKnown = true;
     LinkText text;
     std::string_view link;
-    if (read_link(p->pid, "exe", text, &link)) {
+    if (exe_link(p->pid, text, &link)) {
         p->exeLink = host_name_id(link);
-        // A binary replaced or deleted while it runs is still the program it ran.
-        if (link.ends_with(kDeleted)) link.remove_suffix(kDeleted.size());
+        // A binary replaced or deleted while it runs is still the program it
+        // ran; a binary really named so keeps its name.
+        if (link.ends_with(kDeleted) && !names_running_file(p->pid, link))
+            link.remove_suffix(kDeleted.size());
         p->exe = host_name_id(link);
         return;
     }
-    if (errno != EACCES && errno != EPERM) return;
+    // A path longer than the kernel hands out is told like a hidden one.
+    if (errno != EACCES && errno != EPERM && errno != ENAMETOOLONG) return;
     // A hidden link says nothing of the process: its stat tells whether it is
     // the one that was read and what it is called.
     ProcStatText stat;
@@ -206,7 +244,7 @@ std::vector<PID> host_running_pids() {
 bool host_process_start_time(PID pid, unsigned long long* startTime) {
     ProcStatText text;
     ProcStat f;
-    if (!proc_read_stat(pid, text, &f) || f.state == 'Z') return false;
+    if (!proc_read_stat(pid, text, &f) || is_zombie(f)) return false;
     *startTime = f.startTime;
     return true;
 }
@@ -214,29 +252,11 @@ bool host_process_start_time(PID pid, unsigned long long* startTime) {
 bool host_process_exe_link_is(PID pid, std::string_view link) {
     LinkText text;
     std::string_view now;
-    return read_link(pid, "exe", text, &now) && now == link;
+    return exe_link(pid, text, &now) && now == link;
 }
 
-bool host_process_script(const HostProcess& p, std::string* script) {
-    std::string cmdline = read_cmdline(p.pid);
-    std::size_t at = cmdline.find('\0');
-    for (int looked = 0; at != std::string::npos && at + 1 < cmdline.size() &&
-                         looked < kScriptArguments;
-         ++looked) {
-        std::size_t end = cmdline.find('\0', at + 1);
-        std::string argument = cmdline.substr(at + 1, end - at - 1);
-        at = end;
-        if (argument.empty() || argument.starts_with('-') || !is_regular_file(p.pid, argument))
-            continue;
-        if (argument.starts_with('/')) {
-            *script = argument;
-            return true;
-        }
-        std::string cwd;
-        if (!read_link(p.pid, "cwd", &cwd)) return false;
-        if (argument.starts_with("./")) argument.erase(0, 2);
-        *script = cwd == "/" ? "/" + argument : cwd + "/" + argument;
-        return true;
-    }
-    return false;
+std::string host_process_cmdline(PID pid) { return read_cmdline(pid); }
+
+bool host_process_link(PID pid, const char* file, std::string* out) {
+    return read_link(pid, file, out);
 }

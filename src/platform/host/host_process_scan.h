@@ -14,13 +14,15 @@ struct HostProcess {
     PID pid = 0;
     PID ppid = 0;
     unsigned long long startTime = 0;  // clock ticks after boot: tells a reused pid apart
+    PID session = 0;  // the session id of its stat
     std::uint32_t exe = 0;      // the executable's path (host_name), 0 when it runs none
     std::uint32_t exeLink = 0;  // the /proc/PID/exe link as read, 0 when it is hidden
-    std::uint32_t script = 0;   // the script it runs, once looked for; 0 for none
+    std::uint32_t comm = 0;     // the command name of its stat
+    std::uint32_t others = 0;   // its further names, NUL-separated, once looked for
     USHORT threads = 1;
     BYTE type = PT_DETACHED;
     bool exeKnown : 1 = false;  // exe and exeLink read; the reading leaves them to the first ask
-    bool scriptKnown : 1 = false;
+    bool othersKnown : 1 = false;
 };
 
 // Names held once however many processes share them: 1, 2, ... per text.
@@ -44,6 +46,15 @@ bool host_process_start_time(PID pid, unsigned long long* startTime);
 // True when the /proc/PID/exe link reads `link` now.
 bool host_process_exe_link_is(PID pid, std::string_view link);
 
-// The script that the interpreter `p` runs: its first argument that names an
-// existing regular file, as an absolute path; false when there is none.
-bool host_process_script(const HostProcess& p, std::string* script);
+// The arguments of /proc/PID/cmdline, NUL-separated, or empty.
+std::string host_process_cmdline(PID pid);
+
+// The link /proc/PID/`file` (cwd, exe); false when it cannot be read.
+bool host_process_link(PID pid, const char* file, std::string* out);
+
+// host_process_names.cpp: the names of `p` besides its executable (see there).
+std::vector<std::string> host_process_other_names(const HostProcess& p);
+// `path` with ".", "..", and repeated slashes taken out, lexically.
+std::string host_normal_path(std::string_view path);
+// The path with every link resolved, or empty.
+std::string host_real_path(const std::string& path);

@@ -50,7 +50,8 @@ void write_status(BYTE* buf) {
     BYTE* at = status_begin(buf);
     for (std::size_t i = 0; i < newest.processes.size(); ++i) {
         const HostProcess& p = newest.processes[i];
-        at = status_put_process(at, {p.pid, p.ppid, p.type, module_handle(i), p.threads});
+        at = status_put_process(
+            at, {p.pid, p.ppid, p.type, module_handle(i), p.threads, p.session});
     }
     status_end(at);
 }
@@ -81,8 +82,34 @@ APIRET status_into(PVOID buf, ULONG cbBuf) {
     return NO_ERROR;
 }
 
-APIRET query_sys_state(ULONG, ULONG, PID, TID, PVOID pDataBuf, ULONG cbBuf) {
-    return status_into(pDataBuf, cbBuf);
+// The one process `pid` while it runs (not a zombie) and, when the newest
+// reading lists that pid, is still the process it listed; the reading stays
+// as it is, and the record names no module.
+APIRET one_status_into(PID pid, PVOID buf, ULONG cbBuf) {
+    if (buf == nullptr) return ERROR_INVALID_PARAMETER;
+    std::vector<HostProcess> one = {};
+    unsigned long long startTime = 0;
+    if (host_process_start_time(pid, &startTime) && !host_listed_process_gone(pid)) {
+        HostProcess p;
+        p.pid = pid;
+        p.startTime = startTime;
+        one.push_back(p);
+    }
+    std::uint64_t size = status_size(one);
+    if (size > cbBuf) {
+        ULONG left[2] = {QS_SIZE_NEEDED_TAG, static_cast<ULONG>(size)};
+        if (cbBuf >= sizeof left) std::memcpy(buf, left, sizeof left);
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    BYTE* at = status_begin(static_cast<BYTE*>(buf));
+    for (const HostProcess& p : one) at = status_put_process(at, {p.pid, p.ppid, p.type, 0, 1});
+    status_end(at);
+    return NO_ERROR;
+}
+
+// A pid other than 0 asks for that one process, as on OS/2.
+APIRET query_sys_state(ULONG, ULONG, PID pid, TID, PVOID pDataBuf, ULONG cbBuf) {
+    return pid != 0 ? one_status_into(pid, pDataBuf, cbBuf) : status_into(pDataBuf, cbBuf);
 }
 
 USHORT qprocstatus16(PVOID pBuf, USHORT cbBuf) {
@@ -144,21 +171,25 @@ APIRET host_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch) {
     return copy_name(name, cbName, pch);
 }
 
-APIRET host_query_module_script(HMODULE hmod, ULONG cbName, PCHAR pch) {
+APIRET host_query_module_alias(HMODULE hmod, ULONG index, ULONG cbName, PCHAR pch) {
     if (hmod == 0 || hmod > newest.processes.size()) return ERROR_INVALID_HANDLE;
     HostProcess& p = newest.processes[hmod - 1];
     if (!p.exeKnown) host_process_executable(&p);
     if (p.exe == 0) return ERROR_INVALID_HANDLE;
-    if (!p.scriptKnown) {
-        p.scriptKnown = true;
-        std::string script;
-        if (host_process_script(p, &script)) p.script = host_name_id(script);
+    if (!p.othersKnown) {
+        p.othersKnown = true;
+        std::string joined;
+        for (const std::string& name : host_process_other_names(p)) joined += name + '\0';
+        if (!joined.empty()) p.others = host_name_id(joined);
     }
-    // Most processes run no script; a script is only named while its
-    // process still runs what it ran.
-    if (p.script == 0) return ERROR_FILE_NOT_FOUND;
+    std::string_view others = host_name(p.others);
+    for (ULONG skipped = 0; skipped < index && !others.empty(); ++skipped)
+        others.remove_prefix(others.find('\0') + 1);
+    if (others.empty()) return ERROR_FILE_NOT_FOUND;
+    // A name is only told while its process still runs what it ran.
     if (running_process(hmod) == nullptr) return ERROR_INVALID_HANDLE;
-    return copy_name(module_spelling(host_name(p.script)), cbName, pch);
+    return copy_name(module_spelling(std::string(others.substr(0, others.find('\0')))), cbName,
+                     pch);
 }
 
 bool host_listed_process_gone(PID pid) {

@@ -5,11 +5,13 @@
 
 namespace {
 
-void write_status(const SimModel& m, BYTE* buf) {
+// Every process, or the one of `pid` when it is not 0.
+void write_status(const SimModel& m, PID pid, BYTE* buf) {
     BYTE* at = status_begin(buf);
     const Json& processes = model_list(m, "processes");
     for (std::size_t i = 0; i < processes.size(); ++i) {
         const Json& p = processes[i];
+        if (pid != 0 && static_cast<PID>(json_field(p, "pid", 0)) != pid) continue;
         // OS/2 process ids are 16 bits wide.
         at = status_put_process(
             at, {static_cast<ULONG>(json_field(p, "pid", 0)) & 0xFFFF,
@@ -21,22 +23,30 @@ void write_status(const SimModel& m, BYTE* buf) {
     status_end(at);
 }
 
-APIRET status_into(PVOID buf, ULONG cbBuf) {
+APIRET status_into(PID pid, PVOID buf, ULONG cbBuf) {
     const SimModel& m = store_model();
     const Json& system = model_section(m, "system");
     if (ULONG error = static_cast<ULONG>(json_field(system, "sysStateError", 0))) return error;
     if (buf == nullptr) return ERROR_INVALID_PARAMETER;
-    if (m.statusSize > cbBuf) return ERROR_BUFFER_OVERFLOW;
-    write_status(m, static_cast<BYTE*>(buf));
+    if (m.statusSize > cbBuf && pid == 0) return ERROR_BUFFER_OVERFLOW;
+    if (pid != 0) {
+        std::size_t i = model_process_index(m, pid);
+        std::uint64_t threads =
+            i == kNoIndex ? 0 : json_field(model_list(m, "processes")[i], "threads", 1);
+        if (kStatusFrameSize + (i == kNoIndex ? 0 : status_process_size(threads)) > cbBuf)
+            return ERROR_BUFFER_OVERFLOW;
+    }
+    write_status(m, pid, static_cast<BYTE*>(buf));
     return NO_ERROR;
 }
 
 }  // namespace
 
-APIRET sim_query_sys_state(ULONG, ULONG, PID, TID, PVOID pDataBuf, ULONG cbBuf) {
-    return status_into(pDataBuf, cbBuf);
+// A pid other than 0 asks for that one process, as on OS/2.
+APIRET sim_query_sys_state(ULONG, ULONG, PID pid, TID, PVOID pDataBuf, ULONG cbBuf) {
+    return status_into(pid, pDataBuf, cbBuf);
 }
 
 USHORT sim_qprocstatus16(PVOID pBuf, USHORT cbBuf) {
-    return static_cast<USHORT>(status_into(pBuf, cbBuf));
+    return static_cast<USHORT>(status_into(0, pBuf, cbBuf));
 }

@@ -1,5 +1,6 @@
 # The desktop half of the host backend, tested on private Xvfb desktops with
-# openbox and metacity, real clients and a test client of our own.
+# the common window managers and those that differ from them, real clients
+# and a test client of our own.
 add_executable(desktop_test_client test_client.cpp)
 find_package(X11 REQUIRED)
 target_link_libraries(desktop_test_client PRIVATE X11::X11)
@@ -9,6 +10,7 @@ add_executable(taskherd_desktop_tests
   desktop_text_test.cpp
   desktop_list_test.cpp
   desktop_actions_test.cpp
+  desktop_managers_test.cpp
   desktop_session_test.cpp
 )
 target_link_libraries(taskherd_desktop_tests PRIVATE taskherd_platform GTest::gtest_main)

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "desktop_fixture.h"
 
@@ -17,18 +16,6 @@ constexpr auto npos = std::string::npos;
 constexpr long kScreenHeight = 768;
 // A refused action may cost at most this much.
 constexpr long kRefusalMs = 600;
-
-std::string hex(unsigned long w) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%lx", w);
-    return buf;
-}
-
-long elapsed_ms(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now() - since)
-        .count();
-}
 
 // Where a frame is, from xwininfo and the frame extents, in PM's terms: the
 // visible left edge and the distance of the visible bottom edge from the
@@ -116,12 +103,6 @@ protected:
         EXPECT_NE(api.winGetLastError(hab) & 0xFFFF, 0u);
         EXPECT_LT(ms, kRefusalMs) << "flags " << hex(fl);
     }
-    // The exit code, after whatever the tool wrote to stderr, so that a
-    // failure shows why.
-    std::string tool(const std::string& args) {
-        return std::string("env -u TASKHERD_SYSTEM LANG=C TASKHERD_LANGUAGE=eng LIBC_FATAL_STDERR_=1 ") +
-               TASKHERD_BINARY + " " + args + " 2>&1 >/dev/null; echo $?";
-    }
 
 public:
     // The cases, run one after the other on the same desktop.
@@ -146,7 +127,7 @@ void DesktopActions::minimize_and_restore() {
         expect_refused(w, SWP_MINIMIZE);
         EXPECT_TRUE(normal(w));
         // The command says so in its exit code: a refusal is no success.
-        EXPECT_NE(x.run(tool("/MIN \"minimize me\"")), "0\n");
+        EXPECT_NE(x.run(tool_exit_code("/MIN \"minimize me\"")), "0\n");
         return;
     }
     ASSERT_TRUE(set_pos(w, 0, 0, 0, 0, 0, SWP_MINIMIZE));
@@ -316,7 +297,7 @@ void DesktopActions::activate_on_another_desktop() {
     EXPECT_NE(x.xprop(w, "_NET_WM_DESKTOP").find("= 1"), npos);
     // The whole command; its time is mostly the process table's, so the
     // desktop's part is timed on the call alone below.
-    EXPECT_EQ(x.run(tool("/AC \"far away\"")), "0\n");
+    EXPECT_EQ(x.run(tool_exit_code("/AC \"far away\"")), "0\n");
     EXPECT_NE(root("_NET_CURRENT_DESKTOP").find("= 1"), npos);
     EXPECT_NE(root("_NET_ACTIVE_WINDOW").find("# " + hex(w)), npos) << root("_NET_ACTIVE_WINDOW");
     x.run("wmctrl -s 0");

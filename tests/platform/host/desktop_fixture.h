@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +14,25 @@
 #include "desktop_xserver.h"
 #include "platform/host/host_parts.h"
 #include "switch_list.h"
+
+inline std::string hex(unsigned long w) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lx", w);
+    return buf;
+}
+
+inline long elapsed_ms(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now() - since)
+        .count();
+}
+
+// The shell command that runs the tool with `args` and prints its exit code,
+// after whatever it wrote to stderr, so that a failure shows why.
+inline std::string tool_exit_code(const std::string& args) {
+    return std::string("env -u TASKHERD_SYSTEM LANG=C TASKHERD_LANGUAGE=eng ") +
+           "LIBC_FATAL_STDERR_=1 " + TASKHERD_BINARY + " " + args + " 2>&1 >/dev/null; echo $?";
+}
 
 class DesktopTest : public ::testing::Test {
 protected:

@@ -20,6 +20,9 @@ TEST_F(DesktopList, TitlesInEveryEncodingArrayAsUtf8) {
         {{}, "Plain \xe2\x82\xac title", "Plain \xe2\x82\xac title"},
         {{"-latin1"}, "Latin \xe9t\xe9", "Latin \xc3\xa9t\xc3\xa9"},
         {{"-compound"}, "Compound Gr\xc3\xbc\xc3\x9f" "e", "Compound Gr\xc3\xbc\xc3\x9f" "e"},
+        // Bytes that are no UTF-8 in a UTF8_STRING: a raw 0x9B is an 8-bit
+        // CSI to a terminal, so it never reaches one.
+        {{}, "Raw \x9b" "31m \xe2\x82", "Raw \xef\xbf\xbd" "31m \xef\xbf\xbd"},
     };
     std::vector<unsigned long> windows;
     for (const Case& c : cases) {

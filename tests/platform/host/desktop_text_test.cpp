@@ -43,9 +43,35 @@ TEST(DesktopText, ControlCharactersBecomeSpaces) {
         {"del\x7f", "del "},
         {"c1 \xc2\x80 \xc2\x9f", "c1    "},  // U+0080 and U+009F: one space each
         {"not c1 \xc2\xa0\xc3\x80", "not c1 \xc2\xa0\xc3\x80"},  // U+00A0, U+00C0 stay
-        {"cut \xc2", "cut \xc2"},                     // a lone lead byte is left to the cut
+        // Invalid UTF-8 is replaced before control characters are looked
+        // for: a raw 0x9B (an 8-bit CSI) never reaches the terminal.
+        {"csi \x9b" "31m", "csi \xef\xbf\xbd" "31m"},
+        {"cut \xc2", "cut \xef\xbf\xbd"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(printable_title(c.title), c.printable) << c.title;
+    }
+}
+
+TEST(DesktopText, InvalidUtf8BecomesOneReplacementPerMaximalPart) {
+    const std::string r = "\xef\xbf\xbd";
+    struct Case {
+        std::string text, valid;
+    };
+    const Case cases[] = {
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"a\x80" "b", "a" + r + "b"},                   // stray continuation byte
+        {"a\xe2\x82" "b", "a" + r + "b"},              // truncated: one for the part
+        {"a\xe2\x82", "a" + r},                        // truncated at the end
+        {"\xc0\xaf", r + r},                           // overlong '/'
+        {"\xe0\x80\xaf", r + r + r},                  // overlong, three bytes
+        {"\xed\xa0\x80", r + r + r},                  // a surrogate
+        {"\xf4\x90\x80\x80", r + r + r + r},         // past U+10FFFF
+        {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},      // U+10FFFF itself
+        {"\xff\xfe", r + r},
+        {"\xc3\xc3\xa9", r + "\xc3\xa9"},               // a lead byte cut short by another
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(valid_utf8(c.text), c.valid) << c.text;
     }
 }

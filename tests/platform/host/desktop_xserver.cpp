@@ -134,11 +134,13 @@ bool XDesktop::start_once(const std::string& wm, std::string* error, bool* again
     pid_t wmPid = start_child(argv, env, -1, wmLog);
     children.push_back(wmPid);
     bool ended = false;
+    // xmonad as it comes announces nothing: only its managing the probe shows it.
+    bool ewmh = wm != "xmonad";
     bool managed = eventually(
         [&] {
             // A manager that ended will not announce itself.
             ended = ended || waitpid(wmPid, nullptr, WNOHANG) != 0;
-            if (ended) return true;
+            if (ended || !ewmh) return true;
             std::string root = run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
             std::size_t hash = root.find("# 0x");
             if (hash == std::string::npos) return false;
@@ -160,7 +162,7 @@ bool XDesktop::start_once(const std::string& wm, std::string* error, bool* again
     // unmanaged; the next one is taken.
     for (int tries = 0; tries < 3; ++tries) {
         pid_t pid = spawn({probe, "-title", "probe"});
-        bool taken = wait_window("probe", 5000) != 0;
+        bool taken = ewmh ? wait_window("probe", 5000) != 0 : normal_state("probe", 5000);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         children.pop_back();
@@ -242,6 +244,9 @@ bool XDesktop::start_session_bus(std::map<std::string, std::string>* env) {
 
 std::vector<std::string> XDesktop::window_manager_command(const std::string& wm) const {
     if (wm == "openbox") return {wm, "--sm-disable"};
+    if (wm == "mutter") return {wm, "--x11", "--replace"};
+    if (wm == "marco") return {wm, "--replace"};
+    if (wm == "compiz") return {wm, "--replace", "--sm-disable"};
     if (wm == "i3") {
         // Without a configuration of its own i3 starts its bar and its setup wizard.
         std::string config = home + "/i3.config";
@@ -301,6 +306,19 @@ unsigned long XDesktop::wait_window(const std::string& title, int ms) {
         },
         ms);
     return found;
+}
+
+bool XDesktop::normal_state(const std::string& title, int ms) {
+    return eventually(
+        [&] {
+            std::string info = run("xwininfo -name '" + title + "' 2>/dev/null");
+            std::size_t at = info.find("Window id: ");
+            if (at == std::string::npos) return false;
+            std::string id = info.substr(at + 11, info.find(' ', at + 11) - at - 11);
+            return xprop(std::strtoul(id.c_str(), nullptr, 16), "WM_STATE").find("Normal") !=
+                   std::string::npos;
+        },
+        ms);
 }
 
 unsigned long XDesktop::wait_window_of(pid_t pid, int ms) {

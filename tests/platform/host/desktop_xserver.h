@@ -20,8 +20,9 @@ struct XDesktop {
     std::string wmLog;  // the window manager's output, shown when it fails to start
 
     // Starts Xvfb and `wm` ("" for none) and waits until the window manager
-    // owns _NET_SUPPORTING_WM_CHECK and manages a probe window (it announces
-    // itself before it takes new windows). False with `error` set on failure.
+    // owns _NET_SUPPORTING_WM_CHECK (but xmonad, which announces nothing) and
+    // manages a probe window (it announces itself before it takes new
+    // windows). False with `error` set on failure.
     bool start(const std::string& wm, std::string* error);
     void stop();
     ~XDesktop() { stop(); }
@@ -32,6 +33,9 @@ struct XDesktop {
     // The client window titled `title` (xprop's _NET_WM_NAME or WM_NAME),
     // once it is managed; 0 after the deadline.
     unsigned long wait_window(const std::string& title, int ms = 8000);
+    // True once the window named `title` (xwininfo -name) is in the normal
+    // state: managed, also by a manager without EWMH.
+    bool normal_state(const std::string& title, int ms = 8000);
     // The client window whose wmctrl pid is `pid`; 0 after the deadline.
     unsigned long wait_window_of(pid_t pid, int ms = 8000);
     // What `command` prints, run by sh with DISPLAY set.

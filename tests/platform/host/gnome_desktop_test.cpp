@@ -174,7 +174,17 @@ TEST_F(GnomeTest, TheChosenDesktopIsTheOneUsed) {
     std::string gnome = session->run("TASKHERD_DESKTOP=gnome " + tool);
     EXPECT_NE(gnome.find(" gnome-chosen\n"), std::string::npos) << gnome;
     EXPECT_EQ(session->run("TASKHERD_DESKTOP=kwin " + tool),
+              "error: no desktop found; looked for: kwin.\r\n"
               "error: Presentation Manager  not available\r\nrc=1\n");
+}
+
+// A compositor nested in a GNOME session (here weston, beside it) sees the
+// shell's bus name: the tool acts on neither, and says why in one line.
+TEST_F(GnomeTest, TheShellsBusNameIsNotTheDesktopOfAnotherDisplay) {
+    REQUIRE_PROGRAMS("weston", "wayland-info");
+    zenity("gnome-outer");
+    expect_refused_beside_weston("/MIN /A /X:.");
+    EXPECT_EQ(shown("gnome-outer")["minimized"], false);
 }
 
 TEST_F(GnomeTest, MinimizeTypedInATerminalMinimizesThatTerminal) {

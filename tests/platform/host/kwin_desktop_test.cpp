@@ -206,7 +206,17 @@ TEST_F(KWinTest, TheChosenDesktopIsTheOneUsed) {
     std::string kwin = session->run("TASKHERD_DESKTOP=kwin " + tool);
     EXPECT_NE(kwin.find(" kwin-chosen\n"), std::string::npos) << kwin;
     EXPECT_EQ(session->run("TASKHERD_DESKTOP=gnome " + tool),
+              "error: no desktop found; looked for: gnome.\r\n"
               "error: Presentation Manager  not available\r\nrc=1\n");
+}
+
+// A compositor nested in KWin's session (here weston, beside it) sees KWin's
+// bus name: the tool acts on neither, and says why in one line.
+TEST_F(KWinTest, KWinsBusNameIsNotTheDesktopOfAnotherDisplay) {
+    REQUIRE_PROGRAMS("weston", "wayland-info");
+    zenity("kwin-outer");
+    expect_refused_beside_weston("/C /A /X:.");
+    EXPECT_EQ(check("kwin-outer", "w !== null"), "true");
 }
 
 // Under load KWin has been seen to undo, a moment later, a minimize that a
@@ -264,3 +274,102 @@ TEST(KWinMixedTest, ListsTheXtermByItsXIdBesideAWaylandClient) {
 }
 
 }  // namespace
+
+// KWin with Xwayland and X clients, each result read back through KWin's own
+// script and window information.
+class KWinXwaylandTest : public ShellDesktopTest<KWinXwaylandTest> {
+public:
+    static constexpr const char* compositor = "kwin_wayland";
+    static bool start(ShellSession& s, std::string* error) { return s.start_kwin(true, error); }
+    static const DesktopInterface& desktop() { return kwin_desktop; }
+
+protected:
+    void SetUp() override {
+        REQUIRE_PROGRAMS("busctl", "Xwayland", "xterm");
+        ShellDesktopTest::SetUp();
+    }
+    // An xterm titled `title`, once KWin lists `listed`; its pid.
+    pid_t xterm(const std::string& title, const std::string& listed) {
+        pid_t p = client({"xterm", "-title", title});
+        EXPECT_TRUE(eventually([&] { return eval(listed, "w !== null") == "true"; }, 15000))
+            << listed;
+        return p;
+    }
+    // `expression` about the window `w` whose caption is `caption`.
+    std::string eval(const std::string& caption, const std::string& expression) {
+        return session->kwin_eval(std::string(kFind) + "var w = find(\"" + caption +
+                                  "\"); report(JSON.stringify(" + expression + "));");
+    }
+    // KWin's window information of `caption`: "maximizeHorizontal" and
+    // "maximizeVertical" as busctl prints them.
+    std::string maximize_of(const std::string& caption) {
+        std::string id = eval(caption, "w.internalId.toString()");
+        std::string info = session->run("busctl --user call org.kde.KWin /KWin org.kde.KWin "
+                                        "getWindowInfo s " + id);
+        std::string out;
+        for (const char* key : {"\"maximizeHorizontal\" i ", "\"maximizeVertical\" i "}) {
+            std::size_t at = info.find(key);
+            out += at == std::string::npos ? "?" : info.substr(at + std::strlen(key), 1);
+        }
+        return out;
+    }
+    std::string tool(const std::string& args) {
+        return session->run("LANG=C TASKHERD_LANGUAGE=eng " + std::string(TASKHERD_BINARY) +
+                            " " + args + " 2>&1; echo rc=$?");
+    }
+};
+
+// xterm keeps to its character cells, so a maximized one is a few pixels
+// short of the screen: maximized all the same, as KWin says.
+TEST_F(KWinXwaylandTest, AnXtermIsMaximizedAndRestoredByKWinsOwnState) {
+    xterm("kwin-max", "kwin-max");
+    EXPECT_EQ(tool("/MAX kwin-max"), "rc=0\n");
+    EXPECT_EQ(maximize_of("kwin-max"), "21");
+    EXPECT_EQ(eval("kwin-max", "w.frameGeometry.width < 1280 && w.frameGeometry.width > 1200"),
+              "true");
+    EXPECT_EQ(tool("/R kwin-max"), "rc=0\n");
+    EXPECT_TRUE(eventually([&] { return maximize_of("kwin-max") == "00"; }, 4000))
+        << maximize_of("kwin-max");
+}
+
+// A window sized to the screen is not maximized: restoring and raising it
+// are done at once, not waited for in vain.
+TEST_F(KWinXwaylandTest, AWindowSizedToTheScreenIsNotMaximized) {
+    client({"weston-terminal"});
+    ASSERT_TRUE(eventually([&] { return eval("Wayland Terminal", "w !== null") == "true"; },
+                           10000));
+    EXPECT_EQ(tool("/POs:0,0,1280,800 \"Wayland Terminal\""), "rc=0\n");
+    EXPECT_EQ(eval("Wayland Terminal", "w.frameGeometry.width > 1248"), "true");
+    EXPECT_EQ(maximize_of("Wayland Terminal"), "00");
+    EXPECT_EQ(tool("/R \"Wayland Terminal\""), "rc=0\n");
+    EXPECT_EQ(tool("/F \"Wayland Terminal\""), "rc=0\n");
+    EXPECT_EQ(maximize_of("Wayland Terminal"), "00");
+}
+
+// X windows become active only once their client answers: /F and /B act on
+// the window named, as the stacking order shows.
+TEST_F(KWinXwaylandTest, ForegroundAndBackgroundMoveTheNamedXWindow) {
+    xterm("kwin-first", "kwin-first");
+    xterm("kwin-second", "kwin-second");
+    const std::string above = "w.stackingOrder > find(\"kwin-second\").stackingOrder";
+    ASSERT_EQ(eval("kwin-first", above), "false");
+    EXPECT_EQ(tool("/F kwin-first"), "rc=0\n");
+    EXPECT_EQ(eval("kwin-first", above), "true");
+    EXPECT_EQ(tool("/B kwin-first"), "rc=0\n");
+    EXPECT_EQ(eval("kwin-first", above), "false");
+    EXPECT_EQ(tool("/F kwin-second"), "rc=0\n");
+    EXPECT_EQ(tool("/B kwin-second"), "rc=0\n");
+    EXPECT_EQ(eval("kwin-first", above), "true");
+}
+
+// KWin captions the second of two windows titled alike "title <2>": both are
+// found by their own title.
+TEST_F(KWinXwaylandTest, WindowsOfTheSameTitleAreFoundByIt) {
+    xterm("kwin-twin", "kwin-twin");
+    xterm("kwin-twin", "kwin-twin <2>\u200e");
+    EXPECT_EQ(tool("/MIN /A kwin-twin"), "rc=0\n");
+    EXPECT_EQ(eval("kwin-twin", "w.minimized"), "true");
+    EXPECT_EQ(eval("kwin-twin <2>\u200e", "w.minimized"), "true");
+    std::string listing = tool("/L");
+    EXPECT_EQ(listing.find("<2>"), std::string::npos) << listing;
+}

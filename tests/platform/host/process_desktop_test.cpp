@@ -105,6 +105,70 @@ TEST_F(ProcessDesktop, KillOfAnotherUsersWindowGivesTheRefusal) {
     EXPECT_EQ(kill(pid, 0), 0);
 }
 
+// The verbose listing's pid of the window titled `title` ("0x%04x"), or "".
+std::string listed_pid(const std::string& listing, const std::string& title) {
+    std::size_t at = listing.find(" " + title + "\n");
+    if (at == std::string::npos) return "";
+    std::size_t line = listing.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    return listing.substr(line + 11, listing.find(' ', line + 11) - line - 11);
+}
+
+// Run in a pid namespace of its own, the tool cannot tell the server's pids
+// for its own: every window has pid 0, and a kill by title signals nothing
+// that has that pid number here.
+TEST_F(ProcessDesktop, ToolInAnotherPidNamespaceTakesNoWindowPid) {
+    if (geteuid() != 0) GTEST_SKIP() << "a private pid namespace needs root";
+    REQUIRE_PROGRAMS("unshare");
+    pid_t owner = x.spawn({client, "-title", "ns owner"});
+    ASSERT_NE(x.wait_window("ns owner"), 0u);
+    char own[16];
+    std::snprintf(own, sizeof own, "0x%04x", static_cast<unsigned>(owner));
+    EXPECT_EQ(listed_pid(tool({"/V"}).output, "ns owner"), own);
+    std::string inside = std::string("env -u TASKHERD_SYSTEM TASKHERD_LANGUAGE=eng unshare --pid "
+                                     "--fork --mount-proc --kill-child sh -c '") +
+                         TASKHERD_BINARY + " /V; sleep 30 & " + TASKHERD_BINARY +
+                         " /K \"ns owner\"; echo rc=$?; kill $!'";
+    std::string out = x.run(inside + " 2>&1");
+    EXPECT_EQ(listed_pid(out, "ns owner"), "0x0000") << out;
+    EXPECT_NE(out.find("pid 0000"), std::string::npos) << out;
+    EXPECT_EQ(out.find("rc=0"), std::string::npos) << out;
+    EXPECT_EQ(kill(owner, 0), 0);
+}
+
+// A program started from the shell in a terminal belongs to the terminal's
+// entry, as the shell does: found by its executable and by its pid, and
+// /ACtivate of it activates the terminal; so does one whose parent has gone
+// (started with "&" in a subshell), by the terminal's session.
+TEST_F(ProcessDesktop, ProgramBelowTheShellOfATerminalIsFound) {
+    REQUIRE_PROGRAMS("xterm");
+    std::string job = (dir / ("thjob" + std::to_string(getpid()))).string();
+    fs::copy_file("/usr/bin/sleep", job);
+    std::string orphan = job + "o";
+    fs::copy_file("/usr/bin/sleep", orphan);
+    fs::path pidFile = dir / "job.pid";
+    x.spawn({"xterm", "-T", "thterm", "-e", "sh", "-c",
+             "(" + orphan + " 60 &); " + job + " 60 & echo $! > " + pidFile.string() + "; wait"});
+    unsigned long terminal = x.wait_window("thterm");
+    ASSERT_NE(terminal, 0u);
+    ASSERT_TRUE(eventually([&] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; }));
+    std::string jobPid = output_of("cat " + pidFile.string());
+    jobPid.erase(jobPid.find_last_not_of("\n") + 1);
+    std::string exe = "/E:" + fs::path(job).filename().string();
+    EXPECT_EQ(tool({"/Q", exe}).exitCode, 0);
+    EXPECT_EQ(tool({"/Q", "/Pid:" + jobPid}).exitCode, 0);
+    EXPECT_EQ(tool({"/Q", "/E:" + fs::path(orphan).filename().string()}).exitCode, 0);
+    x.spawn({client, "-title", "in front"});
+    ASSERT_NE(x.wait_window("in front"), 0u);
+    ToolResult activate = tool({"/AC", exe});
+    EXPECT_EQ(activate.exitCode, 0) << activate.output;
+    char active[32];
+    std::snprintf(active, sizeof active, "0x%lx", terminal);
+    EXPECT_TRUE(eventually([&] {
+        return x.run("xprop -root _NET_ACTIVE_WINDOW").find(active) != std::string::npos;
+    })) << x.run("xprop -root _NET_ACTIVE_WINDOW");
+}
+
 // Without a window manager a close request needs the window's own
 // WM_DELETE_WINDOW protocol; a window without it is not closed, and the
 // command says so.
@@ -132,9 +196,20 @@ TEST_F(ProcessDesktopWithoutWm, CloseThatNoWindowTakesFails) {
     x.run("xprop -id " + std::to_string(w) + " -remove WM_PROTOCOLS");
     ASSERT_EQ(x.xprop(w, "WM_PROTOCOLS").find("WM_DELETE_WINDOW"), std::string::npos);
     ToolResult run = tool({"/C", "cannot close"});
-    // PMERR_INVALID_PARAMETER (0x1208): the desktop did not carry the close out.
+    // PMERR_INVALID_PARAMETER (0x1208): the desktop did not carry the close
+    // out, and one line says so.
     EXPECT_EQ(run.exitCode, 0x1208 % 256) << run.output;
+    char line[96];
+    std::snprintf(line, sizeof line, "error: the desktop did not close window 0x%08lx in time.\n",
+                  w);
+    EXPECT_EQ(run.output, line);
     EXPECT_EQ(kill(stays, 0), 0);
+    // Without a window manager nothing minimizes a window either.
+    run = tool({"/MIN", "cannot close"});
+    std::snprintf(line, sizeof line,
+                  "error: the desktop did not minimize window 0x%08lx in time.\n", w);
+    EXPECT_EQ(run.output, line);
+    EXPECT_NE(run.exitCode, 0);
     pid_t closes = x.spawn({client, "-title", "can close", "-latin1"});
     ASSERT_NE(window_named("can close"), 0u);
     EXPECT_EQ(tool({"/C", "can close"}).exitCode, 0);

@@ -214,7 +214,7 @@ TEST_F(ProcessSnapshot, ModuleNameFailsForAProcessThatEndedBeforeTheFirstAsk) {
     kill(other.pid(), SIGKILL);
     ASSERT_EQ(other.wait_for_signal(), SIGKILL);
     char script[260];
-    EXPECT_EQ(DosQueryModuleScript(h, sizeof script, script), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(DosQueryModuleAlias(h, 0, sizeof script, script), ERROR_INVALID_HANDLE);
     std::string module;
     EXPECT_EQ(module_name(h, &module), ERROR_INVALID_HANDLE);
 }

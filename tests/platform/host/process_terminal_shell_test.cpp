@@ -20,7 +20,7 @@ PID shell_of_window(unsigned long window) {
 }
 
 std::vector<std::string> with_window(unsigned long window) {
-    return {"env", "WINDOWID=" + std::to_string(window), "sleep", "30"};
+    return {"env", "WINDOWID=" + std::to_string(window), "sleep", "3600"};
 }
 
 TEST_F(TerminalShell, FindsChildrenStartedBeforeAndAfterTheReading) {

@@ -4,6 +4,7 @@
 add_executable(taskherd_shell_desktop_tests
   ${CMAKE_CURRENT_LIST_DIR}/desktop_xserver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wayland_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kwin_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gnome_desktop_test.cpp
 )

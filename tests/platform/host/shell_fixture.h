@@ -12,6 +12,7 @@
 #include "desktop_xserver.h"
 #include "platform/host/desktop_interface.h"
 #include "shell_session.h"
+#include "wayland_desktop.h"
 
 template <typename Desktop>
 class ShellDesktopTest : public ::testing::Test {
@@ -47,6 +48,25 @@ protected:
         pid_t p = session->spawn(argv, extra);
         clients.push_back(p);
         return p;
+    }
+    // Runs the tool with `args` in the session, but with WAYLAND_DISPLAY of
+    // a weston beside it, and checks that it refuses in one line to act
+    // through this session's desktop.
+    void expect_refused_beside_weston(const std::string& args) {
+        WaylandDesktop nested;
+        std::string error;
+        ASSERT_TRUE(nested.start_weston(&error)) << error;
+        std::string display = nested.runtimeDir + "/" + nested.socket;
+        std::string out = session->run("WAYLAND_DISPLAY=" + display +
+                                       " LANG=C TASKHERD_LANGUAGE=eng " + TASKHERD_BINARY + " " +
+                                       args + " 2>&1; echo rc=$?");
+        EXPECT_TRUE(out.starts_with(std::string("error: the desktop ") + Desktop::desktop().name +
+                                    " (pid "))
+            << out;
+        EXPECT_TRUE(out.ends_with(" is not the compositor of the Wayland display " + display +
+                                  " (pid " + std::to_string(nested.children.front()) +
+                                  ").\r\nrc=1\n"))
+            << out;
     }
     // The handle the interface lists for the window `title`; 0 when none.
     ULONG handle_of(const std::string& title) {

@@ -185,8 +185,10 @@ bool ShellSession::start_kwin(bool xwayland, std::string* error) {
     std::string socket = dir + "/run/" + waylandDisplay;
     bool up = eventually(
         [&] {
+            // KWin takes its bus name before its scripting interface is there.
             return access(socket.c_str(), F_OK) == 0 &&
-                   run("busctl --user status org.kde.KWin >/dev/null 2>&1 && echo up") == "up\n";
+                   run("busctl --user introspect org.kde.KWin /Scripting "
+                       "org.kde.kwin.Scripting >/dev/null 2>&1 && echo up") == "up\n";
         },
         15000);
     if (!up) *error = "kwin_wayland did not start:\n" + read_text(log);

@@ -16,6 +16,8 @@
 //                     and no frame from the window manager
 //   -above            starts with _NET_WM_STATE_ABOVE
 //   -dialog           a second window "T dialog", transient for the first
+//   -no-delete        no WM_DELETE_WINDOW in WM_PROTOCOLS: only a manager closes it
+//   -sticky           starts on every desktop (_NET_WM_DESKTOP 0xFFFFFFFF)
 // It prints "ready" on stdout once every window is asked to map.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -37,7 +39,7 @@ struct Options {
     bool noPid = false, ignoreClose = false, staticGravity = false;
     bool compound = false, latin1 = false, skipTaskbar = false;
     int width = 200, height = 150;
-    bool fixed = false, above = false, dialog = false;
+    bool fixed = false, above = false, dialog = false, noDelete = false, sticky = false;
     std::string machine;
     long pid = 0;
     long gtkFrame[4] = {0, 0, 0, 0};
@@ -61,6 +63,8 @@ Options parse(int argc, char** argv) {
         else if (a == "-fixed") o.fixed = true;
         else if (a == "-above") o.above = true;
         else if (a == "-dialog") o.dialog = true;
+        else if (a == "-no-delete") o.noDelete = true;
+        else if (a == "-sticky") o.sticky = true;
         else if (a == "-machine" && more) o.machine = argv[++i];
         else if (a == "-pid" && more) o.pid = std::atol(argv[++i]);
         else if (a == "-gtk-frame" && more) {
@@ -140,8 +144,13 @@ Window open_window(Display* d, const Options& o, const std::string& title, Windo
     }
     if (o.skipTaskbar) set_atoms(d, w, "_NET_WM_STATE", {"_NET_WM_STATE_SKIP_TASKBAR"});
     if (o.above) set_atoms(d, w, "_NET_WM_STATE", {"_NET_WM_STATE_ABOVE"});
+    if (o.sticky) {
+        long all = 0xFFFFFFFF;
+        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&all), 1);
+    }
     Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(d, w, &del, 1);
+    if (!o.noDelete) XSetWMProtocols(d, w, &del, 1);
     XSelectInput(d, w, StructureNotifyMask);
     XMapWindow(d, w);
     return w;

@@ -14,6 +14,12 @@ add_executable(taskherd_wayland_tests
 target_include_directories(taskherd_wayland_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(taskherd_wayland_tests PRIVATE taskherd_platform
                       nlohmann_json::nlohmann_json GTest::gtest_main)
-target_compile_definitions(taskherd_wayland_tests PRIVATE TASKHERD_BINARY="$<TARGET_FILE:taskherd>")
-add_dependencies(taskherd_wayland_tests taskherd)
+target_compile_definitions(taskherd_wayland_tests PRIVATE TASKHERD_BINARY="$<TARGET_FILE:taskherd>"
+                           BUS_NAME_HOLDER="$<TARGET_FILE:bus_name_holder>")
+add_dependencies(taskherd_wayland_tests taskherd bus_name_holder)
+
+# A stand-in for a desktop that owns its bus name and serves nothing.
+add_executable(bus_name_holder ${CMAKE_CURRENT_LIST_DIR}/bus_name_holder.cpp)
+pkg_check_modules(HOLDER_SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+target_link_libraries(bus_name_holder PRIVATE PkgConfig::HOLDER_SYSTEMD)
 gtest_discover_tests(taskherd_wayland_tests PROPERTIES TIMEOUT 90)

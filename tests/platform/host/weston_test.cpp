@@ -1,5 +1,7 @@
-// weston offers other programs no window list: the tool says that PM is not
-// there, and falls back to the X programs (with one warning) where it can.
+// weston offers other programs no window list: the tool says so, and falls
+// back to the X programs (with one warning) where it can.
+#include <unistd.h>
+
 #include "wayland_fixture.h"
 
 namespace {
@@ -13,10 +15,14 @@ protected:
     }
 };
 
-TEST_F(Weston, WithoutAnyWindowListThePmIsNotAvailable) {
+TEST_F(Weston, WithoutAnyWindowListTheToolSaysSo) {
     // Independently: weston announces no foreign-toplevel manager.
     EXPECT_EQ(w.run("wayland-info").find("zwlr_foreign_toplevel_manager_v1"), std::string::npos);
-    EXPECT_EQ(tool("/V"), "error: Presentation Manager  not available\r\nrc=1\n");
+    EXPECT_EQ(tool("/V"), "error: the Wayland compositor of " + w.socket +
+                              " offers other programs no window list; looked for: sway, kwin, "
+                              "gnome, wlroots (WAYLAND_DISPLAY=" + w.socket +
+                              "), x11 (DISPLAY=).\r\n"
+                              "error: Presentation Manager  not available\r\nrc=1\n");
 }
 
 TEST_F(Weston, XProgramsBesideItAreListedWithAWarning) {
@@ -42,6 +48,37 @@ TEST_F(Weston, XProgramsBesideItAreListedWithAWarning) {
     EXPECT_EQ(listing.find(warning, at + 1), std::string::npos) << listing;
     EXPECT_TRUE(listing.ends_with("rc=0\n")) << listing;
     EXPECT_EQ(lookup.find("warning"), std::string::npos) << lookup;
+}
+
+// A KWin without its scripting interface (here a stand-in that owns KWin's
+// bus name and serves nothing) is passed over: the X programs are listed,
+// with the warning, rather than no list at all.
+TEST_F(Weston, ABusNameWithoutScriptingFallsBackToXWithTheWarning) {
+    REQUIRE_PROGRAMS("Xvfb", "xlogo", "dbus-daemon");
+    std::string bus = "unix:path=" + w.root + "/bus";
+    w.spawn({"dbus-daemon", "--session", "--nofork", "--address=" + bus});
+    ASSERT_TRUE(eventually([&] { return access((w.root + "/bus").c_str(), F_OK) == 0; }));
+    std::string ready = w.root + "/ready";
+    w.spawn({"sh", "-c", std::string(BUS_NAME_HOLDER) + " org.kde.KWin > " + ready},
+            {{"DBUS_SESSION_BUS_ADDRESS", bus}});
+    ASSERT_TRUE(eventually([&] { return w.run("cat " + ready) == "ready\n"; }));
+    XDesktop x;
+    std::string error;
+    ASSERT_TRUE(x.start("", &error)) << error;
+    x.spawn({"xlogo"});
+    std::string vars = "DISPLAY=" + x.display + " DBUS_SESSION_BUS_ADDRESS=" + bus;
+    std::string listing;
+    bool listed = eventually([&] {
+        listing = tool("/L", true, vars);
+        return listing.find("xlogo") != std::string::npos;
+    }, 8000);
+    x.stop();
+    EXPECT_TRUE(listed) << listing;
+    EXPECT_NE(listing.find("warning: no Wayland window list found; only X programs are "
+                           "visible.\r\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_TRUE(listing.ends_with("rc=0\n")) << listing;
 }
 
 }  // namespace

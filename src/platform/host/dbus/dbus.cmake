@@ -1,10 +1,13 @@
 # What the D-Bus desktops (KWin, GNOME Shell) share: the session bus through
-# sd-bus and their common JSON window list.
+# sd-bus and their common JSON window list. libsystemd is opened when one of
+# them is tried, so only its headers are used here.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 target_sources(taskherd_platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/sd_bus_library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_bus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_windows.cpp
 )
-target_link_libraries(taskherd_platform PRIVATE PkgConfig::SYSTEMD nlohmann_json::nlohmann_json)
+target_include_directories(taskherd_platform PRIVATE ${SYSTEMD_INCLUDE_DIRS})
+target_link_libraries(taskherd_platform PRIVATE nlohmann_json::nlohmann_json)

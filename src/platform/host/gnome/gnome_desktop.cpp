@@ -6,6 +6,7 @@
 #include "platform/host/dbus/session_bus.h"
 #include "platform/host/dbus/shell_desktop.h"
 #include "platform/host/host_desktop_notice.h"
+#include "platform/host/host_desktop_owner.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool gnome_list_json(std::string* json) {
     BusMessage reply;
     const char* text = nullptr;
     if (call("List", &reply.m, nullptr, nullptr) < 0 ||
-        sd_bus_message_read(reply.m, "s", &text) < 0) {
+        libsystemd().sd_bus_message_read(reply.m, "s", &text) < 0) {
         return false;
     }
     *json = text;
@@ -44,7 +45,7 @@ int act(const char* method, const std::string& id, const char* types, Args... ar
     BusMessage reply;
     int found = 0;
     if (call(method, &reply.m, nullptr, types, id.c_str(), args...) < 0 ||
-        sd_bus_message_read(reply.m, "b", &found) < 0) {
+        libsystemd().sd_bus_message_read(reply.m, "b", &found) < 0) {
         return DESKTOP_NOT_TAKEN;
     }
     return found ? DESKTOP_DONE : DESKTOP_NO_WINDOW;
@@ -103,6 +104,8 @@ bool gnome_connect() {
 }
 
 }  // namespace
+
+pid_t gnome_compositor_pid() { return bus != nullptr ? session_bus_owner_pid(bus->bus, kShell) : 0; }
 
 const DesktopInterface gnome_desktop =
     shell_desktop_interface<kTransport>("gnome", gnome_connect, gnome_disconnect);

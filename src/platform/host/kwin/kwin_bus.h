@@ -14,3 +14,7 @@ void kwin_bus_close();
 // Runs the script for `request` (see kwin_script.h; the answer's address is
 // added here) and gives its answer; false when KWin did not answer in time.
 bool kwin_bus_request(nlohmann::json request, std::string* answer);
+
+// KWin's own maximize state of the window `uuid` (its internalId), from its
+// window information: 1 maximized in both directions, 0 not, -1 unknown.
+int kwin_bus_maximized(const std::string& uuid);

@@ -7,7 +7,19 @@
 
 namespace {
 
-bool kwin_list_json(std::string* json) { return kwin_bus_request({{"action", "list"}}, json); }
+// The script's list, with KWin's own maximize state where the script could
+// not see it (KWin 5).
+bool kwin_list_json(std::string* json) {
+    if (!kwin_bus_request({{"action", "list"}}, json)) return false;
+    nlohmann::json list = nlohmann::json::parse(*json, nullptr, false);
+    if (!list.is_object() || !list.contains("windows") || !list["windows"].is_array()) return true;
+    for (nlohmann::json& w : list["windows"]) {
+        if (!w.is_object() || !w.contains("maximized") || !w["maximized"].is_null()) continue;
+        w["maximized"] = kwin_bus_maximized(w.value("id", "")) == 1;
+    }
+    *json = list.dump();
+    return true;
+}
 
 // Sends a request about the window `id`; what the script found.
 int kwin_act(nlohmann::json request, const std::string& id) {

@@ -38,18 +38,23 @@ function activate(w) {
     else ws.activeClient = w;
 }
 
-// KWin tells no script whether a window is maximized; a window that fills
-// the area a maximized window gets is.
+// KWin's own maximize state where its scripts see it (KWin 6: 3 is both
+// directions); else null, and the caller asks KWin's window information.
 function maximized(w) {
-    var a = ws.clientArea(KWin.MaximizeArea !== undefined ? KWin.MaximizeArea : 2, w);
-    var g = w.frameGeometry;
-    return g.x === a.x && g.y === a.y && g.width === a.width && g.height === a.height;
+    return w.maximizeMode !== undefined ? w.maximizeMode === 3 : null;
+}
+
+// KWin marks windows of the same title with " <2>", " <3>" and a
+// left-to-right mark; the title is the window's own.
+function title(w) {
+    if (w.captionNormal !== undefined) return w.captionNormal;
+    return w.caption.replace(/ <[0-9]+>\u200e$/, "");
 }
 
 function describe(w, active) {
     var g = w.frameGeometry;
     return {
-        id: idOf(w), xid: w.windowId ? w.windowId : 0, title: w.caption, pid: w.pid,
+        id: idOf(w), xid: w.windowId ? w.windowId : 0, title: title(w), pid: w.pid,
         x: Math.round(g.x), y: Math.round(g.y),
         width: Math.round(g.width), height: Math.round(g.height),
         minimized: w.minimized, maximized: maximized(w), skipTaskbar: w.skipTaskbar,
@@ -66,21 +71,42 @@ function list() {
     return {screen: {width: size.width, height: size.height}, windows: out};
 }
 
+// Steps that wait until KWin has made their window active: X windows
+// become active only once their client answers.
+var pending = 0;
+
+function whenActive(w, step) {
+    activate(w);
+    if (activeWindow() === w) {
+        step();
+        return;
+    }
+    ++pending;
+    var done = false;
+    var activated = ws.windowActivated !== undefined ? ws.windowActivated : ws.clientActivated;
+    activated.connect(function (c) {
+        if (done || c !== w) return;
+        done = true;
+        step();
+        if (--pending === 0) send();
+    });
+}
+
 function raise(w) {
     if (ws.raiseWindow) {
         ws.raiseWindow(w);
     } else {
         // KWin 5 raises only the active window.
-        activate(w);
-        ws.slotWindowRaise();
+        whenActive(w, function () { ws.slotWindowRaise(); });
     }
 }
 
 function lower(w) {
     var before = activeWindow();
-    activate(w);
-    ws.slotWindowLower();
-    if (before && before !== w) activate(before);
+    whenActive(w, function () {
+        ws.slotWindowLower();
+        if (before && before !== w) activate(before);
+    });
 }
 
 function change(w, r) {
@@ -108,7 +134,12 @@ function answerFor(r) {
 
 var answer = answerFor(request);
 answer.serial = request.serial;
-callDBus(request.bus, request.path, request.iface, "Answer", JSON.stringify(answer));
+
+function send() {
+    callDBus(request.bus, request.path, request.iface, "Answer", JSON.stringify(answer));
+}
+
+if (pending === 0) send();
 )js";
 
 }  // namespace

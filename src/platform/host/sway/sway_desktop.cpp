@@ -2,10 +2,15 @@
 // [con_id=...] criteria, each read back from the tree until it shows.
 // sway has no minimized state (its scratchpad hides a window, which is our
 // Hide), no stacking order to raise or lower in, and no task bar of its own.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/host/host_desktop_notice.h"
 #include "platform/host/host_desktop_wait.h"
 #include "platform/host/sway/sway_ipc.h"
 #include "platform/host/sway/sway_tree.h"
@@ -13,6 +18,22 @@
 namespace {
 
 constexpr unsigned kUnsupported = DESKTOP_MINIMIZE | DESKTOP_RAISE | DESKTOP_LOWER;
+
+// Clients round a size to their own steps (a terminal to its character
+// cells); a frame within this many pixels of the one asked for holds.
+constexpr LONG kSizeSlack = 32;
+// A client answers a new size with a size of its own: sway's container shows
+// the asked size at once and the client's once it has drawn it, so a size
+// holds only when it has stood this long.
+constexpr auto kSizeSettle = std::chrono::milliseconds(150);
+
+// The mark a floating window carries while hidden: its place to come back to.
+// Marks that start with "_" are not shown in the title bar.
+constexpr std::string_view kPlaceMark = "_taskherd_place_";
+
+// The windows this command made full screen: sway keeps one per workspace,
+// so a second there would silently undo the first.
+std::vector<ULONG> madeFullscreen;
 
 // Connected once sway answers on the socket, not merely once it accepts.
 bool connect_sway() {
@@ -44,10 +65,44 @@ bool current_view(ULONG handle, SwayView* out) {
     return true;
 }
 
+std::string place_prefix(const SwayView& v) {
+    return std::string(kPlaceMark) + std::to_string(v.conId) + "_";
+}
+
+// Hides the window; a floating one keeps its place in a mark, in place of
+// one left from before (the user may have shown it by sway's own means).
+std::string hide_commands(const SwayView& v) {
+    std::string c;
+    for (const std::string& mark : v.marks) {
+        if (mark.starts_with(place_prefix(v))) c += "unmark " + mark + ", ";
+    }
+    if (v.floating) {
+        c += "mark --add " + place_prefix(v) + std::to_string(v.window.left) + "_" +
+             std::to_string(v.window.top) + ", ";
+    }
+    return c + "move scratchpad";
+}
+
+// Brings a hidden window back as it was: a floating one to its place, a
+// tiled one into the tiling.
+std::string show_commands(const SwayView& v) {
+    std::string prefix = place_prefix(v);
+    for (const std::string& mark : v.marks) {
+        long left = 0, top = 0;
+        if (!mark.starts_with(prefix) ||
+            std::sscanf(mark.c_str() + prefix.size(), "%ld_%ld", &left, &top) != 2) {
+            continue;
+        }
+        return "scratchpad show, move position " + std::to_string(left) + " px " +
+               std::to_string(top) + " px, unmark " + mark;
+    }
+    return "scratchpad show, floating disable";
+}
+
 std::string commands_for(const DesktopRequest& r, const SwayView& v) {
     std::string c;
     auto add = [&c](const std::string& command) { c += (c.empty() ? "" : ", ") + command; };
-    if ((r.changes & DESKTOP_SHOW) && v.window.hidden) add("scratchpad show, floating disable");
+    if ((r.changes & DESKTOP_SHOW) && v.window.hidden) add(show_commands(v));
     if (r.changes & DESKTOP_RESTORE) add("fullscreen disable");
     if (r.changes & DESKTOP_MAXIMIZE) add("fullscreen enable");
     // Only a floating window has a place and size of its own.
@@ -58,7 +113,7 @@ std::string commands_for(const DesktopRequest& r, const SwayView& v) {
     if (r.changes & DESKTOP_MOVE) {
         add("move position " + std::to_string(r.left) + " px " + std::to_string(r.top) + " px");
     }
-    if (r.changes & DESKTOP_HIDE) add("move scratchpad");
+    if ((r.changes & DESKTOP_HIDE) && !v.window.hidden) add(hide_commands(v));
     return c;
 }
 
@@ -72,7 +127,10 @@ bool applied(const DesktopRequest& r) {
     if ((r.changes & DESKTOP_RESTORE) && !(r.changes & DESKTOP_MAXIMIZE) && w.maximized) {
         return false;
     }
-    if ((r.changes & DESKTOP_SIZE) && (w.width != r.width || w.height != r.height)) return false;
+    if ((r.changes & DESKTOP_SIZE) &&
+        (std::labs(w.width - r.width) > kSizeSlack || std::labs(w.height - r.height) > kSizeSlack)) {
+        return false;
+    }
     if ((r.changes & DESKTOP_MOVE) && (w.left != r.left || w.top != r.top)) return false;
     return true;
 }
@@ -92,13 +150,50 @@ int sway_query(ULONG handle, DesktopWindow* out) {
     return DESKTOP_DONE;
 }
 
+// Whether `r` holds and, for a size, has stood long enough for the client
+// to have answered it.
+bool applied_and_settled(const DesktopRequest& r) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point since{};
+    return wait_for([&] {
+        if (!applied(r)) {
+            since = {};
+            return false;
+        }
+        if (!(r.changes & DESKTOP_SIZE)) return true;
+        if (since == Clock::time_point{}) since = Clock::now();
+        return Clock::now() - since >= kSizeSettle;
+    });
+}
+
+// A window this command made full screen on the workspace of `v`, other
+// than `v` itself and still full screen; null when there is none.
+const SwayView* fullscreen_made_beside(const SwayTree& tree, const SwayView& v) {
+    for (const SwayView& other : tree.views) {
+        if (other.window.handle == v.window.handle || other.workspace != v.workspace) continue;
+        bool ours = std::find(madeFullscreen.begin(), madeFullscreen.end(),
+                              other.window.handle) != madeFullscreen.end();
+        if (ours && other.window.maximized) return &other;
+    }
+    return nullptr;
+}
+
 int sway_change(const DesktopRequest& r) {
     if (r.changes & kUnsupported) return DESKTOP_UNSUPPORTED;
-    SwayView v;
-    if (!current_view(r.handle, &v)) return DESKTOP_NO_WINDOW;
+    SwayTree tree;
+    const SwayView* found = sway_read_tree(&tree) ? sway_find(tree, r.handle) : nullptr;
+    if (found == nullptr) return DESKTOP_NO_WINDOW;
+    SwayView v = *found;
+    if ((r.changes & DESKTOP_MAXIMIZE) && !v.window.maximized &&
+        fullscreen_made_beside(tree, v) != nullptr) {
+        desktop_notice(31, v.workspace.c_str());
+        return DESKTOP_NOT_TAKEN;
+    }
     std::string commands = commands_for(r, v);
     if (!commands.empty() && !run(v.conId, commands)) return DESKTOP_NOT_TAKEN;
-    return wait_for([&r] { return applied(r); }) ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
+    if (!applied_and_settled(r)) return DESKTOP_NOT_TAKEN;
+    if (r.changes & DESKTOP_MAXIMIZE) madeFullscreen.push_back(r.handle);
+    return DESKTOP_DONE;
 }
 
 int sway_activate(ULONG handle) {
@@ -119,6 +214,11 @@ int sway_close(ULONG handle) {
     return run(v.conId, "kill") ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }
 
+void sway_disconnect() {
+    sway_ipc_close();
+    madeFullscreen.clear();
+}
+
 bool sway_screen_size(LONG* width, LONG* height) {
     SwayTree tree;
     if (!sway_read_tree(&tree)) return false;
@@ -132,7 +232,7 @@ bool sway_screen_size(LONG* width, LONG* height) {
 const DesktopInterface sway_desktop = {
     .name = "sway",
     .connect = connect_sway,
-    .disconnect = sway_ipc_close,
+    .disconnect = sway_disconnect,
     .list = sway_list,
     .query = sway_query,
     .change = sway_change,

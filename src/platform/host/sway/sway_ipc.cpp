@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/host_desktop_owner.h"
+
 namespace {
 
 constexpr std::string_view kMagic = "i3-ipc";
@@ -62,6 +64,8 @@ bool sway_ipc_open() {
     }
     return true;
 }
+
+pid_t sway_compositor_pid() { return socket_peer_pid(sock); }
 
 void sway_ipc_close() {
     if (sock >= 0) close(sock);

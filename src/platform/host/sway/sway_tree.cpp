@@ -31,11 +31,30 @@ ULONG handle_of(const json& node) {
     return DESKTOP_WAYLAND_HANDLE | (static_cast<ULONG>(number(node, "id")) & 0x7FFFFFFF);
 }
 
-SwayView make_view(const json& node, bool floating, bool hidden) {
+std::vector<std::string> marks_of(const json& node) {
+    std::vector<std::string> out;
+    auto it = node.find("marks");
+    if (it == node.end() || !it->is_array()) return out;
+    for (const json& m : *it) {
+        if (m.is_string()) out.push_back(m.get<std::string>());
+    }
+    return out;
+}
+
+// Where the walk is: inside a floating container, on which workspace.
+struct Place {
+    bool floating = false;
+    bool hidden = false;
+    std::string workspace;
+};
+
+SwayView make_view(const json& node, const Place& at) {
     SwayView v;
     v.conId = number(node, "id");
-    v.floating = floating;
+    v.floating = at.floating;
     v.focused = node.value("focused", false);
+    v.workspace = at.workspace;
+    v.marks = marks_of(node);
     DesktopWindow& w = v.window;
     w.handle = handle_of(node);
     w.title = text(node, "name");
@@ -48,7 +67,7 @@ SwayView make_view(const json& node, bool floating, bool hidden) {
     w.width = number(rect, "width");
     w.height = number(rect, "height") + title;
     w.maximized = number(node, "fullscreen_mode") != 0;
-    w.hidden = hidden;
+    w.hidden = at.hidden;
     return v;
 }
 
@@ -58,15 +77,17 @@ bool has_children(const json& node, const char* key) {
 }
 
 // A view is a leaf that belongs to a client; split containers have no pid.
-void walk(const json& node, bool floating, bool hidden, std::vector<SwayView>* out) {
-    if (text(node, "type") == "workspace" && text(node, "name") == kScratchpad) hidden = true;
-    if (node.contains("pid") && !has_children(node, "nodes")) {
-        out->push_back(make_view(node, floating, hidden));
+void walk(const json& node, Place at, std::vector<SwayView>* out) {
+    if (text(node, "type") == "workspace") {
+        at.workspace = text(node, "name");
+        at.hidden = at.hidden || at.workspace == kScratchpad;
     }
+    if (node.contains("pid") && !has_children(node, "nodes")) out->push_back(make_view(node, at));
     for (const char* key : {"nodes", "floating_nodes"}) {
         if (!has_children(node, key)) continue;
-        bool floats = floating || std::string_view(key) == "floating_nodes";
-        for (const json& child : node[key]) walk(child, floats, hidden, out);
+        Place inner = at;
+        inner.floating = at.floating || std::string_view(key) == "floating_nodes";
+        for (const json& child : node[key]) walk(child, inner, out);
     }
 }
 
@@ -79,7 +100,7 @@ bool sway_parse_tree(std::string_view reply, SwayTree* out) {
     const json& rect = root.value("rect", json::object());
     out->width = number(rect, "width");
     out->height = number(rect, "height");
-    walk(root, false, false, &out->views);
+    walk(root, Place{}, &out->views);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The windows of sway's tree (get_tree) as the desktop interface shows them.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,8 @@ struct SwayView {
     long conId = 0;         // what [con_id=...] criteria name
     bool floating = false;
     bool focused = false;
+    std::string workspace;           // its name; "__i3_scratch" while hidden
+    std::vector<std::string> marks;  // sway's marks on the container
 };
 
 struct SwayTree {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host/wlroots/wayland_library.h"
 #include "wlr-foreign-toplevel-client.h"
 
 namespace {
@@ -74,7 +75,7 @@ const zwlr_foreign_toplevel_handle_v1_listener kToplevelListener = {
 void on_toplevel(void*, zwlr_foreign_toplevel_manager_v1*, zwlr_foreign_toplevel_handle_v1* h) {
     auto t = std::make_unique<Toplevel>();
     t->handle = h;
-    zwlr_foreign_toplevel_handle_v1_add_listener(h, &kToplevelListener, t.get());
+    wayland_add_listener(h, &kToplevelListener, t.get());
     state.toplevels.push_back(std::move(t));
 }
 
@@ -106,16 +107,16 @@ void on_global(void*, wl_registry* registry, uint32_t name, const char* interfac
                uint32_t version) {
     std::string_view i(interface);
     if (i == zwlr_foreign_toplevel_manager_v1_interface.name && state.manager == nullptr) {
-        auto* m = wl_registry_bind(registry, name, &zwlr_foreign_toplevel_manager_v1_interface,
-                                   std::min<uint32_t>(version, 3));
+        auto* m = wayland_bind(registry, name, &zwlr_foreign_toplevel_manager_v1_interface,
+                               std::min<uint32_t>(version, 3));
         state.manager = static_cast<zwlr_foreign_toplevel_manager_v1*>(m);
-        zwlr_foreign_toplevel_manager_v1_add_listener(state.manager, &kManagerListener, nullptr);
+        wayland_add_listener(state.manager, &kManagerListener, nullptr);
     } else if (i == wl_seat_interface.name && state.seat == nullptr) {
-        state.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        state.seat = static_cast<wl_seat*>(wayland_bind(registry, name, &wl_seat_interface, 1));
     } else if (i == wl_output_interface.name && state.output == nullptr) {
-        auto* o = wl_registry_bind(registry, name, &wl_output_interface, std::min<uint32_t>(version, 2));
+        auto* o = wayland_bind(registry, name, &wl_output_interface, std::min<uint32_t>(version, 2));
         state.output = static_cast<wl_output*>(o);
-        wl_output_add_listener(state.output, &kOutputListener, nullptr);
+        wayland_add_listener(state.output, &kOutputListener, nullptr);
     }
 }
 
@@ -127,29 +128,36 @@ const wl_registry_listener kRegistryListener = {on_global, on_global_remove};
 
 bool wlroots_open() {
     if (state.display != nullptr) return true;
-    state.display = wl_display_connect(nullptr);
+    if (!wayland_library_open()) return false;
+    const WaylandLibrary& wl = libwayland();
+    state.display = wl.wl_display_connect(nullptr);
     if (state.display == nullptr) return false;
-    state.registry = wl_display_get_registry(state.display);
-    wl_registry_add_listener(state.registry, &kRegistryListener, nullptr);
+    state.registry = wayland_get_registry(state.display);
+    wayland_add_listener(state.registry, &kRegistryListener, nullptr);
     // The globals, then the toplevels the manager announces, then their state.
-    bool ok = wl_display_roundtrip(state.display) >= 0 && state.manager != nullptr &&
-              wl_display_roundtrip(state.display) >= 0 && wl_display_roundtrip(state.display) >= 0;
+    bool ok = wl.wl_display_roundtrip(state.display) >= 0 && state.manager != nullptr &&
+              wl.wl_display_roundtrip(state.display) >= 0 &&
+              wl.wl_display_roundtrip(state.display) >= 0;
     if (!ok) wlroots_close();
     return ok;
 }
 
 void wlroots_close() {
     if (state.display == nullptr) return;
-    for (auto& t : state.toplevels) zwlr_foreign_toplevel_handle_v1_destroy(t->handle);
-    if (state.manager != nullptr) zwlr_foreign_toplevel_manager_v1_destroy(state.manager);
-    if (state.seat != nullptr) wl_seat_destroy(state.seat);
-    if (state.output != nullptr) wl_output_destroy(state.output);
-    wl_registry_destroy(state.registry);
-    wl_display_disconnect(state.display);
+    for (auto& t : state.toplevels) {
+        wayland_destroy_request(t->handle, ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_DESTROY);
+    }
+    if (state.manager != nullptr) wayland_destroy(state.manager);
+    if (state.seat != nullptr) wayland_destroy(state.seat);
+    if (state.output != nullptr) wayland_destroy(state.output);
+    wayland_destroy(state.registry);
+    libwayland().wl_display_disconnect(state.display);
     state = State{};
 }
 
-bool wlroots_sync() { return state.display != nullptr && wl_display_roundtrip(state.display) >= 0; }
+bool wlroots_sync() {
+    return state.display != nullptr && libwayland().wl_display_roundtrip(state.display) >= 0;
+}
 
 std::vector<Toplevel*> wlroots_toplevels() {
     std::vector<Toplevel*> out;
@@ -169,5 +177,5 @@ bool wlroots_output_size(int* width, int* height) {
 }
 
 void wlroots_flush() {
-    if (state.display != nullptr) wl_display_flush(state.display);
+    if (state.display != nullptr) libwayland().wl_display_flush(state.display);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/host/desktop_interface.h"
 #include "platform/host/host_desktop_wait.h"
+#include "platform/host/wlroots/wayland_library.h"
 #include "platform/host/wlroots/wlroots_connection.h"
 #include "platform/host/wlroots/wlroots_handles.h"
 #include "wlr-foreign-toplevel-client.h"
@@ -87,12 +88,16 @@ int wlroots_change(const DesktopRequest& r) {
     unsigned c = r.changes;
     bool restores = (c & DESKTOP_RESTORE) && !(c & (DESKTOP_MINIMIZE | DESKTOP_MAXIMIZE));
     if (c & DESKTOP_RESTORE) {
-        zwlr_foreign_toplevel_handle_v1_unset_maximized(h);
-        if (f.toplevel->fullscreen) zwlr_foreign_toplevel_handle_v1_unset_fullscreen(h);
+        wayland_request(h, ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_UNSET_MAXIMIZED);
+        if (f.toplevel->fullscreen) {
+            wayland_request(h, ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_UNSET_FULLSCREEN);
+        }
     }
-    if (c & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE)) zwlr_foreign_toplevel_handle_v1_unset_minimized(h);
-    if (c & DESKTOP_MAXIMIZE) zwlr_foreign_toplevel_handle_v1_set_maximized(h);
-    if (c & DESKTOP_MINIMIZE) zwlr_foreign_toplevel_handle_v1_set_minimized(h);
+    if (c & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE)) {
+        wayland_request(h, ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_UNSET_MINIMIZED);
+    }
+    if (c & DESKTOP_MAXIMIZE) wayland_request(h, ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_SET_MAXIMIZED);
+    if (c & DESKTOP_MINIMIZE) wayland_request(h, ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_SET_MINIMIZED);
     return wait_until(f.toplevel, [c, restores](const Toplevel& t) {
         if ((c & DESKTOP_MINIMIZE) && !t.minimized) return false;
         if ((c & DESKTOP_MAXIMIZE) && !t.maximized) return false;
@@ -105,14 +110,15 @@ int wlroots_activate(ULONG handle) {
     Found f;
     if (!find(handle, &f)) return DESKTOP_NO_WINDOW;
     if (wlroots_seat() == nullptr) return DESKTOP_UNSUPPORTED;
-    zwlr_foreign_toplevel_handle_v1_activate(f.toplevel->handle, wlroots_seat());
+    wayland_request(f.toplevel->handle, ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_ACTIVATE,
+                    wlroots_seat());
     return wait_until(f.toplevel, [](const Toplevel& t) { return t.activated; });
 }
 
 int wlroots_close_window(ULONG handle) {
     Found f;
     if (!find(handle, &f)) return DESKTOP_NO_WINDOW;
-    zwlr_foreign_toplevel_handle_v1_close(f.toplevel->handle);
+    wayland_request(f.toplevel->handle, ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_CLOSE);
     wlroots_flush();
     return DESKTOP_DONE;
 }

@@ -17,12 +17,8 @@ bool known(Window w) {
     return false;
 }
 
-bool close_window(Window w) {
+bool asks_to_close(Window w) {
     const Desktop& d = *desktop();
-    if (wm_supports(d.atoms.closeWindow)) {
-        send_to_root(w, d.atoms.closeWindow, static_cast<long>(server_time()), kSourcePager);
-        return true;
-    }
     Atom* protocols = nullptr;
     int n = 0;
     bool asks = false;
@@ -30,7 +26,11 @@ bool close_window(Window w) {
         for (int i = 0; i < n; ++i) asks = asks || protocols[i] == d.atoms.wmDeleteWindow;
         XFree(protocols);
     }
-    if (!asks) return false;
+    return asks;
+}
+
+void send_delete(Window w) {
+    const Desktop& d = *desktop();
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
@@ -40,7 +40,27 @@ bool close_window(Window w) {
     e.xclient.data.l[1] = static_cast<long>(server_time());
     XSendEvent(d.display, w, False, NoEventMask, &e);
     XFlush(d.display);
-    return true;
+}
+
+// Closes `w` as a window manager's close button does: the manager's own
+// close where it has one, else WM_DELETE_WINDOW; a client that takes no
+// WM_DELETE_WINDOW has its connection closed (XKillClient) once the manager
+// left it open, which some do (jwm).
+bool close_window(Window w) {
+    const Desktop& d = *desktop();
+    bool asks = asks_to_close(w);
+    if (wm_supports(d.atoms.closeWindow)) {
+        send_to_root(w, d.atoms.closeWindow, static_cast<long>(server_time()), kSourcePager);
+        if (asks || wait_for([w] { return !window_exists(w); }, wait_budget_ms())) return true;
+    } else if (asks) {
+        send_delete(w);
+        return true;
+    }
+    if (!window_exists(w)) return true;
+    // Without a manager nobody closes such a window.
+    if (!wm_running()) return false;
+    XKillClient(d.display, w);
+    return wait_for([w] { return !window_exists(w); }, wait_budget_ms());
 }
 
 bool active_is(Window w) {

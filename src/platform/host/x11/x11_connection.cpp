@@ -43,14 +43,14 @@ DesktopAtoms intern_atoms(Display* d) {
         "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
         "_NET_WM_ACTION_MOVE", "_GTK_FRAME_EXTENTS", "_NET_WM_WINDOW_TYPE",
         "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_STATE_ABOVE",
-        "_NET_WM_STATE_BELOW", "_NET_WM_STRUT"};
+        "_NET_WM_STATE_BELOW", "_NET_WM_STRUT", "_NET_WORKAREA"};
     constexpr int n = sizeof names / sizeof names[0];
     Atom a[n];
     XInternAtoms(d, const_cast<char**>(names), n, False, a);
     return {a[0],  a[1],  a[2],  a[3],  a[4],  a[5],  a[6],  a[7],  a[8],  a[9],  a[10],
             a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21],
             a[22], a[23], a[24], a[25], a[26], a[27], a[28], a[29], a[30], a[31], a[32],
-            a[33], a[34]};
+            a[33], a[34], a[35]};
 }
 
 bool read_property(Window w, Atom property, Atom type, int format, long max, Atom* gotType,
@@ -115,9 +115,10 @@ bool read_longs(Window w, Atom property, Atom type, std::vector<unsigned long>* 
     unsigned char* data = nullptr;
     out->clear();
     if (!read_property(w, property, type, 32, max, &gotType, &count, &data)) return false;
-    // Xlib hands 32-bit items over as longs.
+    // Xlib hands 32-bit items over as longs, sign-extended: 0xFFFFFFFF (all
+    // desktops) would come back as -1.
     auto* items = reinterpret_cast<unsigned long*>(data);
-    out->assign(items, items + count);
+    for (unsigned long i = 0; i < count; ++i) out->push_back(items[i] & 0xFFFFFFFFul);
     XFree(data);
     return true;
 }

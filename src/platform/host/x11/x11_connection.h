@@ -15,7 +15,7 @@ struct DesktopAtoms {
     Atom icccmState, wmProtocols, wmDeleteWindow, utf8String, ourHidden, stamp;
     Atom currentDesktop, wmDesktop, allowedActions, actionMinimize, actionMaximizeHorz;
     Atom actionMaximizeVert, actionMove, gtkFrameExtents, windowType, typeDesktop, typeDock;
-    Atom stateAbove, stateBelow, strut;
+    Atom stateAbove, stateBelow, strut, workArea;
 };
 
 struct Desktop {

@@ -4,6 +4,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/host/x11/x11_calls.h"
@@ -52,11 +54,19 @@ bool on_other_desktop(Window w) {
     return read_cardinal(d.root, d.atoms.currentDesktop, &shown) && mine != shown;
 }
 
+bool window_viewable(Window w) {
+    XWindowAttributes a;
+    return window_exists(w, &a) && a.map_state == IsViewable;
+}
+
 bool window_minimized(Window w) {
     const DesktopAtoms& a = desktop()->atoms;
-    if (has_atom(w, a.wmState, a.wmStateHidden)) return true;
+    bool hiddenState = has_atom(w, a.wmState, a.wmStateHidden);
     // Managers also make the windows of the other desktops Iconic.
-    return icccm_state(w) == IconicState && !on_other_desktop(w);
+    if (icccm_state(w) == IconicState) return hiddenState || !on_other_desktop(w);
+    // Some managers (jwm, fvwm) leave _NET_WM_STATE_HIDDEN behind once the
+    // window is back: it counts only while the window is not shown.
+    return hiddenState && !window_viewable(w) && !on_other_desktop(w);
 }
 
 long icccm_state(Window w) {
@@ -97,23 +107,64 @@ bool query_frame(Window w, DesktopWindow* out) {
     return query_state(w, out);
 }
 
+namespace {
+
+// True when the manager sets `state` itself: one that does not announce it
+// may keep whatever a client (or this tool) wrote (bspwm).
+bool manager_state(const std::vector<unsigned long>& states, Atom state) {
+    return wm_supports(state) && std::find(states.begin(), states.end(), state) != states.end();
+}
+
+// The work area of the desktop shown now, as x, y, width, height; the screen
+// where the manager announces none.
+std::array<long, 4> work_area() {
+    const Desktop& d = *desktop();
+    std::vector<unsigned long> areas;
+    unsigned long shown = 0;
+    read_cardinal(d.root, d.atoms.currentDesktop, &shown);
+    bool listed = read_longs(d.root, d.atoms.workArea, XA_CARDINAL, &areas);
+    if (listed && areas.size() >= 4 * (shown + 1)) {
+        const unsigned long* a = &areas[4 * shown];
+        return {static_cast<long>(a[0]), static_cast<long>(a[1]), static_cast<long>(a[2]),
+                static_cast<long>(a[3])};
+    }
+    return {0, 0, DisplayWidth(d.display, DefaultScreen(d.display)), screen_height()};
+}
+
+}  // namespace
+
 bool maximized_either_way(Window w) {
     const DesktopAtoms& a = desktop()->atoms;
-    return has_atom(w, a.wmState, a.maxVert) || has_atom(w, a.wmState, a.maxHorz);
+    std::vector<unsigned long> states;
+    read_longs(w, a.wmState, XA_ATOM, &states);
+    return manager_state(states, a.maxVert) || manager_state(states, a.maxHorz);
+}
+
+bool fills_work_area(Window w, const DesktopWindow& frame) {
+    if (!wm_running()) return false;
+    std::array<long, 4> area = work_area();
+    XSizeHints h{};
+    long supplied = 0;
+    long stepW = 1, stepH = 1;
+    if (XGetWMNormalHints(desktop()->display, w, &h, &supplied) && (h.flags & PResizeInc)) {
+        stepW = std::max(1, h.width_inc);
+        stepH = std::max(1, h.height_inc);
+    }
+    // The top left corner exactly; the other edges within a resize step (a
+    // terminal's rows and columns).
+    auto within = [](long size, long full, long step) {
+        return size <= full && size > full - step;
+    };
+    return frame.left == area[0] && frame.top == area[1] && within(frame.width, area[2], stepW) &&
+           within(frame.height, area[3], stepH);
 }
 
 bool query_state(Window w, DesktopWindow* out) {
-    const Desktop& d = *desktop();
+    const DesktopAtoms& a = desktop()->atoms;
     std::vector<unsigned long> states;
-    read_longs(w, d.atoms.wmState, XA_ATOM, &states);
-    auto holds = [&states](Atom s) {
-        for (unsigned long x : states) {
-            if (x == s) return true;
-        }
-        return false;
-    };
+    read_longs(w, a.wmState, XA_ATOM, &states);
     out->minimized = window_minimized(w);
-    out->maximized = holds(d.atoms.maxVert) && holds(d.atoms.maxHorz);
+    out->maximized = manager_state(states, a.maxVert) && manager_state(states, a.maxHorz);
     out->hidden = window_hidden(w);
     return desktop_take_x_error() == 0;
 }

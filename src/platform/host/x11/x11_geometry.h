@@ -22,16 +22,23 @@ bool window_desktop(Window w, unsigned long* out);
 constexpr unsigned long kAllDesktops = 0xFFFFFFFF;
 // True when `w` belongs to a virtual desktop that is not shown now.
 bool on_other_desktop(Window w);
-// True when `w` is minimized: hidden by its manager, or Iconic on the desktop
-// shown now.
+// True when `w` is mapped and all its ancestors too.
+bool window_viewable(Window w);
+// True when `w` is minimized: Iconic on the desktop shown now (or Iconic and
+// hidden by its manager on another), or hidden by its manager and not shown.
 bool window_minimized(Window w);
 // The ICCCM WM_STATE of `w` (WithdrawnState when it has none).
 long icccm_state(Window w);
 // True when `w` is withdrawn or carries our hidden mark.
 bool window_hidden(Window w);
-// True when `w` is maximized in either direction: a manager that takes both
-// back one after the other shows the first alone for a moment.
+// True when the manager shows `w` maximized in either direction: a manager
+// that takes both back one after the other shows the first alone for a
+// moment. Only a state the manager announces counts.
 bool maximized_either_way(Window w);
+// True when `frame` (of client `w`) fills the work area of the desktop shown
+// now, under a window manager: how a manager that sets no maximized state
+// (fvwm) shows a maximize.
+bool fills_work_area(Window w, const DesktopWindow& frame);
 LONG screen_height();
 
 // The frame rectangle and the minimized, maximized and hidden flags; false

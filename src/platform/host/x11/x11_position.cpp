@@ -50,10 +50,57 @@ void hide(Window w) {
     XWithdrawWindow(d.display, w, DefaultScreen(d.display));
 }
 
-void unminimize(Window w) {
+// Asks the manager to activate `w`, as a pager asks.
+void ask_to_activate(Window w) {
+    send_to_root(w, desktop()->atoms.activeWindow, kSourcePager, static_cast<long>(server_time()));
+}
+
+// Brings a minimized window back. Asked `again`, or where a manager keeps
+// a minimized window mapped (mutter) and so sees no map request, it asks
+// the manager to activate the window, as a pager does: cwm maps no iconic
+// window on request either.
+void unminimize(Window w, bool again) {
+    if (!window_minimized(w)) return;
+    const Desktop& d = *desktop();
+    XWindowAttributes a;
+    bool mapped = window_exists(w, &a) && a.map_state != IsUnmapped;
+    if ((again || mapped) && wm_supports(d.atoms.activeWindow)) {
+        ask_to_activate(w);
+        return;
+    }
     // Mapping an iconic window asks for the normal state (ICCCM 4.1.4); a
     // window of another desktop is Iconic too, and stays where it is.
-    if (window_minimized(w)) XMapWindow(desktop()->display, w);
+    XMapWindow(d.display, w);
+}
+
+// True when a change of _NET_WM_STATE reaches someone who acts on it: the
+// window manager, or the one that maps the window later. Without an EWMH
+// manager a mapped window's state is only what this tool wrote.
+bool state_heard(Window w) {
+    XWindowAttributes a;
+    return wm_running() || (window_exists(w, &a) && a.map_state == IsUnmapped);
+}
+
+// Moves the client window itself so that it stands at (x, y), as a client
+// asks (ICCCM 4.1.5): a managing window manager puts the frame's top left
+// corner at the given place unless the client keeps static gravity (awesome
+// does so; wmctrl asks that way).
+void move_client(Window w, long x, long y, const int* size) {
+    Display* d = desktop()->display;
+    XSizeHints h{};
+    long supplied = 0;
+    bool fixed = XGetWMNormalHints(d, w, &h, &supplied) && (h.flags & PWinGravity) &&
+                 h.win_gravity == StaticGravity;
+    if (wm_running() && !fixed) {
+        FrameExtents e = frame_extents(w), m = client_margin(w);
+        x -= e.left + m.left;
+        y -= e.top + m.top;
+    }
+    if (size != nullptr) {
+        XMoveResizeWindow(d, w, static_cast<int>(x), static_cast<int>(y), size[0], size[1]);
+    } else {
+        XMoveWindow(d, w, static_cast<int>(x), static_cast<int>(y));
+    }
 }
 
 // Asks for the frame's bottom left corner where the request puts it, so a
@@ -72,8 +119,8 @@ void move_resize(const DesktopRequest& r) {
         send_to_root(r.handle, d.atoms.moveResize, flags, r.left - m.left,
                      bottom + m.bottom - height, width, height);
     } else {
-        XMoveResizeWindow(d.display, r.handle, static_cast<int>(r.left + e.left),
-                          static_cast<int>(bottom - e.bottom - height), width, height);
+        int size[] = {width, height};
+        move_client(r.handle, r.left + e.left, bottom - e.bottom - height, size);
     }
 }
 
@@ -92,8 +139,7 @@ void move_corner(const DesktopRequest& r, const DesktopWindow& now) {
         send_to_root(r.handle, d.atoms.moveResize, flags, r.left - m.left, top - m.top, width,
                      height);
     } else {
-        XMoveWindow(d.display, r.handle, static_cast<int>(r.left + e.left),
-                    static_cast<int>(top + e.top));
+        move_client(r.handle, r.left + e.left, top + e.top, nullptr);
     }
 }
 
@@ -112,19 +158,34 @@ void restack(const DesktopRequest& r) {
     }
 }
 
+// True when the request shows the window: it is to be viewable afterwards,
+// unless it belongs to a desktop not shown now.
+bool shows(const DesktopRequest& r, const DesktopWindow& now) {
+    unsigned fl = r.changes;
+    if (fl & (DESKTOP_HIDE | DESKTOP_MINIMIZE)) return false;
+    bool leavesMinimized = !(fl & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE));
+    if (!(fl & DESKTOP_SHOW) && leavesMinimized) return false;
+    return !(leavesMinimized && now.minimized) && !on_other_desktop(r.handle);
+}
+
 // Everything but the position has taken effect.
 bool settled(const DesktopRequest& r, SizeWatch* size, DesktopWindow* now) {
     unsigned fl = r.changes;
     // The geometry only where it is asked for: /A waits once for every window.
-    bool placing = fl & (DESKTOP_MOVE | DESKTOP_SIZE);
+    bool placing = fl & (DESKTOP_MOVE | DESKTOP_SIZE | DESKTOP_MAXIMIZE);
     if (!(placing ? query_frame(r.handle, now) : query_state(r.handle, now))) return false;
     if ((fl & DESKTOP_HIDE) && !withdrawn(r.handle)) return false;
     if ((fl & DESKTOP_SHOW) && !(fl & DESKTOP_HIDE) && now->hidden) return false;
     if ((fl & DESKTOP_MINIMIZE) && !now->minimized) return false;
-    if ((fl & DESKTOP_MAXIMIZE) && !now->maximized) return false;
+    if ((fl & DESKTOP_MAXIMIZE) &&
+        (now->minimized || !(now->maximized || fills_work_area(r.handle, *now)))) {
+        return false;
+    }
     bool restores = (fl & DESKTOP_RESTORE) && !(fl & (DESKTOP_MINIMIZE | DESKTOP_MAXIMIZE));
     if (restores && (now->minimized || maximized_either_way(r.handle))) return false;
     if ((fl & DESKTOP_UNMINIMIZE) && now->minimized) return false;
+    // A manager may name the state before it maps the window (awesome, mutter).
+    if (shows(r, *now) && !window_viewable(r.handle)) return false;
     if ((fl & DESKTOP_SIZE) && !size_settled(r, *now, size)) return false;
     if ((fl & DESKTOP_RAISE) && !stacked_at(r.handle, true)) return false;
     if ((fl & DESKTOP_LOWER) && !stacked_at(r.handle, false)) return false;
@@ -135,6 +196,9 @@ bool applied(const DesktopRequest& r, SizeWatch* size) {
     DesktopWindow now;
     return settled(r, size, &now) && corner_placed(r, now);
 }
+
+// A window that went away ends the wait at once.
+bool gone(Window w) { return !window_exists(w); }
 
 // False when the manager says beforehand that it will not do what is asked.
 bool allowed(const DesktopRequest& r) {
@@ -151,15 +215,23 @@ bool allowed(const DesktopRequest& r) {
 void send_requests(const DesktopRequest& r) {
     const DesktopAtoms& a = desktop()->atoms;
     Window w = r.handle;
-    if (r.changes & DESKTOP_RESTORE) change_net_state(w, false, a.maxVert, a.maxHorz);
-    if (r.changes & DESKTOP_MAXIMIZE) change_net_state(w, true, a.maxVert, a.maxHorz);
+    bool heard = state_heard(w);
+    if ((r.changes & DESKTOP_RESTORE) && heard) change_net_state(w, false, a.maxVert, a.maxHorz);
+    if ((r.changes & DESKTOP_MAXIMIZE) && heard) change_net_state(w, true, a.maxVert, a.maxHorz);
     if (r.changes & DESKTOP_SHOW) show(w);
-    if (r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE)) unminimize(w);
+    // A maximized window is shown at its full size, not minimized.
+    if (r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE)) {
+        unminimize(w, false);
+    }
     if (r.changes & DESKTOP_MINIMIZE) {
         XIconifyWindow(desktop()->display, w, DefaultScreen(desktop()->display));
     }
     if (r.changes & (DESKTOP_MOVE | DESKTOP_SIZE)) move_resize(r);
-    if (r.changes & (DESKTOP_RAISE | DESKTOP_LOWER)) restack(r);
+    // A window already where a restacking alone is to put it is left there:
+    // compiz lowers the lowest window of all to just above the next.
+    unsigned restacking = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
+    bool there = restacking == r.changes && stacked_at(w, (r.changes & DESKTOP_RAISE) != 0);
+    if (restacking && !there) restack(r);
     if (r.changes & DESKTOP_HIDE) hide(w);
     XFlush(desktop()->display);
 }
@@ -168,11 +240,13 @@ void send_requests(const DesktopRequest& r) {
 // corner did not the second move.
 bool placed(const DesktopRequest& r, SizeWatch* size) {
     DesktopWindow now;
-    if (!wait_for([&] { return settled(r, size, &now); }, wait_budget_ms())) return false;
+    auto settledOrGone = [&] { return settled(r, size, &now) || gone(r.handle); };
+    if (!wait_for(settledOrGone, wait_budget_ms()) || gone(r.handle)) return false;
     if (corner_placed(r, now)) return true;
     move_corner(r, now);
     XFlush(desktop()->display);
-    return wait_for([&] { return applied(r, size); }, wait_budget_ms());
+    return wait_for([&] { return applied(r, size) || gone(r.handle); }, wait_budget_ms()) &&
+           !gone(r.handle);
 }
 
 // Sends the requests and waits for them. A new size must still hold a little
@@ -180,17 +254,26 @@ bool placed(const DesktopRequest& r, SizeWatch* size) {
 bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
     // Only a new size is judged against the client's size hints.
     SizeWatch size = (r.changes & DESKTOP_SIZE) ? size_watch(r.handle, before) : SizeWatch{};
+    bool unminimizes = (r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE)) &&
+                       window_minimized(r.handle);
     send_requests(r);
     DesktopWindow now;
+    auto settles_soon = [&] {
+        return wait_for([&] { return settled(r, &size, &now) || gone(r.handle); }, kAskAgainMs);
+    };
     bool restacks = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
-    bool unminimizes = r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE);
-    if ((restacks || unminimizes) &&
-        !wait_for([&] { return settled(r, &size, &now); }, kAskAgainMs)) {
+    bool raises = r.changes & DESKTOP_RAISE;
+    if ((restacks || unminimizes) && !settles_soon()) {
         // The last resort, for a manager that took neither request.
-        if (restacks) restack_frame_in_layer(r.handle, (r.changes & DESKTOP_RAISE) != 0);
+        if (restacks) restack_frame_in_layer(r.handle, raises);
         // A manager still busy minimizing (fluxbox) lets a first map pass.
-        if (unminimizes) unminimize(r.handle);
+        if (unminimizes) unminimize(r.handle, true);
         XFlush(desktop()->display);
+        // A manager that raises a window only when it activates it (marco),
+        // as a pager asks it to.
+        if (raises && !settles_soon() && wm_supports(desktop()->atoms.activeWindow)) {
+            ask_to_activate(r.handle);
+        }
     }
     bool resizes = r.changes & (DESKTOP_MOVE | DESKTOP_SIZE);
     for (int round = 0; round < kRounds; ++round) {
@@ -211,8 +294,10 @@ int x11_change(const DesktopRequest& r) {
     if (!(sizing ? query_frame(r.handle, &before) : window_exists(r.handle))) {
         return DESKTOP_NO_WINDOW;
     }
-    // The manager refused beforehand, or did not carry it out in time.
+    // The manager refused beforehand, or did not carry it out in time; or
+    // the window went away meanwhile.
     bool done = allowed(r) && carry_out(r, before);
     desktop_take_x_error();
-    return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
+    if (done) return DESKTOP_DONE;
+    return gone(r.handle) ? DESKTOP_NO_WINDOW : DESKTOP_NOT_TAKEN;
 }

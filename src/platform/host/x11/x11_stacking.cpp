@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "platform/host/x11/x11_geometry.h"
+
 namespace {
 
 // The layers EWMH managers keep, bottom to top.
@@ -52,13 +54,15 @@ Window top_level(Window w) {
 }
 
 // The client a top-level shows (at most three levels down in its frame),
-// when it is shown: 0 for unmapped windows and for the manager's own (menus,
-// panels). Frames may be override-redirect
-// windows themselves (fluxbox).
+// when it is shown: 0 for unmapped windows, for the manager's own (menus,
+// panels) and for minimized ones, whose frames some managers keep mapped
+// (mutter). Frames may be override-redirect windows themselves (fluxbox).
 Window shown_client(Window top, bool managed) {
     XWindowAttributes a;
     if (!window_exists(top, &a) || a.map_state != IsViewable) return 0;
-    return managed ? client_within(top, 3) : top;
+    if (!managed) return top;
+    Window client = client_within(top, 3);
+    return client != 0 && !window_minimized(client) ? client : 0;
 }
 
 // Where the frame of `w` stands among the root's children; -1 when it is

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -182,6 +183,28 @@ TEST_F(SwayDesktop, UnderAllTheRefusalIsSaidOnce) {
     EXPECT_EQ(w.view_of(alpha)["workspace"], "1");
 }
 
+// Titles are matched and listed whole, past the 63 bytes a switch entry
+// holds: by their end, exactly, and apart where they differ only late.
+TEST_F(SwayDesktop, TitlesAreMatchedAndListedWhole) {
+    const std::string common =
+        "Annual report of the working group, draft seven, chapter one \xe2\x80\x94 ";
+    const std::string first = common + "Mozilla Firefox";
+    const std::string second = common + "Other Browser";
+    ASSERT_GT(common.size(), 63u);
+    pid_t a = start_foot(w, first);
+    pid_t b = start_foot(w, second);
+    ASSERT_FALSE(w.wait_view(a).is_null());
+    ASSERT_FALSE(w.wait_view(b).is_null());
+    ASSERT_EQ(w.view_of(a)["name"], first);
+    std::string listing = tool("/L");
+    EXPECT_NE(listing.find("\n" + first + "\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("\n" + second + "\n"), std::string::npos) << listing;
+    EXPECT_EQ(tool("/Q /X:\"Mozilla Firefox\\$\""), "rc=0\n");
+    EXPECT_EQ(tool("/MA \"" + second + "\""), "rc=0\n");
+    EXPECT_EQ(w.view_of(b)["fullscreen_mode"], 1);
+    EXPECT_EQ(w.view_of(a)["fullscreen_mode"], 0);
+}
+
 // The first hex number of the row that ends in `title`.
 std::string handle_in_listing(const std::string& listing, const std::string& title) {
     std::istringstream in(listing);
@@ -242,13 +265,147 @@ TEST_F(SwayDesktop, TheChosenDesktopIsTheOneUsed) {
     std::string row = wlroots.substr(wlroots.find("\n0x") + 1, 17);
     EXPECT_EQ(std::stoul(row, nullptr, 16) & 0xC0000000u, 0xC0000000u) << wlroots;
     EXPECT_TRUE(row.ends_with(" 0x0000")) << wlroots;
-    for (const char* missing : {"x11", "nonesuch"}) {
-        EXPECT_EQ(tool("/V", true, std::string("TASKHERD_DESKTOP=") + missing),
-                  "error: Presentation Manager  not available\r\nrc=1\n")
-            << missing;
+    EXPECT_EQ(tool("/V", true, "TASKHERD_DESKTOP=x11"),
+              "error: no desktop found; looked for: x11.\r\n"
+              "error: Presentation Manager  not available\r\nrc=1\n");
+    // A name that is no desktop's, in any spelling: one line, and nothing done.
+    for (const char* unknown : {"nonesuch", "SWAY", "kde"}) {
+        EXPECT_EQ(tool("/MA /A /X:.", true, std::string("TASKHERD_DESKTOP=") + unknown),
+                  std::string("error: TASKHERD_DESKTOP=") + unknown +
+                      " names no desktop; accepted are: sway, kwin, gnome, wlroots, x11.\r\n"
+                      "rc=1\n")
+            << unknown;
     }
+    EXPECT_EQ(w.view_of(foot)["fullscreen_mode"], 0);
     std::string sway = tool("/V", true, "TASKHERD_DESKTOP=sway");
     EXPECT_NE(sway.find("0x8"), std::string::npos) << sway;
+}
+
+// SWAYSOCK of one sway and WAYLAND_DISPLAY of another: the tool acts on
+// neither, and says why in one line.
+TEST_F(SwayDesktop, AnIpcSocketOfAnotherSwayIsRefused) {
+    WaylandDesktop other;
+    std::string error;
+    ASSERT_TRUE(other.start_sway(&error)) << error;
+    pid_t here = start_foot(w, "here");
+    pid_t there = start_foot(other, "there");
+    ASSERT_FALSE(w.wait_view(here).is_null());
+    ASSERT_FALSE(other.wait_view(there).is_null());
+    std::string out = tool("/MA /A /X:.", true, "SWAYSOCK=" + other.swaySock);
+    EXPECT_TRUE(out.starts_with("error: the desktop sway (pid ")) << out;
+    EXPECT_TRUE(out.ends_with(" is not the compositor of the Wayland display " + w.socket +
+                              " (pid " + std::to_string(w.children.front()) + ").\r\nrc=1\n"))
+        << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    EXPECT_EQ(w.view_of(here)["fullscreen_mode"], 0);
+    EXPECT_EQ(other.view_of(there)["fullscreen_mode"], 0);
+}
+
+// A SWAYSOCK where no sway answers: the wlroots list is used, and said once.
+TEST_F(SwayDesktop, AStaleIpcSocketIsSaidOnceThenTheWlrootsListIsUsed) {
+    pid_t foot = start_foot(w, "alpha");
+    ASSERT_FALSE(w.wait_view(foot).is_null());
+    std::string stale = w.root + "/gone.sock";
+    std::string out = tool("/V", true, "SWAYSOCK=" + stale);
+    const std::string warning = "warning: no sway answers on SWAYSOCK (" + stale +
+                                "); the desktop wlroots is used instead.\r\n";
+    std::size_t at = out.find(warning);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(warning, at + 1), std::string::npos) << out;
+    EXPECT_NE(out.find(" alpha\n"), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with("rc=0\n")) << out;
+}
+
+}  // namespace
+namespace {
+
+// sway gives a floating container the asked size at once, and the client's
+// own once it has drawn it: a size the client does not take fails.
+TEST_F(SwayDesktop, ASizeIsReadBackOnceTheClientHasTakenIt) {
+    REQUIRE_PROGRAMS("weston-terminal");
+    pid_t terminal = w.spawn({"weston-terminal"});
+    pid_t foot = start_foot(w, "alpha");
+    ASSERT_FALSE(w.wait_view(terminal).is_null());
+    ASSERT_FALSE(w.wait_view(foot).is_null());
+    // weston-terminal keeps a size of at least a few character cells.
+    std::string refused = tool("/POs:10,10,90,70 /X:Wayland");
+    EXPECT_TRUE(refused.starts_with("error: the desktop did not move and size window 0x")) << refused;
+    EXPECT_TRUE(refused.ends_with(" in time.\nrc=8\n")) << refused;
+    EXPECT_GT(w.view_of(terminal)["rect"]["width"].get<LONG>(), 90 + 32);
+    EXPECT_EQ(tool("/POs:10,10,90,70 alpha"), "rc=0\n");
+    json v = w.view_of(foot);
+    EXPECT_EQ(v["rect"]["width"], 90) << v.dump();
+}
+
+// sway keeps one full-screen window per workspace: under /All the first
+// window there is made full screen, each further one fails and stays.
+TEST_F(SwayDesktop, MaximizeUnderAllMakesOneFullScreenPerWorkspace) {
+    std::vector<pid_t> feet;
+    for (const char* title : {"max-a", "max-b", "max-c"}) {
+        feet.push_back(start_foot(w, title));
+        ASSERT_FALSE(w.wait_view(feet.back()).is_null());
+    }
+    std::string out = tool("/MAX /A /X:^max-");
+    const std::string line = "error: sway shows one full-screen window per workspace, and this "
+                             "command has made one on workspace 1 already.\r\n";
+    EXPECT_TRUE(out.starts_with(line)) << out;
+    EXPECT_EQ(out.find(line, 1), std::string::npos) << out;
+    EXPECT_FALSE(out.ends_with("rc=0\n")) << out;
+    int fullscreen = 0;
+    for (pid_t p : feet) fullscreen += w.view_of(p)["fullscreen_mode"] == 1 ? 1 : 0;
+    EXPECT_EQ(fullscreen, 1);
+}
+
+// Hidden and shown again, a window is what it was: a floating one floats at
+// its place, a tiled one is tiled.
+TEST_F(SwayDesktop, HideThenRestoreGivesBackWhatTheWindowWas) {
+    struct Case {
+        const char* title;
+        const char* setup;  // a sway command, or ""
+        const char* type;   // what swaymsg shows afterwards
+    };
+    for (const Case& c :
+         {Case{"floating", "floating enable, move position 100 px 200 px", "floating_con"},
+          Case{"tiled", "", "con"}}) {
+        SCOPED_TRACE(c.title);
+        pid_t foot = start_foot(w, c.title);
+        json before = w.wait_view(foot);
+        ASSERT_FALSE(before.is_null());
+        if (*c.setup != '\0') {
+            w.run(std::string("swaymsg \"[pid=") + std::to_string(foot) + "] " + c.setup +
+                  "\" >/dev/null");
+            ASSERT_TRUE(eventually([&] { return w.view_of(foot)["rect"]["x"] == 100; }));
+            before = w.view_of(foot);
+        }
+        EXPECT_EQ(tool(std::string("/H ") + c.title), "rc=0\n");
+        EXPECT_EQ(w.view_of(foot)["workspace"], "__i3_scratch");
+        EXPECT_EQ(tool(std::string("/R /A ") + c.title), "rc=0\n");
+        json after = w.view_of(foot);
+        EXPECT_EQ(after["workspace"], "1");
+        EXPECT_EQ(after["type"], c.type);
+        EXPECT_EQ(after["marks"], json::array());
+        if (*c.setup != '\0') {
+            EXPECT_EQ(after["rect"], before["rect"]) << after.dump();
+        }
+    }
+}
+
+// A window the user took out of the scratchpad by sway's own means and
+// moved comes back, after the next /Hide, to its new place.
+TEST_F(SwayDesktop, AWindowShownBySwayItselfComesBackToItsNewPlace) {
+    pid_t foot = start_foot(w, "moved");
+    ASSERT_FALSE(w.wait_view(foot).is_null());
+    std::string criteria = "swaymsg \"[pid=" + std::to_string(foot) + "] ";
+    w.run(criteria + "floating enable, move position 100 px 200 px\" >/dev/null");
+    EXPECT_EQ(tool("/H moved"), "rc=0\n");
+    w.run(criteria + "scratchpad show, move position 300 px 150 px\" >/dev/null");
+    ASSERT_TRUE(eventually([&] { return w.view_of(foot)["rect"]["x"] == 300; }));
+    json before = w.view_of(foot);
+    EXPECT_EQ(tool("/H moved"), "rc=0\n");
+    EXPECT_EQ(tool("/R /A moved"), "rc=0\n");
+    json after = w.view_of(foot);
+    EXPECT_EQ(after["rect"], before["rect"]) << after.dump();
+    EXPECT_EQ(after["marks"], json::array());
 }
 
 }  // namespace
