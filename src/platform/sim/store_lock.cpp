@@ -42,9 +42,16 @@ mode_t lock_mode(mode_t file) {
 int open_lock(const std::string& lockPath, const struct stat& file, std::string* fault) {
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     mode_t mode = lock_mode(file.st_mode);
-    int fd = open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, mode);
-    bool created = fd >= 0;
-    if (!created && errno == EEXIST) fd = open(lockPath.c_str(), kFlags);
+    // Removed between the two opens: created again, a bounded number of times.
+    int fd = -1;
+    bool created = false;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        fd = open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, mode);
+        created = fd >= 0;
+        if (created || errno != EEXIST) break;
+        fd = open(lockPath.c_str(), kFlags);
+        if (fd < 0 && errno != ENOENT) break;
+    }
     if (fd < 0) {
         *fault = errno == ELOOP ? "the lock file is a symbolic link" : os_error();
         return -1;
