@@ -162,22 +162,22 @@ const DesktopInterface* connect_first() {
 
 namespace {
 
+std::string shown(const char* name) { return " (" + std::string(name) + "=" + env(name) + ")"; }
+
 // The probe order with the variable each part of it looked at: the Wayland
-// desktops under WAYLAND_DISPLAY, X11 under DISPLAY.
+// desktops, named after the last of them, under WAYLAND_DISPLAY; X11 under
+// DISPLAY.
 std::string looked_for() {
     std::string looked;
-    bool waylandOpen = false;
+    bool afterWayland = false;
     for (const Candidate& c : kProbeOrder) {
-        if (waylandOpen && !c.wayland) {
-            looked += " (WAYLAND_DISPLAY=" + std::string(env("WAYLAND_DISPLAY")) + ")";
-            waylandOpen = false;
-        }
+        if (afterWayland && !c.wayland) looked += shown("WAYLAND_DISPLAY");
         if (!looked.empty()) looked += ", ";
         looked += c.desktop->name;
-        if (!c.wayland) looked += " (DISPLAY=" + std::string(env("DISPLAY")) + ")";
-        waylandOpen = c.wayland;
+        if (!c.wayland) looked += shown("DISPLAY");
+        afterWayland = c.wayland;
     }
-    if (waylandOpen) looked += " (WAYLAND_DISPLAY=" + std::string(env("WAYLAND_DISPLAY")) + ")";
+    if (afterWayland) looked += shown("WAYLAND_DISPLAY");
     return looked;
 }
 
