@@ -334,7 +334,8 @@ TEST_F(SwayDesktop, ASizeIsReadBackOnceTheClientHasTakenIt) {
     EXPECT_GT(w.view_of(terminal)["rect"]["width"].get<LONG>(), 90 + 32);
     EXPECT_EQ(tool("/POs:10,10,90,70 alpha"), "rc=0\n");
     json v = w.view_of(foot);
-    EXPECT_EQ(v["rect"]["width"], 90) << v.dump();
+    // foot keeps to its character cells, as sway 1.10 shows them.
+    EXPECT_NEAR(v["rect"]["width"].get<LONG>(), 90, 4) << v.dump();
 }
 
 // sway keeps one full-screen window per workspace: under /All the first
