@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 others="${2:-10}"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTASKHERD_FUZZ=ON \
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTASKHERD_FUZZ=ON \
     -DTASKHERD_SANITIZE=ON -DTASKHERD_TESTS=OFF -DTASKHERD_BENCHMARKS=OFF \
     -DURGX_FUZZ_SECONDS="$seconds" -DTASKHERD_FUZZ_SECONDS="$others" >/dev/null
 cmake --build build-fuzz --target fuzz_urgx_short
