@@ -1,7 +1,8 @@
 // The X desktop's actions on one window besides its position: closing it,
 // the focus and its task-bar flag.
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
+#include <xcb/xcb_icccm.h>
+
+#include <cstdlib>
 
 #include "platform/host/host_desktop_pm.h"
 #include "platform/host/host_desktop_wait.h"
@@ -19,32 +20,34 @@ bool known(Window w) {
 
 bool asks_to_close(Window w) {
     const Desktop& d = *desktop();
-    Atom* protocols = nullptr;
-    int n = 0;
+    xcb_icccm_get_wm_protocols_reply_t protocols{};
+    xcb_get_property_cookie_t cookie = xcb_icccm_get_wm_protocols(d.connection, w, d.atoms.wmProtocols);
     bool asks = false;
-    if (XGetWMProtocols(d.display, w, &protocols, &n)) {
-        for (int i = 0; i < n; ++i) asks = asks || protocols[i] == d.atoms.wmDeleteWindow;
-        XFree(protocols);
+    if (xcb_icccm_get_wm_protocols_reply(d.connection, cookie, &protocols, nullptr)) {
+        for (uint32_t i = 0; i < protocols.atoms_len; ++i) {
+            asks = asks || protocols.atoms[i] == d.atoms.wmDeleteWindow;
+        }
+        xcb_icccm_get_wm_protocols_reply_wipe(&protocols);
     }
     return asks;
 }
 
 void send_delete(Window w) {
     const Desktop& d = *desktop();
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = d.atoms.wmProtocols;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(d.atoms.wmDeleteWindow);
-    e.xclient.data.l[1] = static_cast<long>(server_time());
-    XSendEvent(d.display, w, False, NoEventMask, &e);
-    XFlush(d.display);
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.window = w;
+    e.type = d.atoms.wmProtocols;
+    e.format = 32;
+    e.data.data32[0] = d.atoms.wmDeleteWindow;
+    e.data.data32[1] = server_time();
+    xcb_send_event(d.connection, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(d.connection);
 }
 
 // Closes `w` as a window manager's close button does: the manager's own
 // close where it has one, else WM_DELETE_WINDOW; a client that takes no
-// WM_DELETE_WINDOW has its connection closed (XKillClient) once the manager
+// WM_DELETE_WINDOW has its connection closed (KillClient) once the manager
 // left it open, which some do (jwm).
 bool close_window(Window w) {
     const Desktop& d = *desktop();
@@ -59,14 +62,15 @@ bool close_window(Window w) {
     if (!window_exists(w)) return true;
     // Without a manager nobody closes such a window.
     if (!wm_running()) return false;
-    XKillClient(d.display, w);
+    xcb_kill_client(d.connection, w);
+    xcb_flush(d.connection);
     return wait_for([w] { return !window_exists(w); }, wait_budget_ms());
 }
 
 bool active_is(Window w) {
     const Desktop& d = *desktop();
     std::vector<unsigned long> active;
-    return read_longs(d.root, d.atoms.activeWindow, XA_WINDOW, &active, 1) && !active.empty() &&
+    return read_longs(d.root, d.atoms.activeWindow, XCB_ATOM_WINDOW, &active, 1) && !active.empty() &&
            active[0] == w;
 }
 
@@ -101,12 +105,14 @@ int x11_activate(ULONG hwndNewFocus) {
         send_to_root(w, d.atoms.activeWindow, kSourcePager, static_cast<long>(now));
         done = wait_for([w] { return active_is(w); });
     } else {
-        XSetInputFocus(d.display, w, RevertToParent, server_time());
+        xcb_set_input_focus(d.connection, XCB_INPUT_FOCUS_PARENT, w, server_time());
+        xcb_flush(d.connection);
         done = wait_for([&d, w] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(d.display, &focus, &revert);
-            return focus == w;
+            xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(
+                d.connection, xcb_get_input_focus(d.connection), nullptr);
+            bool focused = r != nullptr && r->focus == w;
+            std::free(r);
+            return focused;
         });
     }
     desktop_take_x_error();

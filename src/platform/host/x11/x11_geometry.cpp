@@ -1,10 +1,10 @@
 // Frame rectangles and window state read back from the X server.
 #include "platform/host/x11/x11_geometry.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace {
 FrameExtents read_extents(Window w, Atom property) {
     std::vector<unsigned long> e;
     FrameExtents out;
-    if (read_longs(w, property, XA_CARDINAL, &e, 4) && e.size() == 4) {
+    if (read_longs(w, property, XCB_ATOM_CARDINAL, &e, 4) && e.size() == 4) {
         out = {static_cast<long>(e[0]), static_cast<long>(e[1]), static_cast<long>(e[2]),
                static_cast<long>(e[3])};
     }
@@ -25,7 +25,7 @@ FrameExtents read_extents(Window w, Atom property) {
 // A 32-bit CARDINAL of `w`; false when it has none.
 bool read_cardinal(Window w, Atom property, unsigned long* out) {
     std::vector<unsigned long> v;
-    if (!read_longs(w, property, XA_CARDINAL, &v, 1) || v.empty()) return false;
+    if (!read_longs(w, property, XCB_ATOM_CARDINAL, &v, 1) || v.empty()) return false;
     *out = v[0];
     return true;
 }
@@ -55,15 +55,15 @@ bool on_other_desktop(Window w) {
 }
 
 bool window_viewable(Window w) {
-    XWindowAttributes a;
-    return window_exists(w, &a) && a.map_state == IsViewable;
+    WindowAttributes a;
+    return window_exists(w, &a) && a.map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 bool window_minimized(Window w) {
     const DesktopAtoms& a = desktop()->atoms;
     bool hiddenState = has_atom(w, a.wmState, a.wmStateHidden);
     // Managers also make the windows of the other desktops Iconic.
-    if (icccm_state(w) == IconicState) return hiddenState || !on_other_desktop(w);
+    if (icccm_state(w) == XCB_ICCCM_WM_STATE_ICONIC) return hiddenState || !on_other_desktop(w);
     // Some managers (jwm, fvwm) leave _NET_WM_STATE_HIDDEN behind once the
     // window is back: it counts only while the window is not shown.
     return hiddenState && !window_viewable(w) && !on_other_desktop(w);
@@ -72,31 +72,30 @@ bool window_minimized(Window w) {
 long icccm_state(Window w) {
     Atom a = desktop()->atoms.icccmState;
     std::vector<unsigned long> state;
-    if (!read_longs(w, a, a, &state, 2) || state.empty()) return WithdrawnState;
+    if (!read_longs(w, a, a, &state, 2) || state.empty()) return XCB_ICCCM_WM_STATE_WITHDRAWN;
     return static_cast<long>(state[0]);
 }
 
 bool window_hidden(Window w) {
     const Desktop& d = *desktop();
     std::vector<unsigned long> mark;
-    if (read_longs(w, d.atoms.ourHidden, XA_CARDINAL, &mark, 1)) return true;
-    if (wm_running()) return icccm_state(w) == WithdrawnState;
-    XWindowAttributes a;
-    return !window_exists(w, &a) || a.map_state == IsUnmapped;
+    if (read_longs(w, d.atoms.ourHidden, XCB_ATOM_CARDINAL, &mark, 1)) return true;
+    if (wm_running()) return icccm_state(w) == XCB_ICCCM_WM_STATE_WITHDRAWN;
+    WindowAttributes a;
+    return !window_exists(w, &a) || a.map_state == XCB_MAP_STATE_UNMAPPED;
 }
 
-LONG screen_height() {
-    const Desktop& d = *desktop();
-    return DisplayHeight(d.display, DefaultScreen(d.display));
-}
+LONG screen_height() { return desktop()->screen->height_in_pixels; }
 
 bool query_frame(Window w, DesktopWindow* out) {
     const Desktop& d = *desktop();
-    XWindowAttributes a;
+    WindowAttributes a;
     if (!window_exists(w, &a)) return false;
     int rootX = 0, rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(d.display, w, d.root, 0, 0, &rootX, &rootY, &child);
+    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+        d.connection, xcb_translate_coordinates(d.connection, w, d.root, 0, 0), nullptr);
+    if (t != nullptr) rootX = t->dst_x, rootY = t->dst_y;
+    std::free(t);
     FrameExtents e = frame_extents(w);
     out->handle = static_cast<ULONG>(w);
     out->hasGeometry = true;
@@ -122,13 +121,13 @@ std::array<long, 4> work_area() {
     std::vector<unsigned long> areas;
     unsigned long shown = 0;
     read_cardinal(d.root, d.atoms.currentDesktop, &shown);
-    bool listed = read_longs(d.root, d.atoms.workArea, XA_CARDINAL, &areas);
+    bool listed = read_longs(d.root, d.atoms.workArea, XCB_ATOM_CARDINAL, &areas);
     if (listed && areas.size() >= 4 * (shown + 1)) {
         const unsigned long* a = &areas[4 * shown];
         return {static_cast<long>(a[0]), static_cast<long>(a[1]), static_cast<long>(a[2]),
                 static_cast<long>(a[3])};
     }
-    return {0, 0, DisplayWidth(d.display, DefaultScreen(d.display)), screen_height()};
+    return {0, 0, d.screen->width_in_pixels, screen_height()};
 }
 
 }  // namespace
@@ -136,17 +135,16 @@ std::array<long, 4> work_area() {
 bool maximized_either_way(Window w) {
     const DesktopAtoms& a = desktop()->atoms;
     std::vector<unsigned long> states;
-    read_longs(w, a.wmState, XA_ATOM, &states);
+    read_longs(w, a.wmState, XCB_ATOM_ATOM, &states);
     return manager_state(states, a.maxVert) || manager_state(states, a.maxHorz);
 }
 
 bool fills_work_area(Window w, const DesktopWindow& frame) {
     if (!wm_running()) return false;
     std::array<long, 4> area = work_area();
-    XSizeHints h{};
-    long supplied = 0;
+    xcb_size_hints_t h{};
     long stepW = 1, stepH = 1;
-    if (XGetWMNormalHints(desktop()->display, w, &h, &supplied) && (h.flags & PResizeInc)) {
+    if (read_size_hints(w, &h) && (h.flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC)) {
         stepW = std::max(1, h.width_inc);
         stepH = std::max(1, h.height_inc);
     }
@@ -162,7 +160,7 @@ bool fills_work_area(Window w, const DesktopWindow& frame) {
 bool query_state(Window w, DesktopWindow* out) {
     const DesktopAtoms& a = desktop()->atoms;
     std::vector<unsigned long> states;
-    read_longs(w, a.wmState, XA_ATOM, &states);
+    read_longs(w, a.wmState, XCB_ATOM_ATOM, &states);
     out->minimized = window_minimized(w);
     out->maximized = manager_state(states, a.maxVert) && manager_state(states, a.maxHorz);
     out->hidden = window_hidden(w);
@@ -176,9 +174,14 @@ int x11_query(ULONG handle, DesktopWindow* out) {
     return DESKTOP_DONE;
 }
 
+bool read_size_hints(Window w, xcb_size_hints_t* out) {
+    xcb_connection_t* c = desktop()->connection;
+    return xcb_icccm_get_wm_normal_hints_reply(c, xcb_icccm_get_wm_normal_hints(c, w), out,
+                                               nullptr) != 0;
+}
+
 bool x11_screen_size(LONG* width, LONG* height) {
-    const Desktop& d = *desktop();
-    *width = DisplayWidth(d.display, DefaultScreen(d.display));
+    *width = desktop()->screen->width_in_pixels;
     *height = screen_height();
     return true;
 }

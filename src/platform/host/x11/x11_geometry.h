@@ -3,6 +3,8 @@
 // hidden flags.
 #pragma once
 
+#include <xcb/xcb_icccm.h>
+
 #include "platform/host/desktop_interface.h"
 #include "platform/host/x11/x11_connection.h"
 
@@ -40,6 +42,8 @@ bool maximized_either_way(Window w);
 // (fvwm) shows a maximize.
 bool fills_work_area(Window w, const DesktopWindow& frame);
 LONG screen_height();
+// WM_NORMAL_HINTS of `w`; false when it has none.
+bool read_size_hints(Window w, xcb_size_hints_t* out);
 
 // The frame rectangle and the minimized, maximized and hidden flags; false
 // when the window is gone.
