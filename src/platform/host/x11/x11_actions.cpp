@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/host/host_desktop_pm.h"
-#include "platform/host/host_desktop_wait.h"
 #include "platform/host/x11/x11_calls.h"
 #include "platform/host/x11/x11_connection.h"
 #include "platform/host/x11/x11_geometry.h"
@@ -54,7 +53,7 @@ bool close_window(Window w) {
     bool asks = asks_to_close(w);
     if (wm_supports(d.atoms.closeWindow)) {
         send_to_root(w, d.atoms.closeWindow, static_cast<long>(server_time()), kSourcePager);
-        if (asks || wait_for([w] { return !window_exists(w); }, wait_budget_ms())) return true;
+        if (asks || x11_wait_for([w] { return !window_exists(w); }, wait_budget_ms())) return true;
     } else if (asks) {
         send_delete(w);
         return true;
@@ -64,7 +63,7 @@ bool close_window(Window w) {
     if (!wm_running()) return false;
     xcb_kill_client(d.connection, w);
     xcb_flush(d.connection);
-    return wait_for([w] { return !window_exists(w); }, wait_budget_ms());
+    return x11_wait_for([w] { return !window_exists(w); }, wait_budget_ms());
 }
 
 bool active_is(Window w) {
@@ -82,13 +81,14 @@ void show_desktop_of(Window w, Time now) {
     if (!on_other_desktop(w) || !window_desktop(w, &target)) return;
     send_to_root(d.root, d.atoms.currentDesktop, static_cast<long>(target),
                  static_cast<long>(now));
-    wait_for([w] { return !on_other_desktop(w); }, wait_budget_ms());
+    x11_wait_for([w] { return !on_other_desktop(w); }, wait_budget_ms());
 }
 
 }  // namespace
 
 int x11_close(ULONG hwnd) {
     if (!known(hwnd)) return DESKTOP_NO_WINDOW;
+    watch_window(hwnd);
     bool ok = close_window(hwnd);
     if (desktop_take_x_error() != 0) return DESKTOP_NO_WINDOW;
     return ok ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
@@ -96,6 +96,7 @@ int x11_close(ULONG hwnd) {
 
 int x11_activate(ULONG hwndNewFocus) {
     if (!known(hwndNewFocus)) return DESKTOP_NO_WINDOW;
+    watch_window(hwndNewFocus);
     const Desktop& d = *desktop();
     Window w = hwndNewFocus;
     bool done = false;
@@ -103,11 +104,11 @@ int x11_activate(ULONG hwndNewFocus) {
         Time now = server_time();
         show_desktop_of(w, now);
         send_to_root(w, d.atoms.activeWindow, kSourcePager, static_cast<long>(now));
-        done = wait_for([w] { return active_is(w); });
+        done = x11_wait_for([w] { return active_is(w); });
     } else {
         xcb_set_input_focus(d.connection, XCB_INPUT_FOCUS_PARENT, w, server_time());
         xcb_flush(d.connection);
-        done = wait_for([&d, w] {
+        done = x11_wait_for([&d, w] {
             xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(
                 d.connection, xcb_get_input_focus(d.connection), nullptr);
             bool focused = r != nullptr && r->focus == w;
@@ -122,10 +123,11 @@ int x11_activate(ULONG hwndNewFocus) {
 int x11_set_task_list(ULONG hswitch, bool visible) {
     Window w = hswitch;
     if (!known(w)) return DESKTOP_NO_WINDOW;
+    watch_window(w);
     const DesktopAtoms& a = desktop()->atoms;
     bool skip = !visible;
     change_net_state(w, skip, a.skipTaskbar);
-    bool done = wait_for([w, &a, skip] { return has_atom(w, a.wmState, a.skipTaskbar) == skip; },
+    bool done = x11_wait_for([w, &a, skip] { return has_atom(w, a.wmState, a.skipTaskbar) == skip; },
                          wait_budget_ms());
     if (desktop_take_x_error() != 0) return DESKTOP_NO_WINDOW;
     // The window manager did not take the change in time.

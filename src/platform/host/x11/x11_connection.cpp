@@ -2,8 +2,13 @@
 // property reads, client messages and server timestamps.
 #include "platform/host/x11/x11_connection.h"
 
+#include "platform/host/host_desktop_wait.h"
+
 #include <xcb/res.h>
 #include <xcb/xcb_icccm.h>
+
+#include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +31,10 @@ constexpr auto kAnnouncementAge = std::chrono::milliseconds(500);
 
 bool isOpen = false;
 int firstError = 0;
+// What came in besides errors: how many events, and when a window's
+// geometry last changed.
+unsigned long eventsSeen = 0, eventsAwaited = 0;
+std::chrono::steady_clock::time_point configuredAt{};
 
 void record_error(int code) {
     if (firstError == 0) firstError = code;
@@ -77,10 +86,21 @@ xcb_get_property_reply_t* take_property(const PropertyAsk& ask, uint8_t format) 
     return r;
 }
 
-// Takes the events that came in, keeping the errors among them.
+// Keeps what an event tells: an error's code, a change of geometry.
+void note_event(const xcb_generic_event_t* e) {
+    uint8_t kind = e->response_type & 0x7F;
+    if (kind == 0) {
+        record_error(reinterpret_cast<const xcb_generic_error_t*>(e)->error_code);
+        return;
+    }
+    ++eventsSeen;
+    if (kind == XCB_CONFIGURE_NOTIFY) configuredAt = std::chrono::steady_clock::now();
+}
+
+// Takes the events that came in.
 void drain_events() {
     while (xcb_generic_event_t* e = xcb_poll_for_event(current.connection)) {
-        if (e->response_type == 0) record_error(reinterpret_cast<xcb_generic_error_t*>(e)->error_code);
+        note_event(e);
         std::free(e);
     }
 }
@@ -151,6 +171,36 @@ void desktop_note_error(xcb_generic_error_t* error) {
 }
 
 void desktop_flush() { xcb_flush(current.connection); }
+
+void watch_window(Window w) {
+    xcb_connection_t* c = current.connection;
+    uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+    // The root tells of the manager's properties and of every frame's
+    // moves and restacking.
+    uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, current.root, XCB_CW_EVENT_MASK, &rootMask);
+    xcb_flush(c);
+}
+
+bool desktop_await_event(std::chrono::microseconds timeout) {
+    drain_events();
+    if (eventsSeen == eventsAwaited) {
+        pollfd p{xcb_get_file_descriptor(current.connection), POLLIN, 0};
+        auto us = std::max<long long>(0, timeout.count());
+        timespec t{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+        if (ppoll(&p, 1, &t, nullptr) > 0) drain_events();
+    }
+    bool came = eventsSeen != eventsAwaited;
+    eventsAwaited = eventsSeen;
+    return came;
+}
+
+std::chrono::steady_clock::time_point last_configure() { return configuredAt; }
+
+bool x11_wait_for(const std::function<bool()>& applied, int ms) {
+    return wait_for(applied, ms, [](std::chrono::microseconds step) { desktop_await_event(step); });
+}
 
 PropertyAsk ask_property(Window w, Atom property, Atom type, uint32_t max) {
     return {xcb_get_property(current.connection, 0, w, property, type, 0, max), type};
@@ -249,10 +299,11 @@ Time server_time() {
                         XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(c);
     while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
-        uint8_t kind = e->response_type & 0x7F;
-        if (kind == 0) record_error(reinterpret_cast<xcb_generic_error_t*>(e)->error_code);
         auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-        if (kind == XCB_PROPERTY_NOTIFY && p->window == current.stampWindow) {
+        bool stamp = (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                     p->window == current.stampWindow;
+        if (!stamp) note_event(e);
+        if (stamp) {
             Time t = p->time;
             std::free(e);
             return t;

@@ -6,7 +6,9 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,18 @@ int desktop_take_reply_error();
 void desktop_note_error(xcb_generic_error_t* error);
 // Sends what was asked so far.
 void desktop_flush();
+
+// Has the server tell us when `w` or the desktop changes: properties,
+// geometry, mapping, stacking. Our own selection only; the window's
+// clients keep theirs.
+void watch_window(Window w);
+// Waits until an event comes in or `timeout` passes; true when one came
+// (or had come since the last wait).
+bool desktop_await_event(std::chrono::microseconds timeout);
+// When a window last had a ConfigureNotify (its geometry changed).
+std::chrono::steady_clock::time_point last_configure();
+// wait_for, woken by the server's events rather than only by its steps.
+bool x11_wait_for(const std::function<bool()>& applied, int ms = 2000);
 
 // A property read asked for; its reply is taken (or dropped) exactly once.
 struct PropertyAsk {

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
-#include "platform/host/host_desktop_wait.h"
 #include "platform/host/x11/x11_calls.h"
 #include "platform/host/x11/x11_geometry.h"
 #include "platform/host/x11/x11_hidden.h"
@@ -21,7 +19,13 @@ constexpr long kMoveAndSize = 0xF << 8;  // _NET_MOVERESIZE_WINDOW: x, y, width,
 // How long a manager has to restack or to map a minimized window before it
 // is asked again (the frame restacked directly, the window mapped again).
 constexpr int kAskAgainMs = 250;
-constexpr auto kHoldMs = std::chrono::milliseconds(40);
+// A new size holds once the window's geometry has been still this long: a
+// client that keeps to resize steps may size itself anew once the manager
+// has sized it (xterm under fluxbox), others have no reason to. Waiting for
+// that ends after a while even on a window that keeps changing.
+constexpr auto kStillWithSteps = std::chrono::milliseconds(15);
+constexpr auto kStill = std::chrono::milliseconds(3);
+constexpr auto kStillAtMost = std::chrono::milliseconds(250);
 constexpr int kRounds = 3;
 
 // The bottom left corner is what a position names, and what a new size
@@ -254,12 +258,25 @@ void send_requests(const DesktopRequest& r) {
 bool placed(const DesktopRequest& r, SizeWatch* size) {
     DesktopWindow now;
     auto settledOrGone = [&] { return settled(r, size, &now) || gone(r.handle); };
-    if (!wait_for(settledOrGone, wait_budget_ms()) || gone(r.handle)) return false;
+    if (!x11_wait_for(settledOrGone, wait_budget_ms()) || gone(r.handle)) return false;
     if (corner_placed(r, now)) return true;
     move_corner(r, now);
     desktop_flush();
-    return wait_for([&] { return applied(r, size) || gone(r.handle); }, wait_budget_ms()) &&
+    return x11_wait_for([&] { return applied(r, size) || gone(r.handle); }, wait_budget_ms()) &&
            !gone(r.handle);
+}
+
+// Waits until no ConfigureNotify has come for the quiet time.
+void hold_still(const SizeWatch& size) {
+    using Clock = std::chrono::steady_clock;
+    auto quiet = size.stepW > 1 || size.stepH > 1 ? kStillWithSteps : kStill;
+    auto limit = Clock::now() + kStillAtMost;
+    for (;;) {
+        auto now = Clock::now();
+        auto until = std::min(last_configure() + quiet, limit);
+        if (now >= until) return;
+        desktop_await_event(std::chrono::duration_cast<std::chrono::microseconds>(until - now));
+    }
 }
 
 // Sends the requests and waits for them. A new size must still hold a little
@@ -272,7 +289,7 @@ bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
     send_requests(r);
     DesktopWindow now;
     auto settles_soon = [&] {
-        return wait_for([&] { return settled(r, &size, &now) || gone(r.handle); }, kAskAgainMs);
+        return x11_wait_for([&] { return settled(r, &size, &now) || gone(r.handle); }, kAskAgainMs);
     };
     bool restacks = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
     bool raises = r.changes & DESKTOP_RAISE;
@@ -292,7 +309,7 @@ bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
     for (int round = 0; round < kRounds; ++round) {
         if (!placed(r, &size)) return false;
         if (!resizes) return true;
-        std::this_thread::sleep_for(kHoldMs);
+        hold_still(size);
         if (applied(r, &size)) return true;
     }
     return false;
@@ -307,6 +324,7 @@ int x11_change(const DesktopRequest& r) {
     if (!(sizing ? query_frame(r.handle, &before) : window_exists(r.handle))) {
         return DESKTOP_NO_WINDOW;
     }
+    watch_window(r.handle);
     // The manager refused beforehand, or did not carry it out in time; or
     // the window went away meanwhile.
     bool done = allowed(r) && carry_out(r, before);
