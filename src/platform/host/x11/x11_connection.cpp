@@ -158,6 +158,11 @@ int desktop_take_x_error() {
     return desktop_take_reply_error();
 }
 
+int desktop_take_answered_errors() {
+    drain_events();
+    return desktop_take_reply_error();
+}
+
 int desktop_take_reply_error() {
     int e = firstError;
     firstError = 0;
@@ -326,9 +331,7 @@ bool window_exists(Window w, WindowAttributes* attributes) {
     }
     std::free(a);
     std::free(g);
-    // Every request before these has been answered: its errors are in.
-    drain_events();
-    desktop_take_reply_error();
+    desktop_take_answered_errors();
     return ok;
 }
 

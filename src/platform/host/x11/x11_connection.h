@@ -46,6 +46,9 @@ int desktop_take_x_error();
 // The same without waiting: enough after a request that has a reply, whose
 // error comes back with it.
 int desktop_take_reply_error();
+// The same once replies came in: the errors of the requests before them are
+// in too.
+int desktop_take_answered_errors();
 // Keeps the code of an error that came back with a reply (null: none); frees it.
 void desktop_note_error(xcb_generic_error_t* error);
 // Sends what was asked so far.

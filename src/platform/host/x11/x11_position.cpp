@@ -36,12 +36,6 @@ bool corner_placed(const DesktopRequest& r, const DesktopWindow& now) {
            std::abs((now.top + now.height) - (r.top + r.height)) <= 1;
 }
 
-bool withdrawn(Window w) {
-    WindowAttributes a;
-    if (!window_exists(w, &a) || a.map_state != XCB_MAP_STATE_UNMAPPED) return false;
-    return !wm_running() || icccm_state(w) == XCB_ICCCM_WM_STATE_WITHDRAWN;
-}
-
 void show(Window w) {
     unmark_hidden(w);
     xcb_map_window(desktop()->connection, w);
@@ -72,10 +66,10 @@ void ask_to_activate(Window w) {
 // the manager to activate the window, as a pager does: cwm maps no iconic
 // window on request either.
 void unminimize(Window w, bool again) {
-    if (!window_minimized(w)) return;
+    WindowState s;
+    if (!read_window_state(w, &s) || !window_minimized(s)) return;
     const Desktop& d = *desktop();
-    WindowAttributes a;
-    bool mapped = window_exists(w, &a) && a.map_state != XCB_MAP_STATE_UNMAPPED;
+    bool mapped = s.attributes.map_state != XCB_MAP_STATE_UNMAPPED;
     if ((again || mapped) && wm_supports(d.atoms.activeWindow)) {
         ask_to_activate(w);
         return;
@@ -176,21 +170,22 @@ void restack(const DesktopRequest& r) {
 
 // True when the request shows the window: it is to be viewable afterwards,
 // unless it belongs to a desktop not shown now.
-bool shows(const DesktopRequest& r, const DesktopWindow& now) {
+bool shows(const DesktopRequest& r, const DesktopWindow& now, const WindowState& s) {
     unsigned fl = r.changes;
     if (fl & (DESKTOP_HIDE | DESKTOP_MINIMIZE)) return false;
     bool leavesMinimized = !(fl & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE));
     if (!(fl & DESKTOP_SHOW) && leavesMinimized) return false;
-    return !(leavesMinimized && now.minimized) && !on_other_desktop(r.handle);
+    return !(leavesMinimized && now.minimized) && !on_other_desktop(s);
 }
 
 // Everything but the position has taken effect.
 bool settled(const DesktopRequest& r, SizeWatch* size, DesktopWindow* now) {
     unsigned fl = r.changes;
-    // The geometry only where it is asked for: /A waits once for every window.
-    bool placing = fl & (DESKTOP_MOVE | DESKTOP_SIZE | DESKTOP_MAXIMIZE);
-    if (!(placing ? query_frame(r.handle, now) : query_state(r.handle, now))) return false;
-    if ((fl & DESKTOP_HIDE) && !withdrawn(r.handle)) return false;
+    // The window's state is read once a step, in one round trip.
+    WindowState s;
+    if (!read_window_state(r.handle, &s)) return false;
+    state_frame(s, now);
+    if ((fl & DESKTOP_HIDE) && !window_withdrawn(s)) return false;
     if ((fl & DESKTOP_SHOW) && !(fl & DESKTOP_HIDE) && now->hidden) return false;
     if ((fl & DESKTOP_MINIMIZE) && !now->minimized) return false;
     if ((fl & DESKTOP_MAXIMIZE) &&
@@ -198,11 +193,11 @@ bool settled(const DesktopRequest& r, SizeWatch* size, DesktopWindow* now) {
         return false;
     }
     bool restores = (fl & DESKTOP_RESTORE) && !(fl & (DESKTOP_MINIMIZE | DESKTOP_MAXIMIZE));
-    if (restores && (now->minimized || maximized_either_way(r.handle))) return false;
+    if (restores && (now->minimized || maximized_either_way(s))) return false;
     if ((fl & DESKTOP_UNMINIMIZE) && now->minimized) return false;
     // A manager may name the state before it maps the window (awesome, mutter).
-    if (shows(r, *now) && !window_viewable(r.handle)) return false;
-    if ((fl & DESKTOP_SIZE) && !size_settled(r, *now, size)) return false;
+    if (shows(r, *now, s) && !window_viewable(s)) return false;
+    if ((fl & DESKTOP_SIZE) && !size_settled(r, *now, frame_extents(s), size)) return false;
     if ((fl & DESKTOP_RAISE) && !stacked_at(r.handle, true)) return false;
     if ((fl & DESKTOP_LOWER) && !stacked_at(r.handle, false)) return false;
     return true;

@@ -29,8 +29,8 @@ SizeWatch size_watch(Window w, const DesktopWindow& before) {
     return r;
 }
 
-bool size_settled(const DesktopRequest& r, const DesktopWindow& now, SizeWatch* watch) {
-    FrameExtents e = frame_extents(r.handle);
+bool size_settled(const DesktopRequest& r, const DesktopWindow& now, const FrameExtents& e,
+                  SizeWatch* watch) {
     long sideW = e.left + e.right, sideH = e.top + e.bottom;
     long wantW = std::clamp<long>(r.width - sideW, watch->minW, std::max(watch->minW, watch->maxW));
     long wantH =
