@@ -20,7 +20,8 @@ bool known(Window w) {
 bool asks_to_close(Window w) {
     const Desktop& d = *desktop();
     xcb_icccm_get_wm_protocols_reply_t protocols{};
-    xcb_get_property_cookie_t cookie = xcb_icccm_get_wm_protocols(d.connection, w, d.atoms.wmProtocols);
+    xcb_get_property_cookie_t cookie =
+        xcb_icccm_get_wm_protocols(d.connection, w, d.atoms.wmProtocols);
     bool asks = false;
     if (xcb_icccm_get_wm_protocols_reply(d.connection, cookie, &protocols, nullptr)) {
         for (uint32_t i = 0; i < protocols.atoms_len; ++i) {
@@ -69,8 +70,8 @@ bool close_window(Window w) {
 bool active_is(Window w) {
     const Desktop& d = *desktop();
     std::vector<unsigned long> active;
-    return read_longs(d.root, d.atoms.activeWindow, XCB_ATOM_WINDOW, &active, 1) && !active.empty() &&
-           active[0] == w;
+    return read_longs(d.root, d.atoms.activeWindow, XCB_ATOM_WINDOW, &active, 1) &&
+           !active.empty() && active[0] == w;
 }
 
 // Shows the virtual desktop of `w` first: managers only mark a window of a
@@ -127,8 +128,8 @@ int x11_set_task_list(ULONG hswitch, bool visible) {
     const DesktopAtoms& a = desktop()->atoms;
     bool skip = !visible;
     change_net_state(w, skip, a.skipTaskbar);
-    bool done = x11_wait_for([w, &a, skip] { return has_atom(w, a.wmState, a.skipTaskbar) == skip; },
-                         wait_budget_ms());
+    bool done = x11_wait_for(
+        [w, &a, skip] { return has_atom(w, a.wmState, a.skipTaskbar) == skip; }, wait_budget_ms());
     if (desktop_take_x_error() != 0) return DESKTOP_NO_WINDOW;
     // The window manager did not take the change in time.
     return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;

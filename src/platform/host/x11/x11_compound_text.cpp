@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <cstring>
-
 #include "platform/host/host_desktop_text.h"
 
 namespace {
@@ -142,7 +140,7 @@ private:
             gr_ = Set{double_byte(final), true};
         } else if (mid == "%" && final == 'G') {
             utf8_segment();
-        } else if (mid == "%/" ) {
+        } else if (mid == "%/") {
             skip_extended();
         }
     }

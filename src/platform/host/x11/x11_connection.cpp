@@ -79,7 +79,8 @@ xcb_get_property_reply_t* take_property(const PropertyAsk& ask, uint8_t format) 
     xcb_get_property_reply_t* r = xcb_get_property_reply(current.connection, ask.cookie, &error);
     desktop_note_error(error);
     if (r == nullptr) return nullptr;
-    if (r->type == XCB_NONE || r->format != format || (ask.type != kAnyType && r->type != ask.type)) {
+    bool otherType = ask.type != kAnyType && r->type != ask.type;
+    if (r->type == XCB_NONE || r->format != format || otherType) {
         std::free(r);
         return nullptr;
     }
@@ -262,11 +263,13 @@ const Announcement& announcement() {
     Atom a = current.atoms.supportingWmCheck;
     // The list is asked for with the check: it is dropped when no manager runs.
     PropertyAsk check = ask_property(current.root, a, XCB_ATOM_WINDOW, 1);
-    PropertyAsk supported = ask_property(current.root, current.atoms.supported, XCB_ATOM_ATOM, 4096);
+    PropertyAsk supported =
+        ask_property(current.root, current.atoms.supported, XCB_ATOM_ATOM, 4096);
     std::vector<unsigned long> found, self;
     if (take_longs(check, &found) && !found.empty()) {
         Window w = static_cast<Window>(found[0]);
-        fresh.running = read_longs(w, a, XCB_ATOM_WINDOW, &self, 1) && !self.empty() && self[0] == w;
+        fresh.running =
+            read_longs(w, a, XCB_ATOM_WINDOW, &self, 1) && !self.empty() && self[0] == w;
     }
     desktop_take_reply_error();
     take_longs(supported, &fresh.supported);

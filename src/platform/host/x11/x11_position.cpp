@@ -155,7 +155,8 @@ void restack(const DesktopRequest& r) {
     const Desktop& d = *desktop();
     bool top = (r.changes & DESKTOP_RAISE) != 0;
     if (wm_supports(d.atoms.restack)) {
-        send_to_root(r.handle, d.atoms.restack, kSourcePager, 0, top ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW);
+        send_to_root(r.handle, d.atoms.restack, kSourcePager, 0,
+                     top ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW);
     } else if (top) {
         // As a client asks (ICCCM 4.1.5): xfwm4 has no EWMH request for it. Only
         // then, as some managers (icewm) raise the client alone this way,
