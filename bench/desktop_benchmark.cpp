@@ -1,6 +1,6 @@
-// The tool's listings and minimizing against wmctrl and xdotool on private
-// desktops (Xvfb, openbox, and the desktop test client) of 10, 100 and 1,000
-// windows, each pair run by turns, the cost of an action the window manager
+// The tool's listings, activating, moving and minimizing against wmctrl and
+// xdotool on private desktops (Xvfb, openbox, and the desktop test client)
+// of 10, 100 and 1,000 windows, each pair run by turns, the cost of an action the window manager
 // refuses (i3), and --version on a desktop, which it must not connect to.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -113,7 +113,16 @@ void register_size(int n) {
     std::vector<std::string> restoreAll = {tool, "/R", "/A", "/X:^bench"};
     add("taskherd /L vs wmctrl -l", {{tool, "/L"}, {"wmctrl", "-l"}, {}});
     add("taskherd /V vs wmctrl -lp", {{tool, "/V"}, {"wmctrl", "-lp"}, {}});
-    // The last window opened, found by its whole title.
+    // The last window opened, found by its whole title, activated after
+    // another one was, and moved and sized from elsewhere.
+    std::vector<std::string> activateOther = {tool, "/AC", "bench 2"};
+    add("taskherd /AC title vs wmctrl -a",
+        {{tool, "/AC", last}, {"wmctrl", "-a", last}, activateOther});
+    std::vector<std::string> placeElsewhere = {tool, "/POs:40,60,300,200", last};
+    add("taskherd /POs title vs wmctrl -r -e",
+        {{tool, "/POs:120,140,420,320", last},
+         {"wmctrl", "-r", last, "-e", "0,120,140,420,320"},
+         placeElsewhere});
     add("taskherd /MIN title vs xdotool",
         {{tool, "/MIN", last},
          {"xdotool", "search", "--name", "^" + last + "$", "windowminimize"},
