@@ -1,8 +1,8 @@
-// The tool's listings (plain, verbose, JSON, by application and by focus)
-// and minimizing against wmctrl and xdotool on private desktops (Xvfb,
-// openbox, and the desktop test client) of 10, 100 and 1,000 windows, each
-// pair run by turns, the cost of an action the window manager refuses (i3),
-// and --version on a desktop, which it must not connect to.
+// The tool's listings (plain, verbose, JSON, by application and by focus),
+// activating, moving and minimizing against wmctrl and xdotool on private
+// desktops (Xvfb, openbox, and the desktop test client) of 10, 100 and 1,000
+// windows, each pair run by turns, the cost of an action the window manager
+// refuses (i3), and --version on a desktop, which it must not connect to.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -119,7 +119,16 @@ void register_size(int n) {
     // work: every window listed, or one window found among all.
     add("taskherd /L /AP: vs /L /X:", {{tool, "/L", "/AP:testclient"}, {tool, "/L", "/X:^bench"}, {}});
     add("taskherd /L /FO vs /L title", {{tool, "/L", "/FO"}, {tool, "/L", last}, {}});
-    // The last window opened, found by its whole title.
+    // The last window opened, found by its whole title, activated after
+    // another one was, and moved and sized from elsewhere.
+    std::vector<std::string> activateOther = {tool, "/AC", "bench 2"};
+    add("taskherd /AC title vs wmctrl -a",
+        {{tool, "/AC", last}, {"wmctrl", "-a", last}, activateOther});
+    std::vector<std::string> placeElsewhere = {tool, "/POs:40,60,300,200", last};
+    add("taskherd /POs title vs wmctrl -r -e",
+        {{tool, "/POs:120,140,420,320", last},
+         {"wmctrl", "-r", last, "-e", "0,120,140,420,320"},
+         placeElsewhere});
     add("taskherd /MIN title vs xdotool",
         {{tool, "/MIN", last},
          {"xdotool", "search", "--name", "^" + last + "$", "windowminimize"},

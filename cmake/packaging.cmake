@@ -1,21 +1,46 @@
 # Install rules for the manual pages and documents, and the Debian package.
 include(GNUInstallDirs)
+set(TASKHERD_MAINTAINER "The taskherd maintainers <maintainers@taskherd.invalid>"
+    CACHE STRING "The Maintainer of the Debian package")
 
-install(FILES ${PROJECT_SOURCE_DIR}/man/taskherd.1
+# The manual pages and the changelog go in compressed, as gzip -9n writes
+# them for Debian's packages (no name or time in the header).
+find_program(GZIP gzip REQUIRED)
+set(compressed_dir ${PROJECT_BINARY_DIR}/compressed)
+set(compressed)
+foreach(pair "man/taskherd.1;man1/taskherd.1.gz" "man/de/taskherd.1;de/man1/taskherd.1.gz"
+             "packaging/changelog;changelog.gz")
+  list(GET pair 0 source)
+  list(GET pair 1 target)
+  get_filename_component(target_dir ${compressed_dir}/${target} DIRECTORY)
+  add_custom_command(OUTPUT ${compressed_dir}/${target}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${target_dir}
+    COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/${source} > ${compressed_dir}/${target}
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+    COMMENT "Compressing ${source}")
+  list(APPEND compressed ${compressed_dir}/${target})
+endforeach()
+add_custom_target(taskherd_compressed_docs ALL DEPENDS ${compressed})
+
+install(FILES ${compressed_dir}/man1/taskherd.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/man/de/taskherd.1
+install(FILES ${compressed_dir}/de/man1/taskherd.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/docs/system-file.md
               ${PROJECT_SOURCE_DIR}/examples/desktop.json
+              ${PROJECT_SOURCE_DIR}/packaging/copyright
+              ${compressed_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME taskherd)
 
 # Only the rules above and the executable's go into the package: tests and
 # benchmarks install nothing.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME taskherd)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "The taskherd developers <taskherd@example.org>")
+set(CPACK_PACKAGE_CONTACT "${TASKHERD_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "list the programs of the desktop's window list and act on them")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -33,8 +58,8 @@ string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTI
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps names the package of every shared library the executable
-# links (the C library, the C++ runtime unless it is linked in, and libx11
-# and libxres for the X11 desktop). The
+# links (the C library, the C++ runtime unless it is linked in, and libxcb,
+# libxcb-icccm and libxcb-res for the X11 desktop). The
 # libraries that only one desktop needs are opened when it is tried, so they
 # are recommended: libsystemd's sd-bus (sd_bus_object_vtable_format since 245)
 # for KWin and GNOME Shell, libwayland-client (wl_proxy_marshal_array_flags

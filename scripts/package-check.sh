@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks what a user gets: the install into a prefix, the Debian package (its
-# files, control fields and dependencies), the installed binary run against
-# the installed demo desktop, and both manual pages.
+# files, control fields and dependencies, lintian's verdict), the installed
+# binary run against the installed demo desktop, and both manual pages; and
+# that the tool builds with each desktop family left out.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -20,13 +21,20 @@ expected_files() {
 bin/taskherd
 share/bash-completion/completions/taskherd
 share/doc/taskherd/README.md
+share/doc/taskherd/changelog.gz
+share/doc/taskherd/copyright
 share/doc/taskherd/desktop.json
 share/doc/taskherd/system-file.md
 share/fish/vendor_completions.d/taskherd.fish
 share/gnome-shell/extensions/taskherd-windows@taskherd/extension.js
 share/gnome-shell/extensions/taskherd-windows@taskherd/metadata.json
-share/man/de/man1/taskherd.1
-share/man/man1/taskherd.1
+share/lintian/overrides/taskherd
+share/man/de/man1/taskherd.1.gz
+share/man/man1/taskherd.1.gz
+share/taskherd/gnome-shell-43/taskherd-windows@taskherd/extension.js
+share/taskherd/gnome-shell-43/taskherd-windows@taskherd/metadata.json
+share/taskherd/gnome-shell-45/taskherd-windows@taskherd/extension.js
+share/taskherd/gnome-shell-45/taskherd-windows@taskherd/metadata.json
 share/zsh/vendor-completions/_taskherd
 EOF
 }
@@ -37,16 +45,23 @@ check_tree() {
     (cd "$1" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$work/files"
     expected_files | diff -u - "$work/files" >&2 || fail "$1: unexpected set of files"
     [ -x "$1/bin/taskherd" ] || fail "$1/bin/taskherd is not executable"
-    for f in man/taskherd.1:share/man/man1/taskherd.1 \
-             man/de/taskherd.1:share/man/de/man1/taskherd.1 \
-             README.md:share/doc/taskherd/README.md \
+    for f in man/taskherd.1:share/man/man1/taskherd.1.gz \
+             man/de/taskherd.1:share/man/de/man1/taskherd.1.gz \
+             packaging/changelog:share/doc/taskherd/changelog.gz; do
+        gzip -dc "$1/${f#*:}" | cmp -s "${f%%:*}" - || fail "$1/${f#*:} differs from ${f%%:*}"
+    done
+    for f in README.md:share/doc/taskherd/README.md \
+             packaging/copyright:share/doc/taskherd/copyright \
+             packaging/lintian-overrides:share/lintian/overrides/taskherd \
              docs/system-file.md:share/doc/taskherd/system-file.md \
              examples/desktop.json:share/doc/taskherd/desktop.json \
              completion/taskherd.bash:share/bash-completion/completions/taskherd \
              completion/_taskherd:share/zsh/vendor-completions/_taskherd \
              completion/taskherd.fish:share/fish/vendor_completions.d/taskherd.fish \
-             src/platform/host/gnome/extension/taskherd-windows@taskherd/extension.js:share/gnome-shell/extensions/taskherd-windows@taskherd/extension.js \
-             src/platform/host/gnome/extension/taskherd-windows@taskherd/metadata.json:share/gnome-shell/extensions/taskherd-windows@taskherd/metadata.json; do
+             $build/gnome-shell-43/taskherd-windows@taskherd/extension.js:share/gnome-shell/extensions/taskherd-windows@taskherd/extension.js \
+             $build/gnome-shell-43/taskherd-windows@taskherd/metadata.json:share/gnome-shell/extensions/taskherd-windows@taskherd/metadata.json \
+             $build/gnome-shell-43/taskherd-windows@taskherd/extension.js:share/taskherd/gnome-shell-43/taskherd-windows@taskherd/extension.js \
+             $build/gnome-shell-45/taskherd-windows@taskherd/extension.js:share/taskherd/gnome-shell-45/taskherd-windows@taskherd/extension.js; do
         cmp -s "${f%%:*}" "$1/${f#*:}" || fail "$1/${f#*:} differs from ${f%%:*}"
     done
 }
@@ -101,8 +116,8 @@ check_page() {
 # check_man PREFIX: man finds the English page, and the German one under a
 # German locale (made for the check when the locale sources are installed).
 check_man() {
-    check_page "$1/share/man/man1/taskherd.1"
-    check_page "$1/share/man/de/man1/taskherd.1"
+    check_page "$1/share/man/man1/taskherd.1.gz"
+    check_page "$1/share/man/de/man1/taskherd.1.gz"
     LC_ALL=C MANPATH="$1/share/man" MANWIDTH=80 man taskherd 2>/dev/null \
         | grep -q '^NAME' || fail "man taskherd: no English page under $1"
     if localedef -i de_DE -f UTF-8 "$work/de_DE.UTF-8" 2>/dev/null; then
@@ -178,6 +193,64 @@ check_recommends() {
     done
 }
 
+# check_lintian DEB: lintian finds neither errors nor warnings; its
+# informational tags are shown.
+check_lintian() {
+    lintian --info --display-info --fail-on error,warning "$1" >&2 \
+        || fail "$1: lintian reports errors or warnings"
+}
+
+# check_binary ROOT: the packaged binary is hardened as Debian's are and
+# carries no compiler version strings.
+check_binary() {
+    bin="$1/usr/bin/taskherd"
+    readelf -S "$bin" | grep -q '\.comment' && fail "$bin keeps its .comment section"
+    readelf -h "$bin" | grep -q 'DYN (Position-Independent Executable' || fail "$bin is no PIE"
+    readelf -l "$bin" | grep -q GNU_RELRO || fail "$bin has no RELRO segment"
+    readelf -d "$bin" | grep -q 'FLAGS.*BIND_NOW' || fail "$bin is not bound at start-up"
+    nm -D "$bin" | grep -v __stack_chk_fail | grep -q ' U __[a-z]*_chk@' \
+        || fail "$bin calls no fortified function"
+}
+
+# check_families BUILD: the tool builds and lists the demo desktop with each
+# desktop family left out, and with all of them left out (no X11, Wayland or
+# D-Bus at all). One build directory, so that each step rebuilds only the
+# probe order and the link.
+check_families() {
+    for off in X11 SWAY WLROOTS KWIN GNOME ALL; do
+        flags=""
+        for family in X11 SWAY WLROOTS KWIN GNOME; do
+            on=ON
+            [ "$off" = "$family" ] || [ "$off" = ALL ] && on=OFF
+            flags="$flags -DTASKHERD_DESKTOP_$family=$on"
+        done
+        # shellcheck disable=SC2086
+        cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTASKHERD_TESTS=OFF \
+            -DTASKHERD_BENCHMARKS=OFF -DTASKHERD_FUZZ=OFF $flags >"$work/families.log" 2>&1 \
+            || { cat "$work/families.log" >&2; fail "configure without $off"; }
+        cmake --build "$1" -j "$(nproc)" --target taskherd >"$work/families.log" 2>&1 \
+            || { cat "$work/families.log" >&2; fail "build without $off"; }
+        cp examples/desktop.json "$work/families.json"
+        TASKHERD_SYSTEM="$work/families.json" TASKHERD_LANGUAGE=eng "$1/src/main/taskherd" /V \
+            >"$work/families.out" || fail "taskherd without $off exited with $?"
+        expected_listing | cmp -s - "$work/families.out" || fail "taskherd without $off: unexpected listing"
+    done
+    # No desktop is named where none is built in.
+    env -u DISPLAY -u WAYLAND_DISPLAY TASKHERD_SYSTEM=host TASKHERD_LANGUAGE=eng \
+        TASKHERD_DESKTOP=x11 "$1/src/main/taskherd" /V 2>"$work/families.err" \
+        && fail "taskherd without desktops listed a desktop"
+    grep -q 'accepted are: \.' "$work/families.err" || {
+        cat "$work/families.err" >&2
+        fail "taskherd without desktops accepts a desktop name"
+    }
+}
+
+# check_changelog: the changelog's newest entry is this version's.
+check_changelog() {
+    logged="$(dpkg-parsechangelog -l packaging/changelog -S Version)"
+    [ "$logged" = "$version" ] || fail "packaging/changelog names $logged, the project $version"
+}
+
 # check_control DEB: the fields a user and apt see.
 check_control() {
     for field in Package:taskherd "Version:$version" "Architecture:$arch" Section:utils \
@@ -185,7 +258,11 @@ check_control() {
         value="$(dpkg-deb -f "$1" "${field%%:*}")"
         [ "$value" = "${field#*:}" ] || fail "$1: ${field%%:*} is '$value', not '${field#*:}'"
     done
-    [ -n "$(dpkg-deb -f "$1" Maintainer)" ] || fail "$1: no Maintainer"
+    maintainer="$(dpkg-deb -f "$1" Maintainer)"
+    case "$maintainer" in
+        "The taskherd maintainers <"*@*">") ;;
+        *) fail "$1: Maintainer is '$maintainer', not the project's" ;;
+    esac
     [ "$(dpkg-deb -f "$1" Description | wc -l)" -gt 2 ] || fail "$1: no long Description"
 }
 
@@ -193,7 +270,8 @@ version="$(sed -n 's/^project(taskherd VERSION \([0-9.]*\).*/\1/p' CMakeLists.tx
 arch="$(dpkg --print-architecture)"
 deb="$build/taskherd_${version}_${arch}.deb"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTASKHERD_SANITIZE=OFF \
+check_changelog
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTASKHERD_SANITIZE=OFF -DTASKHERD_GNOME_SHELL_FORM=43 \
     -DTASKHERD_TESTS=OFF -DTASKHERD_BENCHMARKS=OFF -DTASKHERD_FUZZ=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
@@ -210,12 +288,15 @@ expected_files >"$work/expected"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort \
     | diff -u "$work/expected" - >&2 || fail "$deb: unexpected contents"
 check_control "$deb"
+check_lintian "$deb"
 dpkg -x "$deb" "$work/root"
+check_binary "$work/root"
 check_tree "$work/root/usr"
 check_depends "$deb" "$work/root"
 check_recommends "$deb" "$work/root"
 check_run "$work/root/usr"
 check_man "$work/root/usr"
 check_readme "$work/root/usr"
+check_families build-families
 
 echo "package-check: $deb and the install are fine"

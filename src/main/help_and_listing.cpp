@@ -51,7 +51,7 @@ APIRET show_help(int screen) {
 APIRET show_full_help() {
     show_help(1);
     show_help(2);
-    msg_print(32, NO_ERROR);
+    msg_print(35, NO_ERROR);
     return NO_ERROR;
 }
 

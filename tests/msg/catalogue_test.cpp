@@ -76,20 +76,20 @@ TEST(CatalogueText, HelpTextsKeepTheirBlanksAndLines) {
 }
 
 TEST(CatalogueShape, EveryCatalogueHasAllMessagesInTheirForm) {
-    const std::set<std::size_t> withPlaceholders = {3,  5,  9,  14, 19, 20, 21, 23,
-                                                      25, 26, 27, 28, 29, 30, 31};
+    const std::set<std::size_t> withPlaceholders = {3,  5,  9,  14, 19, 20, 21, 23, 25,
+                                                      26, 27, 28, 29, 30, 31, 32, 33, 34};
     ASSERT_EQ(bound_catalogue_count, 2u);
     for (std::size_t c = 0; c < bound_catalogue_count; ++c) {
         const BoundCatalogue& catalogue = bound_catalogues[c];
         SCOPED_TRACE(catalogue.fileName);
         EXPECT_STREQ(catalogue.component, "PSV");
-        ASSERT_EQ(catalogue.messageCount, 33u);
+        ASSERT_EQ(catalogue.messageCount, 36u);
         for (std::size_t n = 0; n < catalogue.messageCount; ++n) {
             std::string_view text(catalogue.messages[n].text, catalogue.messages[n].length);
             SCOPED_TRACE(n);
-            // The help screens: 3 to 5 and the section that --help adds, 32.
-            bool screen = (n >= 3 && n <= 9) || n == 32;
-            EXPECT_EQ(catalogue.messages[n].type, n <= 12 || n == 32 ? 'I' : 'E');
+            // The help screens: 3 to 5 and the section that --help adds, 35.
+            bool screen = (n >= 3 && n <= 9) || n == 35;
+            EXPECT_EQ(catalogue.messages[n].type, n <= 12 || n == 35 ? 'I' : 'E');
             EXPECT_TRUE(text.ends_with("\r\n"));
             EXPECT_EQ(text.ends_with("\r\n\r\n"), screen);
             EXPECT_EQ(text.find('%') != std::string_view::npos, withPlaceholders.contains(n));

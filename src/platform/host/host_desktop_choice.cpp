@@ -3,9 +3,11 @@
 // Under Wayland a desktop counts only when its compositor is the one that
 // serves WAYLAND_DISPLAY.
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "platform/host/desktop_families.h"
 #include "platform/host/host_desktop_choice.h"
 #include "platform/host/host_desktop_notice.h"
 #include "platform/host/host_desktop_owner.h"
@@ -23,13 +25,24 @@ struct Candidate {
 
 // The probe order: each Wayland desktop's own interface first (sway, then
 // KWin and GNOME Shell, which join here), the generic wlroots protocol after
-// them, and X11 last. A desktop family joins by an entry of its own.
-const Candidate kProbeOrder[] = {
+// them, and X11 last. A desktop family joins by an entry of its own, built
+// in when the build carries the family (a build may carry none).
+const std::initializer_list<Candidate> kProbeOrder = {
+#if TASKHERD_DESKTOP_SWAY
     {&sway_desktop, true, sway_compositor_pid},
+#endif
+#if TASKHERD_DESKTOP_KWIN
     {&kwin_desktop, true, kwin_compositor_pid},
+#endif
+#if TASKHERD_DESKTOP_GNOME
     {&gnome_desktop, true, gnome_compositor_pid},
+#endif
+#if TASKHERD_DESKTOP_WLROOTS
     {&wlroots_desktop, true, nullptr},
+#endif
+#if TASKHERD_DESKTOP_X11
     {&x11_desktop, false, nullptr},
+#endif
 };
 
 const DesktopInterface* current = nullptr;
@@ -42,6 +55,9 @@ const char* env(const char* name) {
 }
 
 bool set(const char* name) { return *env(name) != '\0'; }
+
+// sway's own interface, which SWAYSOCK names.
+bool is_sway(const Candidate& c) { return std::string_view(c.desktop->name) == "sway"; }
 
 }  // namespace
 
@@ -121,13 +137,13 @@ const DesktopInterface* connect_first() {
         // compositor's Xwayland: never guess.
         if (!c.wayland && foreign != nullptr) break;
         if (!c.desktop->connect()) {
-            if (c.desktop == &sway_desktop && set("SWAYSOCK")) swaySockStale = true;
+            if (is_sway(c) && set("SWAYSOCK")) swaySockStale = true;
             continue;
         }
         if (!serves_display(c)) {
             pid_t own = drop_foreign(c);
             // SWAYSOCK names one sway and WAYLAND_DISPLAY another.
-            if (c.desktop == &sway_desktop) refuse_foreign(c.desktop, own);
+            if (is_sway(c)) refuse_foreign(c.desktop, own);
             // A session-wide bus name, of the desktop this one is nested in.
             if (foreign == nullptr) foreign = c.desktop, foreignPid = own;
             continue;
@@ -144,6 +160,29 @@ const DesktopInterface* connect_first() {
 
 // ---- what the choice says --------------------------------------------------
 
+namespace {
+
+std::string shown(const char* name) { return " (" + std::string(name) + "=" + env(name) + ")"; }
+
+// The probe order with the variable each part of it looked at: the Wayland
+// desktops, named after the last of them, under WAYLAND_DISPLAY; X11 under
+// DISPLAY.
+std::string looked_for() {
+    std::string looked;
+    bool afterWayland = false;
+    for (const Candidate& c : kProbeOrder) {
+        if (afterWayland && !c.wayland) looked += shown("WAYLAND_DISPLAY");
+        if (!looked.empty()) looked += ", ";
+        looked += c.desktop->name;
+        if (!c.wayland) looked += shown("DISPLAY");
+        afterWayland = c.wayland;
+    }
+    if (afterWayland) looked += shown("WAYLAND_DISPLAY");
+    return looked;
+}
+
+}  // namespace
+
 void desktop_say_fallbacks() {
     if (current == nullptr) return;
     // Said where it matters: a list that misses the Wayland programs.
@@ -157,9 +196,7 @@ void desktop_say_none_found() {
         desktop_notice(27, chosen);
         return;
     }
-    std::string looked = "sway, kwin, gnome, wlroots (WAYLAND_DISPLAY=" +
-                         std::string(env("WAYLAND_DISPLAY")) + "), x11 (DISPLAY=" +
-                         env("DISPLAY") + ")";
+    std::string looked = looked_for();
     // A compositor that answers on its socket but offers no window list.
     if (set("WAYLAND_DISPLAY") && wayland_display_pid() != 0) {
         desktop_notice(28, {env("WAYLAND_DISPLAY"), looked.c_str()});

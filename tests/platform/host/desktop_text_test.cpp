@@ -1,13 +1,34 @@
-// Titles for the switch list: Latin-1 to UTF-8, and cutting that never
-// leaves half a character.
+// Titles for the switch list: Latin-1 and COMPOUND_TEXT to UTF-8, and
+// cutting that never leaves half a character.
 #include <gtest/gtest.h>
 
 #include "platform/host/host_desktop_text.h"
+#include "platform/host/x11/x11_compound_text.h"
 
 TEST(DesktopText, Latin1BecomesUtf8) {
     EXPECT_EQ(latin1_to_utf8("Caf\xe9 \xfc\xdf \xa0!"), "Caf\xc3\xa9 \xc3\xbc\xc3\x9f \xc2\xa0!");
     EXPECT_EQ(latin1_to_utf8("plain"), "plain");
     EXPECT_EQ(latin1_to_utf8(std::string_view("\xff\x80", 2)), "\xc3\xbf\xc2\x80");
+}
+
+TEST(DesktopText, CompoundTextBecomesUtf8) {
+    struct Case {
+        std::string text, utf8;
+    };
+    const Case cases[] = {
+        // ASCII and the right half of Latin-1 without any escape.
+        {"Gr\xfc\xdf" "e", "Gr\xc3\xbc\xc3\x9f" "e"},
+        {"\x1b-A\xe9t\xe9", "\xc3\xa9t\xc3\xa9"},
+        {"\x1b-L\xbf\xe0\xd8\xd2\xd5\xe2 x", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 x"},
+        // Double-byte sets in the right half (JIS X 0208) and the left (GB 2312).
+        {"\x1b$)B\xc6\xfc\xcb\xdc", "\xe6\x97\xa5\xe6\x9c\xac"},
+        {"a\x1b$(AVP\x1b(Bb", "a\xe4\xb8\xad" "b"},
+        {"\x1b%G\xe2\x82\xac\x1b%@!", "\xe2\x82\xac!"},
+        // A set nobody knows, and a byte its set does not have.
+        {"\x1b-Z\xa1.", "\xef\xbf\xbd."},
+        {"\x1b-G\xa1.", "\xef\xbf\xbd."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(compound_text_to_utf8(c.text), c.utf8) << c.text;
 }
 
 TEST(DesktopText, CutStopsOnACharacterBoundary) {

@@ -1,7 +1,8 @@
 // libwayland-client, opened when the wlroots desktop is tried: the functions
 // this client calls as a table of pointers, and the requests it sends written
-// on them. The interfaces of the core protocol are our own copies
-// (wayland_core_protocol.cpp), so that nothing refers to the library's data.
+// on them. The interfaces of the core protocol are our own copies (the
+// taskherd_wayland_protocols tables), so that nothing refers to the library's
+// data.
 #pragma once
 
 #include <wayland-client-core.h>

@@ -1,10 +1,9 @@
-# The X11 desktop through Xlib, EWMH and the X-Resource extension.
-find_package(X11 REQUIRED)
-if(NOT X11_XRes_FOUND)
-  message(FATAL_ERROR "the X-Resource extension library (libxres-dev) is missing")
-endif()
+# The X11 desktop through XCB, its ICCCM helpers and the X-Resource extension.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TASKHERD_XCB REQUIRED IMPORTED_TARGET xcb xcb-icccm xcb-res)
 target_sources(taskherd_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/x11_actions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x11_compound_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_connection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_geometry.cpp
@@ -16,4 +15,4 @@ target_sources(taskherd_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/x11_stacking.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_state_extra.cpp
 )
-target_link_libraries(taskherd_platform PRIVATE X11::X11 X11::XRes)
+target_link_libraries(taskherd_platform PRIVATE PkgConfig::TASKHERD_XCB)

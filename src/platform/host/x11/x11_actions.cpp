@@ -1,10 +1,10 @@
 // The X desktop's actions on one window besides its position: closing it,
 // the focus and its task-bar flag.
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
+#include <xcb/xcb_icccm.h>
+
+#include <cstdlib>
 
 #include "platform/host/host_desktop_pm.h"
-#include "platform/host/host_desktop_wait.h"
 #include "platform/host/x11/x11_calls.h"
 #include "platform/host/x11/x11_connection.h"
 #include "platform/host/x11/x11_geometry.h"
@@ -19,39 +19,42 @@ bool known(Window w) {
 
 bool asks_to_close(Window w) {
     const Desktop& d = *desktop();
-    Atom* protocols = nullptr;
-    int n = 0;
+    xcb_icccm_get_wm_protocols_reply_t protocols{};
+    xcb_get_property_cookie_t cookie =
+        xcb_icccm_get_wm_protocols(d.connection, w, d.atoms.wmProtocols);
     bool asks = false;
-    if (XGetWMProtocols(d.display, w, &protocols, &n)) {
-        for (int i = 0; i < n; ++i) asks = asks || protocols[i] == d.atoms.wmDeleteWindow;
-        XFree(protocols);
+    if (xcb_icccm_get_wm_protocols_reply(d.connection, cookie, &protocols, nullptr)) {
+        for (uint32_t i = 0; i < protocols.atoms_len; ++i) {
+            asks = asks || protocols.atoms[i] == d.atoms.wmDeleteWindow;
+        }
+        xcb_icccm_get_wm_protocols_reply_wipe(&protocols);
     }
     return asks;
 }
 
 void send_delete(Window w) {
     const Desktop& d = *desktop();
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = d.atoms.wmProtocols;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(d.atoms.wmDeleteWindow);
-    e.xclient.data.l[1] = static_cast<long>(server_time());
-    XSendEvent(d.display, w, False, NoEventMask, &e);
-    XFlush(d.display);
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.window = w;
+    e.type = d.atoms.wmProtocols;
+    e.format = 32;
+    e.data.data32[0] = d.atoms.wmDeleteWindow;
+    e.data.data32[1] = server_time();
+    xcb_send_event(d.connection, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(d.connection);
 }
 
 // Closes `w` as a window manager's close button does: the manager's own
 // close where it has one, else WM_DELETE_WINDOW; a client that takes no
-// WM_DELETE_WINDOW has its connection closed (XKillClient) once the manager
+// WM_DELETE_WINDOW has its connection closed (KillClient) once the manager
 // left it open, which some do (jwm).
 bool close_window(Window w) {
     const Desktop& d = *desktop();
     bool asks = asks_to_close(w);
     if (wm_supports(d.atoms.closeWindow)) {
         send_to_root(w, d.atoms.closeWindow, static_cast<long>(server_time()), kSourcePager);
-        if (asks || wait_for([w] { return !window_exists(w); }, wait_budget_ms())) return true;
+        if (asks || x11_wait_for([w] { return !window_exists(w); }, wait_budget_ms())) return true;
     } else if (asks) {
         send_delete(w);
         return true;
@@ -59,15 +62,16 @@ bool close_window(Window w) {
     if (!window_exists(w)) return true;
     // Without a manager nobody closes such a window.
     if (!wm_running()) return false;
-    XKillClient(d.display, w);
-    return wait_for([w] { return !window_exists(w); }, wait_budget_ms());
+    xcb_kill_client(d.connection, w);
+    xcb_flush(d.connection);
+    return x11_wait_for([w] { return !window_exists(w); }, wait_budget_ms());
 }
 
 bool active_is(Window w) {
     const Desktop& d = *desktop();
     std::vector<unsigned long> active;
-    return read_longs(d.root, d.atoms.activeWindow, XA_WINDOW, &active, 1) && !active.empty() &&
-           active[0] == w;
+    return read_longs(d.root, d.atoms.activeWindow, XCB_ATOM_WINDOW, &active, 1) &&
+           !active.empty() && active[0] == w;
 }
 
 // Shows the virtual desktop of `w` first: managers only mark a window of a
@@ -78,13 +82,14 @@ void show_desktop_of(Window w, Time now) {
     if (!on_other_desktop(w) || !window_desktop(w, &target)) return;
     send_to_root(d.root, d.atoms.currentDesktop, static_cast<long>(target),
                  static_cast<long>(now));
-    wait_for([w] { return !on_other_desktop(w); }, wait_budget_ms());
+    x11_wait_for([w] { return !on_other_desktop(w); }, wait_budget_ms());
 }
 
 }  // namespace
 
 int x11_close(ULONG hwnd) {
     if (!known(hwnd)) return DESKTOP_NO_WINDOW;
+    watch_window(hwnd);
     bool ok = close_window(hwnd);
     if (desktop_take_x_error() != 0) return DESKTOP_NO_WINDOW;
     return ok ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
@@ -92,6 +97,7 @@ int x11_close(ULONG hwnd) {
 
 int x11_activate(ULONG hwndNewFocus) {
     if (!known(hwndNewFocus)) return DESKTOP_NO_WINDOW;
+    watch_window(hwndNewFocus);
     const Desktop& d = *desktop();
     Window w = hwndNewFocus;
     bool done = false;
@@ -99,14 +105,16 @@ int x11_activate(ULONG hwndNewFocus) {
         Time now = server_time();
         show_desktop_of(w, now);
         send_to_root(w, d.atoms.activeWindow, kSourcePager, static_cast<long>(now));
-        done = wait_for([w] { return active_is(w); });
+        done = x11_wait_for([w] { return active_is(w); });
     } else {
-        XSetInputFocus(d.display, w, RevertToParent, server_time());
-        done = wait_for([&d, w] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(d.display, &focus, &revert);
-            return focus == w;
+        xcb_set_input_focus(d.connection, XCB_INPUT_FOCUS_PARENT, w, server_time());
+        xcb_flush(d.connection);
+        done = x11_wait_for([&d, w] {
+            xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(
+                d.connection, xcb_get_input_focus(d.connection), nullptr);
+            bool focused = r != nullptr && r->focus == w;
+            std::free(r);
+            return focused;
         });
     }
     desktop_take_x_error();
@@ -116,11 +124,12 @@ int x11_activate(ULONG hwndNewFocus) {
 int x11_set_task_list(ULONG hswitch, bool visible) {
     Window w = hswitch;
     if (!known(w)) return DESKTOP_NO_WINDOW;
+    watch_window(w);
     const DesktopAtoms& a = desktop()->atoms;
     bool skip = !visible;
     change_net_state(w, skip, a.skipTaskbar);
-    bool done = wait_for([w, &a, skip] { return has_atom(w, a.wmState, a.skipTaskbar) == skip; },
-                         wait_budget_ms());
+    bool done = x11_wait_for(
+        [w, &a, skip] { return has_atom(w, a.wmState, a.skipTaskbar) == skip; }, wait_budget_ms());
     if (desktop_take_x_error() != 0) return DESKTOP_NO_WINDOW;
     // The window manager did not take the change in time.
     return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;

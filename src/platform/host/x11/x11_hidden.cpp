@@ -4,51 +4,53 @@
 // the index and drops entries whose window lost its mark or is gone.
 #include "platform/host/x11/x11_hidden.h"
 
-#include <X11/Xatom.h>
-
 #include <algorithm>
 
 namespace {
 
-bool carries_mark(Window w) {
-    std::vector<unsigned long> mark;
-    bool marked = read_longs(w, desktop()->atoms.ourHidden, XA_CARDINAL, &mark, 1);
-    desktop_take_reply_error();
-    return marked;
-}
-
-void write_index(const std::vector<Window>& windows, int mode) {
+void write_index(const std::vector<Window>& windows, uint8_t mode) {
     const Desktop& d = *desktop();
-    std::vector<long> ids(windows.begin(), windows.end());
-    XChangeProperty(d.display, d.root, d.atoms.ourHidden, XA_WINDOW, 32, mode,
-                    reinterpret_cast<unsigned char*>(ids.data()), static_cast<int>(ids.size()));
+    xcb_change_property(d.connection, mode, d.root, d.atoms.ourHidden, XCB_ATOM_WINDOW, 32,
+                        static_cast<uint32_t>(windows.size()), windows.data());
 }
 
 }  // namespace
 
 void mark_hidden(Window w) {
     const Desktop& d = *desktop();
-    long one = 1;
-    XChangeProperty(d.display, w, d.atoms.ourHidden, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&one), 1);
-    write_index({w}, PropModeAppend);
+    uint32_t one = 1;
+    xcb_change_property(d.connection, XCB_PROP_MODE_REPLACE, w, d.atoms.ourHidden,
+                        XCB_ATOM_CARDINAL, 32, 1, &one);
+    write_index({w}, XCB_PROP_MODE_APPEND);
 }
 
 void unmark_hidden(Window w) {
-    XDeleteProperty(desktop()->display, w, desktop()->atoms.ourHidden);
-    std::vector<Window> kept = hidden_windows();
+    xcb_delete_property(desktop()->connection, w, desktop()->atoms.ourHidden);
+    std::vector<Window> kept = take_hidden_windows(ask_hidden_index());
     kept.erase(std::remove(kept.begin(), kept.end(), w), kept.end());
-    write_index(kept, PropModeReplace);
+    write_index(kept, XCB_PROP_MODE_REPLACE);
 }
 
-std::vector<Window> hidden_windows() {
-    std::vector<unsigned long> index;
-    read_longs(desktop()->root, desktop()->atoms.ourHidden, XA_WINDOW, &index);
-    std::vector<Window> out;
-    for (unsigned long w : index) {
-        if (std::find(out.begin(), out.end(), w) == out.end() && carries_mark(w)) {
-            out.push_back(w);
-        }
+PropertyAsk ask_hidden_index() {
+    return ask_property(desktop()->root, desktop()->atoms.ourHidden, XCB_ATOM_WINDOW, 4096);
+}
+
+std::vector<Window> take_hidden_windows(const PropertyAsk& index) {
+    std::vector<unsigned long> listed;
+    take_longs(index, &listed);
+    std::vector<Window> candidates;
+    std::vector<PropertyAsk> marks;
+    for (unsigned long w : listed) {
+        if (std::find(candidates.begin(), candidates.end(), w) != candidates.end()) continue;
+        candidates.push_back(static_cast<Window>(w));
+        marks.push_back(ask_property(candidates.back(), desktop()->atoms.ourHidden,
+                                     XCB_ATOM_CARDINAL, 1));
     }
+    std::vector<Window> out;
+    std::vector<unsigned long> mark;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (take_longs(marks[i], &mark)) out.push_back(candidates[i]);
+    }
+    desktop_take_reply_error();
     return out;
 }

@@ -8,5 +8,7 @@
 
 void mark_hidden(Window w);
 void unmark_hidden(Window w);
-// The marked windows of the index that still carry the mark.
-std::vector<Window> hidden_windows();
+// Asks for the root's index of marked windows.
+PropertyAsk ask_hidden_index();
+// The windows of the asked index that still carry the mark.
+std::vector<Window> take_hidden_windows(const PropertyAsk& index);

@@ -1,18 +1,24 @@
 // The window list of the X desktop: the window manager's client list (or the
 // top-level windows where none runs) and the windows we hid, each with its
-// title, process and task-bar flag.
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
+// title, process and task-bar flag. Each stage sends all its requests before
+// it reads a reply, so a listing takes the same few round trips for any
+// number of windows.
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 
 #include "platform/host/host_desktop_text.h"
 #include "platform/host/x11/x11_calls.h"
+#include "platform/host/x11/x11_compound_text.h"
 #include "platform/host/x11/x11_connection.h"
 #include "platform/host/x11/x11_hidden.h"
 #include "platform/host/x11/x11_owner.h"
 
 namespace {
+
+// Titles are read up to this many 32-bit units.
+constexpr uint32_t kTitleUnits = 1024;
+constexpr uint32_t kLegacyTitleUnits = 16384;
 
 // Without an EWMH window manager: the mapped top-levels that have WM_STATE,
 // else every viewable top-level with a name.
@@ -21,19 +27,21 @@ bool top_level_clients(std::vector<Window>* out) {
     WindowChildren tops(d.root);
     if (!tops.ok) return false;
     std::vector<Window> named;
-    for (unsigned int i = 0; i < tops.count; ++i) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(d.display, tops.items[i], &a) || a.override_redirect) continue;
-        if (a.map_state != IsViewable) continue;
+    for (Window top : tops.items) {
+        WindowAttributes a;
+        if (!window_exists(top, &a) || a.override_redirect) continue;
+        if (a.map_state != XCB_MAP_STATE_VIEWABLE) continue;
         // The top-level itself, or the client in the frame of a manager without EWMH.
-        if (Window c = client_within(tops.items[i], 1)) {
+        if (Window c = client_within(top, 1)) {
             out->push_back(c);
             continue;
         }
-        XTextProperty name{};
-        if (XGetWMName(d.display, tops.items[i], &name) && name.value != nullptr) {
-            if (name.nitems > 0) named.push_back(tops.items[i]);
-            XFree(name.value);
+        std::string name;
+        Atom type = 0;
+        if (take_bytes(ask_property(top, XCB_ATOM_WM_NAME, kAnyType, kLegacyTitleUnits), &name,
+                       &type) &&
+            !name.empty()) {
+            named.push_back(top);
         }
     }
     if (out->empty()) *out = named;
@@ -43,58 +51,63 @@ bool top_level_clients(std::vector<Window>* out) {
 
 bool list_windows(std::vector<Window>* out) {
     const Desktop& d = *desktop();
+    // Asked before the manager's announcement is read, so they share its
+    // round trip; the client list is dropped when no manager runs.
+    PropertyAsk index = ask_hidden_index();
+    PropertyAsk listed = ask_property(d.root, d.atoms.clientList, XCB_ATOM_WINDOW, 1u << 20);
+    bool managed = wm_running();
     std::vector<unsigned long> clients;
-    if (wm_running() && read_longs(d.root, d.atoms.clientList, XA_WINDOW, &clients)) {
+    if (!managed) xcb_discard_reply(d.connection, listed.cookie.sequence);
+    if (managed && take_longs(listed, &clients)) {
         out->assign(clients.begin(), clients.end());
     } else if (!top_level_clients(out)) {
+        xcb_discard_reply(d.connection, index.cookie.sequence);
         return false;
     }
-    for (Window w : hidden_windows()) {
+    for (Window w : take_hidden_windows(index)) {
         if (std::find(out->begin(), out->end(), w) == out->end()) out->push_back(w);
     }
     return true;
 }
 
-std::string wm_name_text(Window w) {
-    const Desktop& d = *desktop();
-    XTextProperty p{};
-    std::string out;
-    if (!XGetWMName(d.display, w, &p) || p.value == nullptr) return out;
-    std::string_view raw(reinterpret_cast<char*>(p.value), p.nitems);
-    if (p.encoding == XA_STRING) {
-        out = latin1_to_utf8(raw);
-    } else if (p.encoding == d.atoms.utf8String) {
-        out = raw;
-    } else {
-        char** list = nullptr;
-        int n = 0;
-        if (Xutf8TextPropertyToTextList(d.display, &p, &list, &n) >= Success && n > 0) {
-            out = list[0];
-        }
-        if (list != nullptr) XFreeStringList(list);
-    }
-    XFree(p.value);
-    return out;
-}
-
-// The title, or false when the window is gone.
-bool window_title(Window w, std::string* title) {
-    const Desktop& d = *desktop();
-    Atom type = 0;
-    bool named = read_bytes(w, d.atoms.wmName, title, &type) && type == d.atoms.utf8String;
-    if (desktop_take_reply_error() != 0) return false;
-    if (!named) *title = wm_name_text(w);
-    return true;
-}
-
-bool make_entry(Window w, DesktopWindow* out) {
-    *out = DesktopWindow{};
-    if (!window_title(w, &out->title)) return false;
-    out->handle = static_cast<ULONG>(w);
-    out->pid = window_owner(w);
+// WM_NAME in the encoding its type names.
+std::string legacy_title(const std::string& raw, Atom encoding) {
     const DesktopAtoms& a = desktop()->atoms;
-    out->inTaskList = !has_atom(w, a.wmState, a.skipTaskbar);
-    return desktop_take_reply_error() == 0;
+    if (encoding == XCB_ATOM_STRING) return latin1_to_utf8(raw);
+    if (encoding == a.utf8String) return raw;
+    if (encoding == a.compoundText) return compound_text_to_utf8(raw);
+    return {};
+}
+
+// Everything an entry needs of one window, asked for at once.
+struct EntryAsk {
+    Window window = 0;
+    PropertyAsk name, legacyName, state;
+    OwnerAsk owner;
+};
+
+EntryAsk ask_entry(Window w) {
+    const DesktopAtoms& a = desktop()->atoms;
+    return {w, ask_property(w, a.wmName, kAnyType, kTitleUnits),
+            ask_property(w, XCB_ATOM_WM_NAME, kAnyType, kLegacyTitleUnits),
+            ask_property(w, a.wmState, XCB_ATOM_ATOM, 4096), ask_owner(w)};
+}
+
+// The entry, or false when the window is gone.
+bool take_entry(const EntryAsk& ask, DesktopWindow* out) {
+    const DesktopAtoms& a = desktop()->atoms;
+    *out = DesktopWindow{};
+    Atom type = 0;
+    std::string raw;
+    bool named = take_bytes(ask.name, &out->title, &type) && type == a.utf8String;
+    bool legacy = take_bytes(ask.legacyName, &raw, &type);
+    bool gone = desktop_take_reply_error() != 0;
+    if (!named && legacy) out->title = legacy_title(raw, type);
+    if (!named && !legacy) out->title.clear();
+    out->handle = static_cast<ULONG>(ask.window);
+    out->inTaskList = !take_has_atom(ask.state, a.skipTaskbar);
+    out->pid = take_owner(ask.owner);
+    return desktop_take_reply_error() == 0 && !gone;
 }
 
 }  // namespace
@@ -103,10 +116,14 @@ bool x11_list(std::vector<DesktopWindow>* out) {
     out->clear();
     std::vector<Window> windows;
     if (desktop() == nullptr || !list_windows(&windows)) return false;
-    for (Window w : windows) {
+    ask_server_clients();
+    std::vector<EntryAsk> asks;
+    asks.reserve(windows.size());
+    for (Window w : windows) asks.push_back(ask_entry(w));
+    for (const EntryAsk& ask : asks) {
         DesktopWindow e;
         // A window that vanished since the list was read is left out.
-        if (make_entry(w, &e)) out->push_back(e);
+        if (take_entry(ask, &e)) out->push_back(e);
     }
     return true;
 }

@@ -5,13 +5,12 @@
 // client writes itself, only when the server has a connection of that pid.
 #include "platform/host/x11/x11_owner.h"
 
-#include <X11/Xatom.h>
-#include <X11/extensions/XRes.h>
 #include <netdb.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,54 +45,67 @@ const std::string& qualified_name() {
     return name;
 }
 
-bool from_elsewhere(Window w) {
-    std::string machine;
-    Atom type = 0;
-    bool named = read_bytes(w, XA_WM_CLIENT_MACHINE, &machine, &type);
-    desktop_take_reply_error();
-    return named && !machine.empty() && !names_this_host(machine);
-}
-
 // The pids the server knows for the clients of `client` (a resource of
 // one client, or 0 for every client).
-std::vector<PID> server_pids(XID client) {
-    XResClientIdSpec wanted{client, XRES_CLIENT_ID_PID_MASK};
-    long n = 0;
-    XResClientIdValue* ids = nullptr;
+xcb_res_query_client_ids_cookie_t ask_server_pids(uint32_t client) {
+    xcb_res_client_id_spec_t wanted{client, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    return xcb_res_query_client_ids(desktop()->connection, 1, &wanted);
+}
+
+std::vector<PID> take_server_pids(xcb_res_query_client_ids_cookie_t cookie) {
+    xcb_generic_error_t* error = nullptr;
+    xcb_res_query_client_ids_reply_t* r =
+        xcb_res_query_client_ids_reply(desktop()->connection, cookie, &error);
+    std::free(error);
     std::vector<PID> out;
-    if (XResQueryClientIds(desktop()->display, 1, &wanted, &n, &ids) == Success) {
-        for (long i = 0; i < n; ++i) {
-            pid_t p = XResGetClientPid(&ids[i]);
-            if (p > 0) out.push_back(static_cast<PID>(p));
-        }
-        XResClientIdsDestroy(n, ids);
+    if (r == nullptr) return out;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(r); it.rem > 0;
+         xcb_res_client_id_value_next(&it)) {
+        bool isPid = (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0;
+        if (!isPid || xcb_res_client_id_value_value_length(it.data) != 1) continue;
+        auto p = static_cast<int32_t>(*xcb_res_client_id_value_value(it.data));
+        if (p > 0) out.push_back(static_cast<PID>(p));
     }
-    desktop_take_reply_error();
+    std::free(r);
     return out;
 }
 
-// True when the server names the tool's own connection (through its default
-// graphics context, a resource of that connection) by the tool's own pid:
-// then its pids are those of the tool's pid namespace. Asked once.
+// Whether the server names the tool's own connection (through our stamp
+// window, a resource of that connection) by the tool's own pid: then its
+// pids are those of the tool's pid namespace. Asked once, with the first
+// windows' owners.
+struct OwnCheck {
+    bool asked = false, known = false, same = false;
+    xcb_res_query_client_ids_cookie_t cookie{};
+};
+OwnCheck own;
+
 bool server_sees_our_pids() {
-    static const bool same = [] {
-        Display* d = desktop()->display;
-        GContext own = XGContextFromGC(DefaultGC(d, DefaultScreen(d)));
-        std::vector<PID> pids = server_pids(own);
-        return pids.size() == 1 && pids[0] == static_cast<PID>(getpid());
-    }();
-    return same;
+    if (!own.known) {
+        if (!own.asked) own.cookie = ask_server_pids(desktop()->stampWindow);
+        std::vector<PID> pids = take_server_pids(own.cookie);
+        own.same = pids.size() == 1 && pids[0] == static_cast<PID>(getpid());
+        own.known = true;
+    }
+    return own.same;
 }
 
-PID server_pid(Window w) {
-    std::vector<PID> pids = server_pids(w);
-    return pids.empty() ? 0 : pids[0];
-}
+// The pids of every client, asked for anew with each listing.
+struct ServerClients {
+    bool asked = false, taken = false;
+    xcb_res_query_client_ids_cookie_t cookie{};
+    std::vector<PID> pids;
+};
+ServerClients clients;
 
 // True when a client of that pid is connected to the server now.
 bool holds_a_connection(PID pid) {
-    std::vector<PID> all = server_pids(0);
-    return std::find(all.begin(), all.end(), pid) != all.end();
+    if (!clients.asked) ask_server_clients();
+    if (!clients.taken) {
+        clients.pids = take_server_pids(clients.cookie);
+        clients.taken = true;
+    }
+    return std::find(clients.pids.begin(), clients.pids.end(), pid) != clients.pids.end();
 }
 
 }  // namespace
@@ -103,15 +115,37 @@ bool names_this_host(std::string_view machine) {
            same_name(machine, qualified_name());
 }
 
-PID window_owner(Window w) {
+void ask_server_clients() {
+    xcb_connection_t* c = desktop()->connection;
+    if (!own.asked) {
+        own.cookie = ask_server_pids(desktop()->stampWindow);
+        own.asked = true;
+    }
+    if (clients.asked && !clients.taken) xcb_discard_reply(c, clients.cookie.sequence);
+    clients = ServerClients{};
+    clients.cookie = ask_server_pids(0);
+    clients.asked = true;
+}
+
+OwnerAsk ask_owner(Window w) {
+    return {ask_property(w, XCB_ATOM_WM_CLIENT_MACHINE, kAnyType, 1024),
+            ask_property(w, desktop()->atoms.wmPid, XCB_ATOM_CARDINAL, 1), ask_server_pids(w)};
+}
+
+PID take_owner(const OwnerAsk& ask) {
+    std::string machine;
+    Atom type = 0;
+    bool named = take_bytes(ask.machine, &machine, &type);
+    desktop_take_reply_error();
+    std::vector<PID> server = take_server_pids(ask.server);
+    std::vector<unsigned long> pid;
+    bool hasPid = take_longs(ask.pid, &pid) && !pid.empty();
     // A remote client's connection reaches the server through a local
     // forwarder (ssh): its pid names the forwarder, not the program.
-    if (from_elsewhere(w) || !server_sees_our_pids()) return 0;
-    if (PID p = server_pid(w)) return p;
-    std::vector<unsigned long> pid;
-    if (read_longs(w, desktop()->atoms.wmPid, XA_CARDINAL, &pid, 1) && !pid.empty() &&
-        holds_a_connection(static_cast<PID>(pid[0]))) {
-        return static_cast<PID>(pid[0]);
+    if ((named && !machine.empty() && !names_this_host(machine)) || !server_sees_our_pids()) {
+        return 0;
     }
+    if (!server.empty()) return server[0];
+    if (hasPid && holds_a_connection(static_cast<PID>(pid[0]))) return static_cast<PID>(pid[0]);
     return 0;
 }

@@ -1,15 +1,12 @@
 // Position and state changes on the X desktop: each change becomes the EWMH
 // request (or the plain Xlib call where no window manager runs), and the call
 // waits until the window's state read back from the server shows it.
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
-#include "platform/host/host_desktop_wait.h"
 #include "platform/host/x11/x11_calls.h"
 #include "platform/host/x11/x11_geometry.h"
 #include "platform/host/x11/x11_hidden.h"
@@ -22,7 +19,13 @@ constexpr long kMoveAndSize = 0xF << 8;  // _NET_MOVERESIZE_WINDOW: x, y, width,
 // How long a manager has to restack or to map a minimized window before it
 // is asked again (the frame restacked directly, the window mapped again).
 constexpr int kAskAgainMs = 250;
-constexpr auto kHoldMs = std::chrono::milliseconds(40);
+// A new size holds once the window's geometry has been still this long: a
+// client that keeps to resize steps may size itself anew once the manager
+// has sized it (xterm under fluxbox), others have no reason to. Waiting for
+// that ends after a while even on a window that keeps changing.
+constexpr auto kStillWithSteps = std::chrono::milliseconds(15);
+constexpr auto kStill = std::chrono::milliseconds(3);
+constexpr auto kStillAtMost = std::chrono::milliseconds(250);
 constexpr int kRounds = 3;
 
 // The bottom left corner is what a position names, and what a new size
@@ -33,21 +36,24 @@ bool corner_placed(const DesktopRequest& r, const DesktopWindow& now) {
            std::abs((now.top + now.height) - (r.top + r.height)) <= 1;
 }
 
-bool withdrawn(Window w) {
-    XWindowAttributes a;
-    if (!window_exists(w, &a) || a.map_state != IsUnmapped) return false;
-    return !wm_running() || icccm_state(w) == WithdrawnState;
-}
-
 void show(Window w) {
     unmark_hidden(w);
-    XMapWindow(desktop()->display, w);
+    xcb_map_window(desktop()->connection, w);
 }
 
+// Withdraws `w` as a client does (ICCCM 4.1.4): unmapped, and a synthetic
+// UnmapNotify to the root for a manager that keeps the window iconic.
 void hide(Window w) {
     const Desktop& d = *desktop();
     mark_hidden(w);
-    XWithdrawWindow(d.display, w, DefaultScreen(d.display));
+    xcb_unmap_window(d.connection, w);
+    xcb_unmap_notify_event_t e{};
+    e.response_type = XCB_UNMAP_NOTIFY;
+    e.event = d.root;
+    e.window = w;
+    xcb_send_event(d.connection, 0, d.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
 }
 
 // Asks the manager to activate `w`, as a pager asks.
@@ -60,25 +66,25 @@ void ask_to_activate(Window w) {
 // the manager to activate the window, as a pager does: cwm maps no iconic
 // window on request either.
 void unminimize(Window w, bool again) {
-    if (!window_minimized(w)) return;
+    WindowState s;
+    if (!read_window_state(w, &s) || !window_minimized(s)) return;
     const Desktop& d = *desktop();
-    XWindowAttributes a;
-    bool mapped = window_exists(w, &a) && a.map_state != IsUnmapped;
+    bool mapped = s.attributes.map_state != XCB_MAP_STATE_UNMAPPED;
     if ((again || mapped) && wm_supports(d.atoms.activeWindow)) {
         ask_to_activate(w);
         return;
     }
     // Mapping an iconic window asks for the normal state (ICCCM 4.1.4); a
     // window of another desktop is Iconic too, and stays where it is.
-    XMapWindow(d.display, w);
+    xcb_map_window(d.connection, w);
 }
 
 // True when a change of _NET_WM_STATE reaches someone who acts on it: the
 // window manager, or the one that maps the window later. Without an EWMH
 // manager a mapped window's state is only what this tool wrote.
 bool state_heard(Window w) {
-    XWindowAttributes a;
-    return wm_running() || (window_exists(w, &a) && a.map_state == IsUnmapped);
+    WindowAttributes a;
+    return wm_running() || (window_exists(w, &a) && a.map_state == XCB_MAP_STATE_UNMAPPED);
 }
 
 // Moves the client window itself so that it stands at (x, y), as a client
@@ -86,21 +92,23 @@ bool state_heard(Window w) {
 // corner at the given place unless the client keeps static gravity (awesome
 // does so; wmctrl asks that way).
 void move_client(Window w, long x, long y, const int* size) {
-    Display* d = desktop()->display;
-    XSizeHints h{};
-    long supplied = 0;
-    bool fixed = XGetWMNormalHints(d, w, &h, &supplied) && (h.flags & PWinGravity) &&
-                 h.win_gravity == StaticGravity;
+    xcb_size_hints_t h{};
+    bool fixed = read_size_hints(w, &h) && (h.flags & XCB_ICCCM_SIZE_HINT_P_WIN_GRAVITY) &&
+                 h.win_gravity == XCB_GRAVITY_STATIC;
     if (wm_running() && !fixed) {
         FrameExtents e = frame_extents(w), m = client_margin(w);
         x -= e.left + m.left;
         y -= e.top + m.top;
     }
+    uint32_t values[] = {static_cast<uint32_t>(static_cast<int32_t>(x)),
+                         static_cast<uint32_t>(static_cast<int32_t>(y)), 0, 0};
+    uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
     if (size != nullptr) {
-        XMoveResizeWindow(d, w, static_cast<int>(x), static_cast<int>(y), size[0], size[1]);
-    } else {
-        XMoveWindow(d, w, static_cast<int>(x), static_cast<int>(y));
+        values[2] = static_cast<uint32_t>(size[0]);
+        values[3] = static_cast<uint32_t>(size[1]);
+        mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
     }
+    xcb_configure_window(desktop()->connection, w, mask, values);
 }
 
 // Asks for the frame's bottom left corner where the request puts it, so a
@@ -115,7 +123,7 @@ void move_resize(const DesktopRequest& r) {
         // South-west gravity: the client's bottom left corner as asked becomes
         // the frame's (ICCCM 4.1.2.3); the manager's frame holds the margin.
         FrameExtents m = client_margin(r.handle);
-        long flags = SouthWestGravity | (kSourcePager << 12) | kMoveAndSize;
+        long flags = XCB_GRAVITY_SOUTH_WEST | (kSourcePager << 12) | kMoveAndSize;
         send_to_root(r.handle, d.atoms.moveResize, flags, r.left - m.left,
                      bottom + m.bottom - height, width, height);
     } else {
@@ -135,7 +143,7 @@ void move_corner(const DesktopRequest& r, const DesktopWindow& now) {
     long top = r.top + r.height - now.height;
     if (wm_supports(d.atoms.moveResize)) {
         FrameExtents m = client_margin(r.handle);
-        long flags = NorthWestGravity | (kSourcePager << 12) | kMoveAndSize;
+        long flags = XCB_GRAVITY_NORTH_WEST | (kSourcePager << 12) | kMoveAndSize;
         send_to_root(r.handle, d.atoms.moveResize, flags, r.left - m.left, top - m.top, width,
                      height);
     } else {
@@ -147,34 +155,38 @@ void restack(const DesktopRequest& r) {
     const Desktop& d = *desktop();
     bool top = (r.changes & DESKTOP_RAISE) != 0;
     if (wm_supports(d.atoms.restack)) {
-        send_to_root(r.handle, d.atoms.restack, kSourcePager, 0, top ? Above : Below);
+        send_to_root(r.handle, d.atoms.restack, kSourcePager, 0,
+                     top ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW);
     } else if (top) {
         // As a client asks (ICCCM 4.1.5): xfwm4 has no EWMH request for it. Only
         // then, as some managers (icewm) raise the client alone this way,
         // above its own dialogs.
-        XRaiseWindow(d.display, r.handle);
+        uint32_t mode = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(d.connection, r.handle, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
     } else {
-        XLowerWindow(d.display, r.handle);
+        uint32_t mode = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(d.connection, r.handle, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
     }
 }
 
 // True when the request shows the window: it is to be viewable afterwards,
 // unless it belongs to a desktop not shown now.
-bool shows(const DesktopRequest& r, const DesktopWindow& now) {
+bool shows(const DesktopRequest& r, const DesktopWindow& now, const WindowState& s) {
     unsigned fl = r.changes;
     if (fl & (DESKTOP_HIDE | DESKTOP_MINIMIZE)) return false;
     bool leavesMinimized = !(fl & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE));
     if (!(fl & DESKTOP_SHOW) && leavesMinimized) return false;
-    return !(leavesMinimized && now.minimized) && !on_other_desktop(r.handle);
+    return !(leavesMinimized && now.minimized) && !on_other_desktop(s);
 }
 
 // Everything but the position has taken effect.
 bool settled(const DesktopRequest& r, SizeWatch* size, DesktopWindow* now) {
     unsigned fl = r.changes;
-    // The geometry only where it is asked for: /A waits once for every window.
-    bool placing = fl & (DESKTOP_MOVE | DESKTOP_SIZE | DESKTOP_MAXIMIZE);
-    if (!(placing ? query_frame(r.handle, now) : query_state(r.handle, now))) return false;
-    if ((fl & DESKTOP_HIDE) && !withdrawn(r.handle)) return false;
+    // The window's state is read once a step, in one round trip.
+    WindowState s;
+    if (!read_window_state(r.handle, &s)) return false;
+    state_frame(s, now);
+    if ((fl & DESKTOP_HIDE) && !window_withdrawn(s)) return false;
     if ((fl & DESKTOP_SHOW) && !(fl & DESKTOP_HIDE) && now->hidden) return false;
     if ((fl & DESKTOP_MINIMIZE) && !now->minimized) return false;
     if ((fl & DESKTOP_MAXIMIZE) &&
@@ -182,11 +194,11 @@ bool settled(const DesktopRequest& r, SizeWatch* size, DesktopWindow* now) {
         return false;
     }
     bool restores = (fl & DESKTOP_RESTORE) && !(fl & (DESKTOP_MINIMIZE | DESKTOP_MAXIMIZE));
-    if (restores && (now->minimized || maximized_either_way(r.handle))) return false;
+    if (restores && (now->minimized || maximized_either_way(s))) return false;
     if ((fl & DESKTOP_UNMINIMIZE) && now->minimized) return false;
     // A manager may name the state before it maps the window (awesome, mutter).
-    if (shows(r, *now) && !window_viewable(r.handle)) return false;
-    if ((fl & DESKTOP_SIZE) && !size_settled(r, *now, size)) return false;
+    if (shows(r, *now, s) && !window_viewable(s)) return false;
+    if ((fl & DESKTOP_SIZE) && !size_settled(r, *now, frame_extents(s), size)) return false;
     if ((fl & DESKTOP_RAISE) && !stacked_at(r.handle, true)) return false;
     if ((fl & DESKTOP_LOWER) && !stacked_at(r.handle, false)) return false;
     return true;
@@ -224,7 +236,8 @@ void send_requests(const DesktopRequest& r) {
         unminimize(w, false);
     }
     if (r.changes & DESKTOP_MINIMIZE) {
-        XIconifyWindow(desktop()->display, w, DefaultScreen(desktop()->display));
+        // As a client asks (ICCCM 4.1.4).
+        send_to_root(w, desktop()->atoms.wmChangeState, XCB_ICCCM_WM_STATE_ICONIC);
     }
     if (r.changes & (DESKTOP_MOVE | DESKTOP_SIZE)) move_resize(r);
     // A window already where a restacking alone is to put it is left there:
@@ -233,7 +246,7 @@ void send_requests(const DesktopRequest& r) {
     bool there = restacking == r.changes && stacked_at(w, (r.changes & DESKTOP_RAISE) != 0);
     if (restacking && !there) restack(r);
     if (r.changes & DESKTOP_HIDE) hide(w);
-    XFlush(desktop()->display);
+    desktop_flush();
 }
 
 // Waits for the request, then gives a frame whose size settled but whose
@@ -241,12 +254,25 @@ void send_requests(const DesktopRequest& r) {
 bool placed(const DesktopRequest& r, SizeWatch* size) {
     DesktopWindow now;
     auto settledOrGone = [&] { return settled(r, size, &now) || gone(r.handle); };
-    if (!wait_for(settledOrGone, wait_budget_ms()) || gone(r.handle)) return false;
+    if (!x11_wait_for(settledOrGone, wait_budget_ms()) || gone(r.handle)) return false;
     if (corner_placed(r, now)) return true;
     move_corner(r, now);
-    XFlush(desktop()->display);
-    return wait_for([&] { return applied(r, size) || gone(r.handle); }, wait_budget_ms()) &&
+    desktop_flush();
+    return x11_wait_for([&] { return applied(r, size) || gone(r.handle); }, wait_budget_ms()) &&
            !gone(r.handle);
+}
+
+// Waits until no ConfigureNotify has come for the quiet time.
+void hold_still(const SizeWatch& size) {
+    using Clock = std::chrono::steady_clock;
+    auto quiet = size.stepW > 1 || size.stepH > 1 ? kStillWithSteps : kStill;
+    auto limit = Clock::now() + kStillAtMost;
+    for (;;) {
+        auto now = Clock::now();
+        auto until = std::min(last_configure() + quiet, limit);
+        if (now >= until) return;
+        desktop_await_event(std::chrono::duration_cast<std::chrono::microseconds>(until - now));
+    }
 }
 
 // Sends the requests and waits for them. A new size must still hold a little
@@ -259,7 +285,7 @@ bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
     send_requests(r);
     DesktopWindow now;
     auto settles_soon = [&] {
-        return wait_for([&] { return settled(r, &size, &now) || gone(r.handle); }, kAskAgainMs);
+        return x11_wait_for([&] { return settled(r, &size, &now) || gone(r.handle); }, kAskAgainMs);
     };
     bool restacks = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
     bool raises = r.changes & DESKTOP_RAISE;
@@ -268,7 +294,7 @@ bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
         if (restacks) restack_frame_in_layer(r.handle, raises);
         // A manager still busy minimizing (fluxbox) lets a first map pass.
         if (unminimizes) unminimize(r.handle, true);
-        XFlush(desktop()->display);
+        desktop_flush();
         // A manager that raises a window only when it activates it (marco),
         // as a pager asks it to.
         if (raises && !settles_soon() && wm_supports(desktop()->atoms.activeWindow)) {
@@ -279,7 +305,7 @@ bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
     for (int round = 0; round < kRounds; ++round) {
         if (!placed(r, &size)) return false;
         if (!resizes) return true;
-        std::this_thread::sleep_for(kHoldMs);
+        hold_still(size);
         if (applied(r, &size)) return true;
     }
     return false;
@@ -294,6 +320,7 @@ int x11_change(const DesktopRequest& r) {
     if (!(sizing ? query_frame(r.handle, &before) : window_exists(r.handle))) {
         return DESKTOP_NO_WINDOW;
     }
+    watch_window(r.handle);
     // The manager refused beforehand, or did not carry it out in time; or
     // the window went away meanwhile.
     bool done = allowed(r) && carry_out(r, before);

@@ -2,8 +2,6 @@
 // size that changed and then held still.
 #include "platform/host/x11/x11_size_watch.h"
 
-#include <X11/Xutil.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -16,20 +14,23 @@ constexpr auto kSizeHoldsStill = std::chrono::milliseconds(100);
 }  // namespace
 
 SizeWatch size_watch(Window w, const DesktopWindow& before) {
-    XSizeHints h{};
-    long supplied = 0;
+    xcb_size_hints_t h{};
     SizeWatch r;
     r.fromWidth = before.width;
     r.fromHeight = before.height;
-    if (!XGetWMNormalHints(desktop()->display, w, &h, &supplied)) return r;
-    if (h.flags & PMinSize) r.minW = h.min_width, r.minH = h.min_height;
-    if (h.flags & PMaxSize) r.maxW = std::max(h.max_width, 1), r.maxH = std::max(h.max_height, 1);
-    if (h.flags & PResizeInc) r.stepW = std::max(1, h.width_inc), r.stepH = std::max(1, h.height_inc);
+    if (!read_size_hints(w, &h)) return r;
+    if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) r.minW = h.min_width, r.minH = h.min_height;
+    if (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) {
+        r.maxW = std::max(h.max_width, 1), r.maxH = std::max(h.max_height, 1);
+    }
+    if (h.flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC) {
+        r.stepW = std::max(1, h.width_inc), r.stepH = std::max(1, h.height_inc);
+    }
     return r;
 }
 
-bool size_settled(const DesktopRequest& r, const DesktopWindow& now, SizeWatch* watch) {
-    FrameExtents e = frame_extents(r.handle);
+bool size_settled(const DesktopRequest& r, const DesktopWindow& now, const FrameExtents& e,
+                  SizeWatch* watch) {
     long sideW = e.left + e.right, sideH = e.top + e.bottom;
     long wantW = std::clamp<long>(r.width - sideW, watch->minW, std::max(watch->minW, watch->maxW));
     long wantH =

@@ -6,6 +6,7 @@
 
 #include "platform/host/desktop_interface.h"
 #include "platform/host/x11/x11_connection.h"
+#include "platform/host/x11/x11_geometry.h"
 
 // What a requested size may end as: within the client's minimum and maximum,
 // in its resize steps, with the slack of a step. A size that changed to
@@ -20,4 +21,6 @@ struct SizeWatch {
 // The watch of `w`, whose size was `before` when it was asked.
 SizeWatch size_watch(Window w, const DesktopWindow& before);
 // True when the size of `now` is what the request `r` may end as.
-bool size_settled(const DesktopRequest& r, const DesktopWindow& now, SizeWatch* watch);
+// `sides` are the window's frame extents.
+bool size_settled(const DesktopRequest& r, const DesktopWindow& now, const FrameExtents& sides,
+                  SizeWatch* watch);

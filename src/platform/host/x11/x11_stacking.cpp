@@ -3,8 +3,7 @@
 // _NET_CLIENT_LIST_STACKING in mapping order, so only the server tells.
 #include "platform/host/x11/x11_stacking.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
+#include <xcb/xcb_icccm.h>
 
 #include <vector>
 
@@ -19,7 +18,7 @@ enum Layer { kDesktopLayer, kBelowLayer, kNormalLayer, kAboveLayer, kDockLayer }
 // window type (icewm's task bar).
 bool reserves_edge(Window w) {
     std::vector<unsigned long> strut;
-    return read_longs(w, desktop()->atoms.strut, XA_CARDINAL, &strut, 4) && !strut.empty();
+    return read_longs(w, desktop()->atoms.strut, XCB_ATOM_CARDINAL, &strut, 4) && !strut.empty();
 }
 
 Layer layer_of(Window w) {
@@ -33,10 +32,14 @@ Layer layer_of(Window w) {
 
 // True when `w` is a transient of `owner`, directly or through its owners.
 bool transient_of(Window w, Window owner) {
-    Display* d = desktop()->display;
+    xcb_connection_t* c = desktop()->connection;
     for (int depth = 0; depth < 8; ++depth) {
         Window up = 0;
-        if (!XGetTransientForHint(d, w, &up) || up == 0 || up == w) return false;
+        if (!xcb_icccm_get_wm_transient_for_reply(c, xcb_icccm_get_wm_transient_for(c, w), &up,
+                                                  nullptr) ||
+            up == 0 || up == w) {
+            return false;
+        }
         if (up == owner) return true;
         w = up;
     }
@@ -58,11 +61,18 @@ Window top_level(Window w) {
 // panels) and for minimized ones, whose frames some managers keep mapped
 // (mutter). Frames may be override-redirect windows themselves (fluxbox).
 Window shown_client(Window top, bool managed) {
-    XWindowAttributes a;
-    if (!window_exists(top, &a) || a.map_state != IsViewable) return 0;
+    WindowAttributes a;
+    if (!window_exists(top, &a) || a.map_state != XCB_MAP_STATE_VIEWABLE) return 0;
     if (!managed) return top;
     Window client = client_within(top, 3);
     return client != 0 && !window_minimized(client) ? client : 0;
+}
+
+// Puts `w` just above (or below) `sibling`.
+void stack_next_to(Window w, Window sibling, bool above) {
+    uint32_t values[] = {sibling, above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW};
+    xcb_configure_window(desktop()->connection, w,
+                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
 }
 
 // Where the frame of `w` stands among the root's children; -1 when it is
@@ -103,25 +113,21 @@ bool stacked_at(Window w, bool top) {
 }
 
 void restack_frame_in_layer(Window w, bool top) {
-    Display* d = desktop()->display;
     WindowChildren tops(desktop()->root);
     long at = index_of_frame(tops, w);
     if (at < 0) return;
     std::vector<long> blockers = in_the_way(tops, at, w, top, false);
     if (blockers.empty()) return;
-    XWindowChanges change{};
-    change.sibling = tops.items[blockers.back()];
-    change.stack_mode = top ? Above : Below;
     Window frame = tops.items[at];
-    XConfigureWindow(d, frame, CWSibling | CWStackMode, &change);
+    stack_next_to(frame, tops.items[blockers.back()], top);
     if (!top) return;
     // Its own dialogs go on above it, in the order they had.
     bool managed = wm_running();
     for (unsigned int i = 0; i < tops.count; ++i) {
         Window other = shown_client(tops.items[i], managed);
         if (other == 0 || !transient_of(other, w)) continue;
-        change.sibling = frame;
+        Window sibling = frame;
         frame = tops.items[i];
-        XConfigureWindow(d, frame, CWSibling | CWStackMode, &change);
+        stack_next_to(frame, sibling, true);
     }
 }
