@@ -171,7 +171,7 @@ void register_process_tables() {
                            " processes";
         benchmark::RegisterBenchmark(name.c_str(),
                                      [size](benchmark::State& s) {
-                                         fillers.grow_to(size);
+                                         fillers.resize(size);
                                          time_pair(s, 10, {{TASKHERD_BINARY, "/L"},
                                                            {"wmctrl", "-l"},
                                                            {}});

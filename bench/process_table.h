@@ -22,6 +22,7 @@ inline int process_count() {
 
 struct ProcessFillers {
     std::vector<pid_t> pids;
+    int asked = 0;
     ProcessFillers() = default;
     ProcessFillers(const ProcessFillers&) = delete;
     ProcessFillers& operator=(const ProcessFillers&) = delete;
@@ -39,9 +40,19 @@ struct ProcessFillers {
         }
     }
 
+    // The table of `size` processes, from none of these children when the
+    // size asked for changes.
+    void resize(int size) {
+        if (size == asked) return;
+        end();
+        asked = size;
+        grow_to(size);
+    }
+
     void end() {
         for (pid_t pid : pids) kill(pid, SIGKILL);
         for (pid_t pid : pids) waitpid(pid, nullptr, 0);
         pids.clear();
+        asked = 0;
     }
 };
