@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "urgx_worst_patterns.h"
+
 extern char** environ;
 
 namespace {
@@ -89,6 +91,10 @@ void Verbose(benchmark::State& s) { RunCommand(s, {"/V"}); }
 void QueryLastEntry(benchmark::State& s) { RunCommand(s, {"/Q", "Program number LAST"}); }
 void QueryLastProcess(benchmark::State& s) { RunCommand(s, {"/Q", "/E:PROGRAMLAST.EXE"}); }
 
+// A pattern search over the window list against one that fails at once,
+// for each pattern of the worst-case list (on 100 entries).
+void QueryPattern(benchmark::State& s, std::string pattern) { RunCommand(s, {"/Q", "/X:" + pattern}); }
+
 #define SIZES ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN)
 BENCHMARK(ReadAndParseOnce) SIZES;
 BENCHMARK(List) SIZES;
@@ -98,4 +104,16 @@ BENCHMARK(QueryLastProcess) SIZES;
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("QueryPattern/^zzz", QueryPattern, std::string("^zzz"))
+        ->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const Pathological& p : pathologicalSet()) {
+        benchmark::RegisterBenchmark(("QueryPattern/" + p.name).c_str(), QueryPattern, p.pattern)
+            ->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,7 +5,9 @@
 // to about 10,000.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,6 +29,17 @@ int listed(ShellSession& s) {
     return n;
 }
 
+// The form of our extension that the installed GNOME Shell loads.
+std::string gnome_extension() {
+    FILE* out = popen("gnome-shell --version 2>/dev/null", "r");
+    int version = 0;
+    if (out != nullptr) {
+        if (std::fscanf(out, "GNOME Shell %d", &version) != 1) version = 0;
+        pclose(out);
+    }
+    return version >= 45 ? GNOME_EXTENSION_45 : GNOME_EXTENSION_43;
+}
+
 // The session of `desktop` ("kwin" or "gnome") with its 50 windows; null
 // when it did not start. The tool finds the desktop as it does for a user.
 ShellSession* session_of(const std::string& desktop) {
@@ -38,11 +51,23 @@ ShellSession* session_of(const std::string& desktop) {
     openDesktop = desktop;
     std::string error;
     bool up = desktop == "kwin" ? open->start_kwin(false, &error)
-                                : open->start_gnome(GNOME_EXTENSION, &error);
+                                : open->start_gnome(gnome_extension(), &error);
     if (up) {
         for (int i = 0; i < kWindows; ++i) open->spawn({"weston-flower"});
         up = eventually([] { return listed(*open) >= kWindows; }, 60000);
         if (!up) error = "the windows did not appear";
+        // GNOME Shell 48 animates each new window on its main loop, which
+        // delays its D-Bus answers for a while after the windows appear:
+        // measure the settled desktop.
+        up = up && eventually(
+                       [] {
+                           auto start = std::chrono::steady_clock::now();
+                           listed(*open);
+                           return std::chrono::steady_clock::now() - start <
+                                  std::chrono::milliseconds(100);
+                       },
+                       60000);
+        if (!up && error.empty()) error = "the desktop did not settle";
     }
     if (!up) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -114,12 +139,41 @@ void gdbus_list(benchmark::State& state) {
              "/org/taskherd/Windows1", "--method", "org.taskherd.Windows1.List"});
 }
 
+// A bare KWin script round trip: load a script that reads the same
+// properties of every window, run it, unload it, each by busctl.
+void kwin_script(benchmark::State& state) {
+    fillers.resize(0);
+    ShellSession* s = session_of("kwin");
+    if (s == nullptr) {
+        state.SkipWithError("the session did not start");
+        return;
+    }
+    std::string script = s->dir + "/peer.js";
+    std::ofstream(script) << "var all = workspace.windowList ? workspace.windowList() : "
+                             "workspace.clientList();\nvar out = [];\n"
+                             "for (var i = 0; i < all.length; ++i) { var w = all[i], "
+                             "g = w.frameGeometry; out.push({id: w.internalId.toString(), "
+                             "title: w.caption, pid: w.pid, x: g.x, y: g.y, width: g.width, "
+                             "height: g.height, minimized: w.minimized, "
+                             "stacking: w.stackingOrder}); }\nJSON.stringify(out);\n";
+    std::string bus = "busctl --user call org.kde.KWin ";
+    std::string round = "id=$(" + bus + "/Scripting org.kde.kwin.Scripting loadScript ss " +
+                        script + " peer | cut -d' ' -f2) && (" + bus +
+                        "/Scripting/Script$id org.kde.kwin.Script run || " + bus +
+                        "/$id org.kde.kwin.Script run) && " + bus +
+                        "/Scripting org.kde.kwin.Scripting unloadScript s peer";
+    for (auto _ : state) {
+        if (s->run_quietly({"sh", "-c", round}) != 0) state.SkipWithError("the script failed");
+    }
+}
+
 }  // namespace
 
 // Each desktop's benchmarks run together, so that each session starts once.
 BENCHMARK_CAPTURE(list_plain, kwin, "kwin")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(list_verbose, kwin, "kwin")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(minimize_restore, kwin, "kwin")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(kwin_script)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(list_plain, gnome, "gnome")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(list_verbose, gnome, "gnome")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(minimize_restore, gnome, "gnome")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 # The pattern engine against PCRE2 (interpreter and JIT), glibc's regex,
 # std::regex and RE2. A peer that is not installed is left out with a note.
-add_executable(taskherd_urgx_benchmark ${CMAKE_CURRENT_LIST_DIR}/urgx_benchmark.cpp)
+add_executable(taskherd_urgx_benchmark ${CMAKE_CURRENT_LIST_DIR}/urgx_benchmark.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/urgx_hillclimb.cpp)
 target_link_libraries(taskherd_urgx_benchmark PRIVATE taskherd_urgx benchmark::benchmark)
 
 find_package(PkgConfig)

@@ -1,13 +1,17 @@
 // Benchmark of the pattern engine against its peers on window titles: compile
 // and search per title, the title search (one compile per pattern), search
 // with a pattern compiled once, and the pathological patterns.
+#include "urgx/regauto.h"
 #include "urgx/regexp.h"
 #include "urgx/title_search.h"
+#include "urgx_hillclimb.h"
+#include "urgx_worst_patterns.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -83,6 +87,15 @@ const std::vector<std::string> titles = {
     "Templates",
     "Minimized Window Viewer",
     "Network - Server \\\\FILESRV - Shared Folders",
+    // Linux desktops: UTF-8 titles.
+    "Mozilla Firefox — Startseite",
+    "~/src/taskherd : bash — Konsole",
+    "Résumé.pdf — Dokumentbetrachter",
+    "Ελληνικά.txt – gedit",
+    "日本語の文書.txt - Mousepad",
+    "user@host: ~/Téléchargements",
+    "Posteingang (3 unread) — Thunderbird Mail",
+    "main.c — taskherd — Visual Studio Code",
 };
 
 struct Urgx {
@@ -92,6 +105,19 @@ struct Urgx {
     static Compiled compile(const Pattern& p) { return {regcomp(p.urgx)}; }
     static bool search(const Compiled& c, const std::string& title) { return regexec(c.prog, title.c_str()) == 1; }
     static void release(Compiled& c) { std::free(c.prog); }
+};
+
+// The title search's own path: the automaton, yes or no.
+struct UrgxAutomaton {
+    struct Compiled {
+        regauto* automaton;
+    };
+    static Compiled compile(const Pattern& p) { return {regautobuild(p.urgx)}; }
+    static bool search(const Compiled& c, const std::string& title)
+    {
+        return regautomatch(c.automaton, title.c_str()) == 1;
+    }
+    static void release(Compiled& c) { RegautoFree()(c.automaton); }
 };
 
 #ifdef URGX_BENCH_PCRE2
@@ -268,59 +294,6 @@ void titleSearch(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * patterns.size() * titles.size()));
 }
 
-std::string repeated(const std::string& piece, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; i++) {
-        text += piece;
-    }
-    return text;
-}
-
-// Patterns that make a plain backtracker explode, recurse deep or scan long
-// sets, each on a title of 63 bytes: up to 1,000 pattern bytes first, then
-// programs near the 32,766-byte limit.
-struct Pathological {
-    std::string name;
-    std::string pattern;
-    std::string title;
-};
-
-std::vector<Pathological> pathologicalSet()
-{
-    const std::string as(63, 'a');
-    const std::string ascii = "Program 7 - Mozilla Firefox - PMMail/2 - Inbox (3 unread) - EPM";
-    std::string alternatives = "(a";
-    for (int i = 0; i < 3900; i++) {
-        alternatives += "|a";
-    }
-    return {
-        {"plus-plus-colon-or-firefox", "(.+)+:|Firefox", ascii},
-        {"a-or-aa-star-c-or-a", "(a|aa)*c|a", as},
-        {"a-plus-plus-b-or-a", "(a+)+b|a", as},
-        {"ab-and-92-b-stars-plus", "(ab*" + repeated("b*", 92) + ")+", as},
-        {"three-stars-high-ranges-773", ".*.*.*[" + repeated("\x80-\xFF", 255) + "]", ascii},
-        {"a-or-aa-star-b-or-c", "(a|aa)*(b|c)", as},
-        {"nine-nested-plus", "(((((((((a+)+)+)+)+)+)+)+)+)+[bc]", as},
-        {"x-plus-x-plus-plus", "(x+x+)+y", std::string(61, 'x') + "zy"},
-        {"twelve-stars-set", repeated(".*", 12) + "[xy]", as},
-        {"set-254-plus-plus", "([\x02-\xFF]+)+[\x01]", as},
-        {"set-254-three-stars", "[\x02-\xFF]*[\x02-\xFF]*[\x02-\xFF]*[\x01]", as},
-        {"a-b-ab-star-set", "(a|b|ab)*[cd]", repeated("ab", 31) + "x"},
-        {"dot-star-a-plus-x", "(.*a)+x", "x" + std::string(62, 'a')},
-        {"dot-stars-set-1000", repeated(".*", 496) + "[xy]", as},
-        {"groups-and-options-1000", repeated("(a|b?)", 9) + repeated("a?b?", 230) + "[xy]", as},
-        {"limit-3900-alternatives", alternatives + ")*[bc]", as},
-        {"limit-5400-dot-stars", repeated(".*", 5400) + "[bc]", as},
-        {"limit-3999-a-stars", repeated("a*", 3999) + "[bc]", as},
-        {"limit-2300-options", repeated("a?", 2300) + "a*[bc]", as},
-        {"limit-2000-options-in-star", "(" + repeated("a?", 2000) + ".)*[bc]", as},
-        {"limit-5457-dot-stars-b", repeated(".*", 5457) + "b", std::string(62, 'a') + "b"},
-        {"limit-groups-3500-set-stars", repeated("(a|b)", 9) + repeated("[ab]*", 3500) + "c", as},
-        {"limit-set-stars-254", repeated("[\x02-\xFF]*", 120) + "[\x01]", as},
-    };
-}
-
 void pathological(benchmark::State& state, const Pathological& p)
 {
     regexp* prog = regcomp(p.pattern.c_str());
@@ -332,6 +305,18 @@ void pathological(benchmark::State& state, const Pathological& p)
         benchmark::DoNotOptimize(regexec(prog, p.title.c_str()));
     }
     std::free(prog);
+}
+
+void pathologicalAutomaton(benchmark::State& state, const Pathological& p)
+{
+    RegautoPtr automaton(regautobuild(p.pattern.c_str()));
+    if (automaton == nullptr) {
+        state.SkipWithError("the pattern does not compile");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(regautomatch(automaton.get(), p.title.c_str()));
+    }
 }
 
 void pathologicalCompiled(benchmark::State& state, const Pathological& p)
@@ -347,6 +332,9 @@ BENCHMARK(compileAndSearch<Urgx>)->Name("CompileSearch/urgx");
 BENCHMARK(titleSearch)->Name("TitleSearch/urgx");
 BENCHMARK(searchCompiled<Urgx>)->Name("Search/urgx");
 BENCHMARK(worstCase<Urgx>)->Name("WorstCase/urgx")->Unit(benchmark::kMicrosecond);
+BENCHMARK(compileAndSearch<UrgxAutomaton>)->Name("CompileSearch/urgx-automaton");
+BENCHMARK(searchCompiled<UrgxAutomaton>)->Name("Search/urgx-automaton");
+BENCHMARK(worstCase<UrgxAutomaton>)->Name("WorstCase/urgx-automaton")->Unit(benchmark::kMicrosecond);
 #ifdef URGX_BENCH_PCRE2
 BENCHMARK(compileAndSearch<Pcre2<false>>)->Name("CompileSearch/pcre2");
 BENCHMARK(compileAndSearch<Pcre2<true>>)->Name("CompileSearch/pcre2-jit");
@@ -370,10 +358,45 @@ BENCHMARK(worstCase<Re2>)->Name("WorstCase/re2")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// The slowest title searches the hill-climb finds, for patterns up to 1,000
+// bytes and up to the size limit: URGX_CLIMB_STEPS steps each (100,000
+// unless set; 0 leaves the climb out).
+std::vector<Pathological> climbed()
+{
+    long steps = 100000;
+    if (const char* env = std::getenv("URGX_CLIMB_STEPS")) {
+        steps = std::atol(env);
+    }
+    std::vector<Pathological> found;
+    if (steps <= 0) {
+        return found;
+    }
+    for (std::size_t maxbytes : {std::size_t{1000}, std::size_t{40000}}) {
+        std::vector<std::string> seeds;
+        for (const Pathological& p : pathologicalSet()) {
+            if (p.pattern.size() <= maxbytes) {
+                seeds.push_back(p.pattern);
+            }
+        }
+        ClimbResult worst = climbSlowest(seeds, maxbytes, steps, 20270102);
+        std::string name = maxbytes == 1000 ? "up-to-1000-bytes" : "up-to-the-limit";
+        std::fprintf(stderr, "hill-climb %s: %ld steps, slowest %.0f ns on a %zu-byte pattern: %s\n", name.c_str(),
+                     worst.steps, worst.nanoseconds, worst.pattern.size(), worst.pattern.substr(0, 120).c_str());
+        found.push_back({name, worst.pattern, worst.title});
+    }
+    return found;
+}
+
 int main(int argc, char** argv)
 {
+    for (const Pathological& p : climbed()) {
+        benchmark::RegisterBenchmark(("HillClimb/" + p.name).c_str(), pathologicalAutomaton, p)
+            ->Unit(benchmark::kMicrosecond);
+    }
     for (const Pathological& p : pathologicalSet()) {
         benchmark::RegisterBenchmark(("Pathological/" + p.name).c_str(), pathological, p)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("PathologicalAutomaton/" + p.name).c_str(), pathologicalAutomaton, p)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("PathologicalCompile/" + p.name).c_str(), pathologicalCompiled, p)
             ->Unit(benchmark::kMicrosecond);

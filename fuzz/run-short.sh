@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the fuzz targets with clang and runs each briefly: the pattern engine
 # for 20 seconds (or as many as the first argument says), the command-line
-# parser and the system-file loader for 10 seconds each (or the second).
+# parser, the system-file loader and the argument string for 10 seconds each
+# (or the second).
 set -eu
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
@@ -12,3 +13,4 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTASKHERD_FUZZ=O
 cmake --build build-fuzz --target fuzz_urgx_short
 cmake --build build-fuzz --target fuzz_command_line_short
 cmake --build build-fuzz --target fuzz_system_file_short
+cmake --build build-fuzz --target fuzz_argument_string_short

@@ -1,4 +1,5 @@
 // libFuzzer target: compiles the input's pattern, searches its subject and checks what comes back.
+#include "urgx/regauto.h"
 #include "urgx/regexp.h"
 #include "urgx/regrun.h"
 #include "urgx/title_search.h"
@@ -102,8 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkHints(prog, subject.c_str());
     }
     checkMemoStarts(prog, subject.c_str(), matched, error);
+    // The automaton gives the walk's yes or no, and the title search is the automaton.
+    RegautoPtr automaton(regautobuild(pattern.c_str()));
+    check(automaton != nullptr);
+    int ran = regautomatch(automaton.get(), subject.c_str());
+    check(regex_search(pattern.c_str(), subject.c_str()) == (ran == 1 ? 0u : 2u));
     if (error == nullptr) {
-        check(regex_search(pattern.c_str(), subject.c_str()) == (matched == 1 ? 0u : 2u));
+        check(ran == matched);
     }
     std::free(prog);
     return 0;

@@ -25,6 +25,10 @@ share/gnome-shell/extensions/taskherd-windows@taskherd/extension.js
 share/gnome-shell/extensions/taskherd-windows@taskherd/metadata.json
 share/man/de/man1/taskherd.1
 share/man/man1/taskherd.1
+share/taskherd/gnome-shell-43/taskherd-windows@taskherd/extension.js
+share/taskherd/gnome-shell-43/taskherd-windows@taskherd/metadata.json
+share/taskherd/gnome-shell-45/taskherd-windows@taskherd/extension.js
+share/taskherd/gnome-shell-45/taskherd-windows@taskherd/metadata.json
 EOF
 }
 
@@ -39,8 +43,10 @@ check_tree() {
              README.md:share/doc/taskherd/README.md \
              docs/system-file.md:share/doc/taskherd/system-file.md \
              examples/desktop.json:share/doc/taskherd/desktop.json \
-             src/platform/host/gnome/extension/taskherd-windows@taskherd/extension.js:share/gnome-shell/extensions/taskherd-windows@taskherd/extension.js \
-             src/platform/host/gnome/extension/taskherd-windows@taskherd/metadata.json:share/gnome-shell/extensions/taskherd-windows@taskherd/metadata.json; do
+             $build/gnome-shell-43/taskherd-windows@taskherd/extension.js:share/gnome-shell/extensions/taskherd-windows@taskherd/extension.js \
+             $build/gnome-shell-43/taskherd-windows@taskherd/metadata.json:share/gnome-shell/extensions/taskherd-windows@taskherd/metadata.json \
+             $build/gnome-shell-43/taskherd-windows@taskherd/extension.js:share/taskherd/gnome-shell-43/taskherd-windows@taskherd/extension.js \
+             $build/gnome-shell-45/taskherd-windows@taskherd/extension.js:share/taskherd/gnome-shell-45/taskherd-windows@taskherd/extension.js; do
         cmp -s "${f%%:*}" "$1/${f#*:}" || fail "$1/${f#*:} differs from ${f%%:*}"
     done
 }
@@ -187,7 +193,7 @@ version="$(sed -n 's/^project(taskherd VERSION \([0-9.]*\).*/\1/p' CMakeLists.tx
 arch="$(dpkg --print-architecture)"
 deb="$build/taskherd_${version}_${arch}.deb"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTASKHERD_SANITIZE=OFF \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTASKHERD_SANITIZE=OFF -DTASKHERD_GNOME_SHELL_FORM=43 \
     -DTASKHERD_TESTS=OFF -DTASKHERD_BENCHMARKS=OFF -DTASKHERD_FUZZ=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 

@@ -139,6 +139,11 @@ int regexec_run(regexp* prog, const char* subject, long memoafter, long succafte
     } else if (prog->mustlit == nullptr || std::strstr(subject, prog->mustlit) != nullptr) {
         regstart(&ctx, prog, subject, memoafter, succafter);
         matched = regsearch(&ctx, prog, subject);
+        // The start filters may have skipped every start: the search failed
+        // all the same, and its entries must not point into an older subject.
+        if (!ctx.cleared) {
+            regclear(prog);
+        }
         if (ctx.stack.frames != ctx.stack.inplace) {
             regstackfree(&ctx.stack);
         }

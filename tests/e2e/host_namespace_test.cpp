@@ -90,7 +90,9 @@ $T /Q /E:backup.sh; echo query=$?
 $T /K /A /E:backup.sh; echo kill=$?
 state tail $TAIL; state perl $PERLCODE; state shebang $SHEBANG; state named $NAMED
 )sh"),
-              "query=255\nkill=2\nerror: Presentation Manager  not available\r\nquery=1\n"
+              "query=255\nkill=2\n"
+              "error: no desktop found; looked for: sway, kwin, gnome, wlroots (WAYLAND_DISPLAY=), "
+              "x11 (DISPLAY=).\r\nerror: Presentation Manager  not available\r\nquery=1\n"
               "kill=0\ntail alive\nperl alive\nshebang gone\nnamed gone\n");
 }
 

@@ -86,7 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"HugeUnterminatedString", "{\"x\": \"" + std::string(20000000, 'a'),
                     "missing closing quote; last read: '\"" + std::string(39, 'a') + "...'"},
         InvalidCase{"UnprintableBytes", "{\"x\": \"\x1b[2J\x07\"}",
-                    "control character U+001B (ESC) must be escaped"}),
+                    "control character U+001B (ESC) must be escaped"},
+        // A second list would replace the first, and the write-back lose it.
+        InvalidCase{"DuplicateList",
+                    "{\"switchList\": [{\"title\": \"A\"}],\n  \"switchList\": []}",
+                    "line 2, column 3: duplicate key \"switchList\""},
+        InvalidCase{"DuplicateFieldDeepDown",
+                    R"({"processes": [{"pid": 5}, {"pid": 6, "ppid": 1, "pid": 7}]})",
+                    "line 1, column 50: duplicate key \"pid\""}),
     [](const testing::TestParamInfo<InvalidCase>& info) { return info.param.name; });
 
 TEST(SystemFile, RefusesWhatIsNotARegularFile) {

@@ -76,14 +76,14 @@ TEST(CatalogueText, HelpTextsKeepTheirBlanksAndLines) {
 }
 
 TEST(CatalogueShape, EveryCatalogueHasAllMessagesInTheirForm) {
-    const std::set<std::size_t> withPlaceholders = {3,  5,  9,  14, 19, 20, 21, 23,
-                                                      25, 26, 27, 28, 29, 30, 31};
+    const std::set<std::size_t> withPlaceholders = {3,  5,  9,  14, 19, 20, 21, 23, 25,
+                                                      26, 27, 28, 29, 30, 31, 32, 33, 34};
     ASSERT_EQ(bound_catalogue_count, 2u);
     for (std::size_t c = 0; c < bound_catalogue_count; ++c) {
         const BoundCatalogue& catalogue = bound_catalogues[c];
         SCOPED_TRACE(catalogue.fileName);
         EXPECT_STREQ(catalogue.component, "PSV");
-        ASSERT_EQ(catalogue.messageCount, 32u);
+        ASSERT_EQ(catalogue.messageCount, 35u);
         for (std::size_t n = 0; n < catalogue.messageCount; ++n) {
             std::string_view text(catalogue.messages[n].text, catalogue.messages[n].length);
             SCOPED_TRACE(n);

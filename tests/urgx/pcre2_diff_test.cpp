@@ -120,13 +120,6 @@ bool pcre2Spans(const Pcre2Pattern& pattern, const std::string& subject, bool* m
     return true;
 }
 
-struct Tally {
-    int compiled = 0;
-    int compared = 0;
-    int matched = 0;
-    int differences = 0;
-};
-
 void compareOne(const std::string& pattern, const std::vector<std::string>& subjects, Tally* tally)
 {
     RegexpPtr prog(regcomp(pattern.c_str()));
@@ -185,7 +178,7 @@ TEST(Pcre2Differential, RandomPatternsMatchAlike)
     // Guards the generator: it must keep producing patterns that compile and match.
     EXPECT_GT(tally.compiled, 2000);
     EXPECT_GT(tally.matched, tally.compared / 10);
-    std::printf("compiled %d patterns, compared %d searches, %d matched\n", tally.compiled, tally.compared,
+    std::printf("compiled %ld patterns, compared %ld searches, %ld matched\n", tally.compiled, tally.compared,
                 tally.matched);
 }
 

@@ -123,6 +123,14 @@ inline std::string randomSubject(Dice& dice, unsigned longest = 10)
     return subject;
 }
 
+// What a differential run compared, and how often the two sides differed.
+struct Tally {
+    long compiled = 0;
+    long compared = 0;
+    long matched = 0;
+    long differences = 0;
+};
+
 inline std::string printable(const std::string& text)
 {
     std::string out;

@@ -155,6 +155,19 @@ TEST(Regexec, FailedAttemptsLeaveNulls)
     EXPECT_TRUE(allAre(prog.get(), nullptr));
 }
 
+// A start filter that skips every start still ends a failed search: no
+// entry may keep pointing into the previous subject.
+TEST(Regexec, SkippedStartsLeaveNulls)
+{
+    for (const char* pattern : {"x(y)", "x(y)|[yz]"}) {
+        RegexpPtr prog(regcomp(pattern));
+        ASSERT_NE(prog, nullptr);
+        EXPECT_EQ(regexec(prog.get(), "xyz"), 1) << pattern;
+        EXPECT_EQ(regexec(prog.get(), "abc"), 0) << pattern;
+        EXPECT_TRUE(allAre(prog.get(), nullptr)) << pattern;
+    }
+}
+
 TEST(Regexec, RefusesBadArguments)
 {
     RegexpPtr prog(regcomp("x"));

@@ -7,17 +7,48 @@ bool needs_quotes(std::string_view arg) {
     return arg.empty() || arg.find_first_of(" \t\"") != std::string_view::npos;
 }
 
+// Inside quotes a run of backslashes is doubled where a quote follows it (an
+// inner one or the closing one), so that the quote keeps its meaning.
 void append_argument(std::string& out, std::string_view arg) {
     if (!needs_quotes(arg)) {
         out += arg;
         return;
     }
     out += '"';
+    std::size_t backslashes = 0;
     for (char c : arg) {
-        if (c == '"') out += '\\';
+        if (c == '\\') {
+            ++backslashes;
+        } else {
+            if (c == '"') out.append(backslashes + 1, '\\');
+            backslashes = 0;
+        }
         out += c;
     }
+    out.append(backslashes, '\\');
     out += '"';
+}
+
+// The quoted argument that starts after the opening quote at `i`; `i` ends
+// past the closing quote.
+std::string quoted_argument(std::string_view text, std::size_t& i) {
+    std::string arg;
+    while (i < text.size()) {
+        std::size_t run = text.find_first_not_of('\\', i);
+        if (run == std::string_view::npos) run = text.size();
+        std::size_t backslashes = run - i;
+        i = run;
+        if (i == text.size() || text[i] != '"') {
+            arg.append(backslashes, '\\');
+            if (i < text.size()) arg += text[i++];
+            continue;
+        }
+        arg.append(backslashes / 2, '\\');
+        ++i;
+        if (backslashes % 2 == 0) break;  // the closing quote
+        arg += '"';
+    }
+    return arg;
 }
 
 }  // namespace
@@ -39,18 +70,15 @@ std::vector<std::string> split_arguments(std::string_view text) {
             ++i;
             continue;
         }
-        std::string arg;
         if (text[i] == '"') {
-            // A quoted argument: \" is an inner quote, anything else is literal.
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '"') ++i;
-                arg += text[i];
-            }
             ++i;
-        } else {
-            while (i < text.size() && text[i] != ' ') arg += text[i++];
+            args.push_back(quoted_argument(text, i));
+            continue;
         }
-        args.push_back(std::move(arg));
+        std::size_t end = text.find(' ', i);
+        if (end == std::string_view::npos) end = text.size();
+        args.emplace_back(text.substr(i, end - i));
+        i = end;
     }
     return args;
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/common/cp850.h"
+#include "platform/common/standard_output.h"
 #include "platform/common/text_pieces.h"
 
 namespace {
@@ -59,7 +60,11 @@ APIRET write_all(int fd, std::string_view bytes, std::size_t* written) {
     while (*written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + *written, bytes.size() - *written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? write_error(errno) : ERROR_WRITE_FAULT;
+        if (n <= 0) {
+            int error = n < 0 ? errno : EIO;
+            if (fd == HF_STDOUT) standard_output_failed(error);
+            return n < 0 ? write_error(error) : ERROR_WRITE_FAULT;
+        }
         *written += static_cast<std::size_t>(n);
     }
     return NO_ERROR;

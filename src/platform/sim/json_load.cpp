@@ -3,7 +3,10 @@
 // double holds included, comes back with its place instead of an exception.
 #include "platform/sim/json_load.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -32,7 +35,25 @@ class Loader : public nlohmann::detail::json_sax_dom_parser<Json> {
 public:
     explicit Loader(Json& doc) : json_sax_dom_parser(doc, false) {}
 
-    bool start_object(std::size_t n) { return deeper() && json_sax_dom_parser::start_object(n); }
+    bool start_object(std::size_t n) {
+        if (!deeper()) return false;
+        // One list of keys per open object, kept for reuse: no allocation
+        // per object once the lists have grown.
+        if (keys_.size() < depth_) keys_.resize(depth_);
+        keys_[depth_ - 1].clear();
+        return json_sax_dom_parser::start_object(n);
+    }
+    // A second value of one key would silently replace the first.
+    bool key(std::string& name) {
+        ++keysSeen_;
+        std::vector<std::string>& seen = keys_[depth_ - 1];
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+            duplicate_ = name;
+            return false;
+        }
+        seen.push_back(name);
+        return json_sax_dom_parser::key(name);
+    }
     bool start_array(std::size_t n) { return deeper() && json_sax_dom_parser::start_array(n); }
     bool end_object() {
         --depth_;
@@ -51,6 +72,9 @@ public:
     }
 
     bool tooDeep() const { return depth_ > kMaxDepth; }
+    // The key given twice and how many keys came up to it, that one included.
+    const std::optional<std::string>& duplicate() const { return duplicate_; }
+    std::size_t keysSeen() const { return keysSeen_; }
     std::size_t position() const { return position_; }
     const std::string& what() const { return what_; }
 
@@ -74,6 +98,9 @@ private:
     }
 
     std::size_t depth_ = 0;
+    std::vector<std::vector<std::string>> keys_;
+    std::size_t keysSeen_ = 0;
+    std::optional<std::string> duplicate_;
     std::size_t position_ = 0;
     std::string what_;
 };
@@ -94,6 +121,21 @@ std::size_t too_deep_at(const std::string& text) {
         } else if (c == '}' || c == ']') {
             --depth;
         }
+    }
+    return text.size();
+}
+
+// The opening quote of the n-th key (1 for the first): the n-th string that a
+// colon follows.
+std::size_t key_at(const std::string& text, std::size_t n) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        std::size_t start = i;
+        for (++i; i < text.size() && text[i] != '"'; ++i) {
+            if (text[i] == '\\') ++i;
+        }
+        std::size_t next = text.find_first_not_of(" \t\r\n", i + 1);
+        if (next != std::string::npos && text[next] == ':' && --n == 0) return start;
     }
     return text.size();
 }
@@ -121,7 +163,10 @@ bool json_load(const std::string& text, Json* doc, std::string* fault) {
         *doc = std::move(fresh);
         return true;
     }
-    if (loader.tooDeep()) {
+    if (loader.duplicate()) {
+        *fault = place(text, key_at(text, loader.keysSeen())) + "duplicate key \"" +
+                 fault_excerpt(*loader.duplicate()) + "\"";
+    } else if (loader.tooDeep()) {
         *fault = place(text, too_deep_at(text)) + "nested deeper than " +
                  std::to_string(kMaxDepth) + " levels";
     } else {

@@ -77,15 +77,25 @@ bool model_window_pos(SimModel& m, HWND hwnd, HWND behind, LONG x, LONG y, LONG 
 bool model_restore(SimModel& m, HWND hwnd);
 bool model_focus(SimModel& m, HWND hwnd);
 bool model_visibility(SimModel& m, HSWITCH hswitch, ULONG visibility);
+// The event log keeps the latest kMaxEvents; model_trim_events cuts it to
+// that before a write.
+constexpr std::size_t kMaxEvents = 100000;
 void model_append_event(SimModel& m, const Json& event);
+void model_trim_events(SimModel& m);
 
 // ---- model_sessions.cpp: what tool processes hold, kept in the file --------
 // Open queues: "queues" holds names, each a string (held by something outside
 // the tool, for good) or {"name", "owner", "ownerStart"} (held by a tool
-// process). "copies" holds the pids of running PM copies with their process.
-bool model_queue_open(const SimModel& m, const std::string& name);
+// process, "by" the pid the file gives it). "copies" holds the pids of
+// running PM copies with their process.
+// Whether `name` is taken for the tool process `holder` ({"owner", "by"}).
+// The tool processes that the file shows under one pid would each have a
+// pid of their own on the real system, and with it names of their own: a
+// name that another of them holds is not taken for this one.
+bool model_queue_open(const SimModel& m, const std::string& name, const Json& holder);
 void model_open_queue(SimModel& m, const std::string& name, const Json& owner);
-void model_close_queue(SimModel& m, const std::string& name);
+// Closes the queue of that name that `holder` holds.
+void model_close_queue(SimModel& m, const std::string& name, const Json& holder);
 void model_add_copy(SimModel& m, PID pid, const Json& owner);
 void model_end_copy(SimModel& m, PID pid);
 // Drops the queues and copies whose process has ended.

@@ -36,10 +36,26 @@ void drop_from(SimModel& m, const char* list, Drop drop) {
 
 }  // namespace
 
-bool model_queue_open(const SimModel& m, const std::string& name) {
+namespace {
+
+std::int64_t field_of(const Json& item, const char* key) {
+    return item.is_object() ? json_field(item, key, -1) : -1;
+}
+
+// A queue that another real process holds under the same pid as `holder`.
+bool namesake(const Json& q, const Json& holder) {
+    std::int64_t by = field_of(q, "by");
+    return by >= 0 && by == field_of(holder, "by") &&
+           field_of(q, "owner") != field_of(holder, "owner");
+}
+
+}  // namespace
+
+bool model_queue_open(const SimModel& m, const std::string& name, const Json& holder) {
     const Json& queues = model_list(m, "queues");
-    return std::any_of(queues.begin(), queues.end(),
-                       [&](const Json& q) { return ascii_iequal(queue_name(q), name); });
+    return std::any_of(queues.begin(), queues.end(), [&](const Json& q) {
+        return ascii_iequal(queue_name(q), name) && !namesake(q, holder);
+    });
 }
 
 void model_open_queue(SimModel& m, const std::string& name, const Json& owner) {
@@ -48,10 +64,11 @@ void model_open_queue(SimModel& m, const std::string& name, const Json& owner) {
     model_list_mut(m, "queues").push_back(std::move(q));
 }
 
-void model_close_queue(SimModel& m, const std::string& name) {
+void model_close_queue(SimModel& m, const std::string& name, const Json& holder) {
     Json& queues = model_list_mut(m, "queues");
     for (std::size_t i = 0; i < queues.size(); ++i) {
-        if (ascii_iequal(queue_name(queues[i]), name)) {
+        if (ascii_iequal(queue_name(queues[i]), name) &&
+            field_of(queues[i], "owner") == field_of(holder, "owner")) {
             queues.erase(queues.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }

@@ -15,7 +15,8 @@ struct OpWindowPos { HWND hwnd; HWND behind; LONG x, y, cx, cy; ULONG fl; };
 struct OpRestore { HWND hwnd; };
 struct OpFocus { HWND hwnd; };
 struct OpVisibility { HSWITCH hswitch; ULONG visibility; };
-// `owner` names the real process that holds a queue or runs a copy.
+// `owner` names the real process that holds a queue or runs a copy (for a
+// queue also the pid the file gives it), the one whose queue is closed.
 struct OpQueue { std::string name; bool open; Json owner; };
 struct OpCopy { PID pid; bool running; Json owner; };
 struct OpDropEnded {};

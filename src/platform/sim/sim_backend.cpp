@@ -26,10 +26,15 @@ bool copy_identity(const char* text, PID* pid, PID* ppid) {
     return true;
 }
 
+// A path that DosQueryModuleName's 260 bytes cannot hold is named by the link
+// itself, which a copy started from it resolves to the same binary.
 std::string running_binary() {
+    constexpr std::size_t kModuleNameBytes = 260;
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+    if (n <= 0) return std::string();
+    std::string path(buf, static_cast<std::size_t>(n));
+    return path.size() < kModuleNameBytes ? path : "/proc/self/exe";
 }
 
 bool set_identity(int argc, char** argv) {

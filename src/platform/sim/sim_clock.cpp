@@ -25,7 +25,7 @@ APIRET sim_sleep(ULONG msec) {
     sim_record(std::move(e));
     if (!json_flag(model_section(m, "clock"), "virtual", true)) {
         // Others watch the file while this process waits: show them first.
-        store_flush();
+        store_release();
         sleep_really(msec);
         store_look_again();
         store_model();

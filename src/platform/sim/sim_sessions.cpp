@@ -2,6 +2,8 @@
 // child process, and its termination queue hands back the copy's exit status.
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <string>
 
 #include "platform/common/session_copies.h"
@@ -17,6 +19,15 @@ Json holder(pid_t pid) {
     LiveOwner owner = owner_of(pid);
     return {{"owner", owner.pid}, {"ownerStart", owner.start}};
 }
+
+// This process as the holder of a queue.
+Json queue_holder() {
+    Json h = holder(getpid());
+    h["by"] = sim_self().pid;
+    return h;
+}
+
+Json own_queue() { return {{"owner", getpid()}}; }
 
 // Starts the copy with its identity in the environment.
 APIRET spawn_copy(const STARTDATA& sd, PID copyPid, pid_t* child) {
@@ -46,13 +57,14 @@ APIRET sim_create_queue(PHQUEUE phq, ULONG, PCSZ pszName) {
     // name whose holder has ended is free again.
     StoreLock lock;
     store_change(OpDropEnded{});
-    APIRET rc = model_queue_open(store_model(), pszName) ? ERROR_QUE_DUPLICATE : NO_ERROR;
+    Json me = queue_holder();
+    APIRET rc = model_queue_open(store_model(), pszName, me) ? ERROR_QUE_DUPLICATE : NO_ERROR;
     Json e = sim_event("DosCreateQueue");
     e["name"] = pszName;
     e["rc"] = rc;
     sim_record(std::move(e));
     if (rc != NO_ERROR) return rc;
-    store_change(OpQueue{pszName, true, holder(getpid())});
+    store_change(OpQueue{pszName, true, std::move(me)});
     *phq = session_queue_open(sessions, pszName);
     lock.commit();
     return rc;
@@ -61,24 +73,30 @@ APIRET sim_create_queue(PHQUEUE phq, ULONG, PCSZ pszName) {
 APIRET sim_start_session(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
     if (psd == nullptr || psd->PgmName == nullptr) return ERROR_INVALID_PARAMETER;
     SessionQueue* q = session_queue_named(sessions, psd->TermQ);
-    // The copy reads the file as it starts: everything pending goes first.
-    // The lock is held across the spawn, so the start is in the file before
-    // anything the copy records; the copy's pid stays in the file while it
-    // runs, so that copies that overlap get pids of their own.
+    // The lock is held across the spawn and let go only once everything,
+    // the start included, is written: the copy waits for it before it reads
+    // the file. The copy's pid stays in the file while it runs, so that
+    // copies that overlap get pids of their own.
     StoreLock lock;
     store_change(OpDropEnded{});
-    lock.commit();
     PID copyPid = model_fresh_pid(store_model(), sim_self().pid);
     pid_t child = 0;
     // A system that cannot start sessions fails every start with its code.
     auto refused = static_cast<APIRET>(
         json_field(model_section(store_model(), "system"), "startSessionError", 0));
     APIRET rc = q == nullptr ? ERROR_QUE_NAME_NOT_EXIST : refused;
-    if (rc == NO_ERROR && copyPid == 0) rc = ERROR_SMG_START_FAILED;
+    if (rc == NO_ERROR && copyPid == 0) {
+        // Not the caller's doing: a code alone would leave it guessing.
+        std::fflush(stdout);
+        std::fprintf(stderr, "taskherd: %s: no process id is free for a PM copy\n",
+                     store_path().c_str());
+        rc = ERROR_SMG_START_FAILED;
+    }
     if (rc == NO_ERROR) rc = spawn_copy(*psd, copyPid, &child);
     if (rc == NO_ERROR) store_change(OpCopy{copyPid, true, holder(child)});
     record_start(*psd, rc);
     lock.commit();
+    store_release_all();
     if (rc != NO_ERROR) return rc;
     ULONG session = session_add_child(sessions, *q, child, copyPid);
     if (pidSession != nullptr) *pidSession = session;
@@ -90,6 +108,8 @@ APIRET sim_read_queue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID p
                       BOOL32 wait, PBYTE ppriority, HEV) {
     SessionQueue* q = session_queue(sessions, hq);
     if (q == nullptr) return ERROR_QUE_INVALID_HANDLE;
+    // The copy waited for needs the file.
+    if (wait == DCWW_WAIT) store_release();
     APIRET rc = session_read_notice(*q, pRequest, pcbData, ppbuf, wait, ppriority);
     // The copy may have changed the file meanwhile.
     store_look_again();
@@ -100,13 +120,13 @@ APIRET sim_read_queue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID p
 APIRET sim_close_queue(HQUEUE hq) {
     SessionQueue* q = session_queue(sessions, hq);
     if (q == nullptr) return ERROR_QUE_INVALID_HANDLE;
-    store_change(OpQueue{q->name, false, Json()});
+    store_change(OpQueue{q->name, false, own_queue()});
     sessions.queues.erase(hq);
     return NO_ERROR;
 }
 
 void sim_sessions_finish() {
-    for (auto& [h, q] : sessions.queues) store_change(OpQueue{q.name, false, Json()});
+    for (auto& [h, q] : sessions.queues) store_change(OpQueue{q.name, false, own_queue()});
     sessions.queues.clear();
 }
 

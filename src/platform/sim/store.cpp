@@ -5,7 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +19,7 @@
 
 #include "platform/sim/json_load.h"
 #include "platform/sim/live_owner.h"
+#include "platform/sim/store_lock.h"
 
 namespace {
 
@@ -36,15 +37,25 @@ struct FileStamp {
 };
 
 struct Store {
-    std::string path;
+    std::string name;  // as the caller gave it, for messages
+    std::string path;  // the file it names, symlinks resolved once
     FileStamp stamp;
     std::chrono::steady_clock::time_point checkedAt{};
     bool lookAgain = true;
-    mode_t mode = 0644;
+    struct stat file{};  // owner, group and mode, as last seen
     SimModel model;
     std::vector<SimOp> pending;
     bool leftoversSwept = false;  // once per process: only writers killed leave them
+    // The lock on the file itself, held from the first look until a wait or
+    // the end (-1 with `holding` when the caller may not write the file).
+    int runFd = -1;
+    bool holding = false;
+    int lockScopes = 0;  // StoreLock objects alive
 };
+
+// Pending changes past this many are written at once (outside a StoreLock),
+// so that a long wait on the virtual clock keeps no unbounded list.
+constexpr std::size_t kMaxPending = 100000;
 
 // Never destroyed: the document of a large system takes as long to free as
 // to parse, and the process ends right after the last write-back.
@@ -66,8 +77,11 @@ bool read_file(const std::string& path, std::string* text, struct stat* st, std:
         if (fd >= 0) close(fd);
         return false;
     }
-    if (!S_ISREG(st->st_mode) || st->st_size > kMaxFileBytes) {
-        *fault = S_ISREG(st->st_mode) ? kTooLarge : "not a regular file";
+    if (!S_ISREG(st->st_mode) || st->st_size > kMaxFileBytes || st->st_nlink > 1) {
+        // A write replaces the file: another name of it would keep the old one.
+        *fault = !S_ISREG(st->st_mode) ? "not a regular file"
+                 : st->st_nlink > 1    ? "has more than one hard link"
+                                       : kTooLarge;
         close(fd);
         return false;
     }
@@ -102,15 +116,15 @@ bool parse_model(const std::string& text, SimModel* m, std::string* fault) {
 void reload() {
     std::string text, fault;
     struct stat st;
-    if (!read_file(store.path, &text, &st, &fault)) store_fatal(store.path, fault);
+    if (!read_file(store.path, &text, &st, &fault)) store_fatal(store.name, fault);
     SimModel fresh;
-    if (!parse_model(text, &fresh, &fault)) store_fatal(store.path, fault);
+    if (!parse_model(text, &fresh, &fault)) store_fatal(store.name, fault);
     for (const SimOp& op : store.pending) {
-        if (!op_apply(fresh, op, &fault)) store_fatal(store.path, fault);
+        if (!op_apply(fresh, op, &fault)) store_fatal(store.name, fault);
     }
     store.model = std::move(fresh);
     store.stamp = stamp_of(st);
-    store.mode = st.st_mode & 07777;
+    store.file = st;
 }
 
 // A file looked at less than a millisecond ago counts as unchanged, so a walk
@@ -118,15 +132,38 @@ void reload() {
 // waited, and under the lock, it is always looked at again.
 constexpr auto kRecheckAfter = std::chrono::milliseconds(1);
 
+// Locks the file unless this process holds it: what it reads from here on
+// and decides on cannot change under it, except by a program from outside.
+bool take_lock(std::string* fault) {
+    if (store.holding) return true;
+    if (!run_lock_take(store.path, &store.runFd, fault)) return false;
+    store.holding = true;
+    store.lookAgain = true;
+    return true;
+}
+
+void hold_lock() {
+    std::string fault;
+    if (!take_lock(&fault)) store_fatal(store.name, fault);
+}
+
+void let_go() {
+    if (store.runFd >= 0) close(store.runFd);
+    store.runFd = -1;
+    store.holding = false;
+    store.lookAgain = true;
+}
+
 void sync_with_file(bool always) {
+    hold_lock();
     auto now = std::chrono::steady_clock::now();
     if (!always && !store.lookAgain && now - store.checkedAt < kRecheckAfter) return;
     store.checkedAt = now;
     store.lookAgain = false;
     struct stat st;
-    if (stat(store.path.c_str(), &st) != 0) store_fatal(store.path, os_error());
+    if (stat(store.path.c_str(), &st) != 0) store_fatal(store.name, os_error());
     if (stamp_of(st) != store.stamp) reload();
-    store.mode = st.st_mode & 07777;  // a chmod leaves the stamp as it was
+    store.file = st;  // a chmod or chown leaves the stamp as it was
 }
 
 bool write_all(int fd, const std::string& text) {
@@ -173,7 +210,23 @@ void remove_leftovers() {
 }
 
 [[noreturn]] void write_failed(const std::string& fault) {
-    store_fatal(store.path, "cannot write: " + fault);
+    store_fatal(store.name, "cannot write: " + fault);
+}
+
+// Root may write anything; it still leaves alone a file that nobody may write.
+bool may_write() {
+    if (faccessat(AT_FDCWD, store.path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    return geteuid() != 0 || (store.file.st_mode & 0222) != 0;
+}
+
+// The new file gets the old one's owner, group and mode; where the caller
+// cannot give the owner, it keeps the group if it may.
+bool keep_owner_and_mode(int fd) {
+    const struct stat& old = store.file;
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // The caller's own group: as the file would have if written anew.
+    }
+    return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
 // Writes the model to a temporary file beside PATH and renames it over PATH.
@@ -181,8 +234,11 @@ void write_back() {
     // Compact: a third faster to write and to parse again than indented.
     // Bytes that are not UTF-8 (CP850 arguments, say) become U+FFFD rather
     // than making the whole file unwritable.
+    model_trim_events(store.model);
     std::string text = store.model.doc.dump(-1, ' ', false, Json::error_handler_t::replace);
     text += '\n';
+    // The next run would refuse it.
+    if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) write_failed(kTooLarge);
     if (!store.leftoversSwept) remove_leftovers();
     store.leftoversSwept = true;
     std::string tmp = temporary_name(getpid());
@@ -190,13 +246,25 @@ void write_back() {
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) write_failed(os_error());
     struct stat st;
-    bool ok = write_all(fd, text) && fchmod(fd, store.mode) == 0 && fstat(fd, &st) == 0;
-    std::string fault = os_error();
-    ok = close(fd) == 0 && ok;
+    // The new version is locked before it takes the path; the descriptor
+    // kept for the lock shares it.
+    int held = -1;
+    bool ok = write_all(fd, text) && keep_owner_and_mode(fd) && fstat(fd, &st) == 0 &&
+              (store.runFd < 0 || (run_lock_new_version(fd) && (held = fcntl(fd, F_DUPFD_CLOEXEC, 0)) >= 0));
+    std::string fault = ok ? std::string() : os_error();
+    if (close(fd) != 0 && ok) {
+        fault = os_error();
+        ok = false;
+    }
+    if (!ok && held >= 0) close(held);
     if (!ok || rename(tmp.c_str(), store.path.c_str()) != 0) {
         if (ok) fault = os_error();
         unlink(tmp.c_str());
         write_failed(fault);
+    }
+    if (held >= 0) {
+        close(store.runFd);
+        store.runFd = held;
     }
     store.stamp = stamp_of(st);
     store.pending.clear();
@@ -205,20 +273,34 @@ void write_back() {
 }  // namespace
 
 bool store_open(const std::string& path, std::string* fault) {
+    // Resolved once: the link's target is read, locked and written, so two
+    // names of one file share one lock and the link stays a link.
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        *fault = os_error();
+        return false;
+    }
+    store.name = path;
+    store.path = resolved;
+    std::free(resolved);
+    // Locked before the first read: read after, it would be read again
+    // whenever another process wrote meanwhile.
+    if (!take_lock(fault)) return false;
     std::string text;
     struct stat st;
-    if (!read_file(path, &text, &st, fault)) return false;
+    if (!read_file(store.path, &text, &st, fault)) return false;
     SimModel m;
     if (!parse_model(text, &m, fault)) return false;
-    store.path = path;
     store.model = std::move(m);
     store.stamp = stamp_of(st);
-    store.mode = st.st_mode & 07777;
+    store.file = st;
     store.pending.clear();
+    store.lookAgain = false;
+    store.checkedAt = std::chrono::steady_clock::now();
     return true;
 }
 
-const std::string& store_path() { return store.path; }
+const std::string& store_path() { return store.name; }
 
 void store_look_again() { store.lookAgain = true; }
 
@@ -230,8 +312,9 @@ SimModel& store_model() {
 void store_change(SimOp op) {
     sync_with_file(false);
     std::string fault;
-    if (!op_apply(store.model, op, &fault)) store_fatal(store.path, fault);
+    if (!op_apply(store.model, op, &fault)) store_fatal(store.name, fault);
     store.pending.push_back(std::move(op));
+    if (store.pending.size() >= kMaxPending && store.lockScopes == 0) store_flush();
 }
 
 void store_flush() {
@@ -240,27 +323,48 @@ void store_flush() {
     lock.commit();
 }
 
+void store_release() {
+    store_flush();
+    let_go();
+}
+
+void store_release_all() {
+    store_release();
+    store.model = SimModel{};
+    store.stamp = FileStamp{};
+    malloc_trim(0);  // back to the system while this process only waits
+}
+
 void store_fatal(const std::string& name, const std::string& fault) {
     std::fflush(stdout);
     std::fprintf(stderr, "taskherd: %s: %s\n", name.c_str(), fault.c_str());
     std::_Exit(1);
 }
 
+// The file's own lock first, then PATH.lock: every process takes them in
+// this order.
 StoreLock::StoreLock() {
-    std::string lockPath = store.path + ".lock";
-    fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) store_fatal(store.path, "cannot lock: " + os_error());
-    while (flock(fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) store_fatal(store.path, "cannot lock: " + os_error());
-    }
+    ++store.lockScopes;
+    hold_lock();
+    // Before the lock file: one that may not write leaves nothing behind.
+    if (!may_write()) write_failed(std::strerror(EACCES));
+    std::string fault;
+    fd_ = lock_file_take(store.path + ".lock", store.file, &fault);
+    if (fd_ < 0) store_fatal(store.name, fault);
     sync_with_file(true);
 }
 
-StoreLock::~StoreLock() { close(fd_); }
+StoreLock::~StoreLock() {
+    close(fd_);
+    --store.lockScopes;
+}
 
 void StoreLock::commit() {
     sync_with_file(true);
     if (!store.pending.empty()) write_back();
 }
 
-void store_reset() { store = Store{}; }
+void store_reset() {
+    let_go();
+    store = Store{};
+}

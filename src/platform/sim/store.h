@@ -1,5 +1,5 @@
 // The system file on disk: the first load, seeing changes made from outside,
-// and writing back under an exclusive lock on PATH.lock.
+// and writing back under the file's locks.
 #pragma once
 
 #include <string>
@@ -22,11 +22,18 @@ void store_look_again();
 void store_change(SimOp op);
 // Writes pending changes back; nothing when there are none.
 void store_flush();
+// Before this process waits for others (a real sleep, a child session):
+// writes what is pending and lets go of PATH.lock until the next look.
+void store_release();
+// Lets go of the parsed file as well, for a wait that may be long (a child
+// session): the next look reads it again.
+void store_release_all();
 // Prints "taskherd: NAME: FAULT" and ends the process with exit code 1.
 [[noreturn]] void store_fatal(const std::string& name, const std::string& fault);
 
 // Holds PATH.lock for a read-modify-write: from here on the model is the file
-// as it is under the lock; commit() writes what is pending. Released at scope end.
+// as it is under the lock; commit() writes what is pending. Released at scope
+// end; the lock on the file itself stays until store_release() or the end.
 class StoreLock {
 public:
     StoreLock();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -56,11 +57,17 @@ protected:
             },
             4000);
     }
-    // A zenity window titled `title`, once the shell has placed it (a window
-    // just mapped may still be moved to where the shell puts new windows).
+    // A window titled `title` (zenity's, or a terminal's), once the shell
+    // has placed it (a window just mapped may still be moved to where the
+    // shell puts new windows).
     pid_t zenity(const std::string& title) {
+#ifdef GNOME_TITLED_TERMINAL
+        // GNOME 48 minimizes no dialog, and zenity 4 makes only dialogs.
+        pid_t p = client({"foot", "--title", title, "sleep", "600"});
+#else
         pid_t p = client({"zenity", "--info", "--text", "x", "--title", title},
                          {{"GDK_BACKEND", "wayland"}});
+#endif
         EXPECT_TRUE(eventually(
             [&] {
                 nlohmann::json before = shown(title);
@@ -168,6 +175,26 @@ TEST_F(GnomeTest, TheToolListsAndActsByHandle) {
     EXPECT_EQ(shown("gnome-tool")["skipTaskbar"], false);
 }
 
+// A program in a sandbox of its own root, as a Flatpak application is (with
+// its /.flatpak-info), is refused; this test's own calls are answered.
+TEST_F(GnomeTest, ASandboxedCallerIsRefused) {
+    REQUIRE_PROGRAMS("unshare", "chroot");
+    zenity("gnome-sandbox");
+    std::string list =
+        "gdbus call --session --dest org.gnome.Shell --object-path /org/taskherd/Windows1 "
+        "--method org.taskherd.Windows1.List";
+    std::string out = session->run(
+        "unshare --mount --propagation private sh -c 'r=$(mktemp -d) && "
+        "mount -t tmpfs sandbox $r && mkdir $r/usr $r/tmp $r/proc && "
+        "for l in bin lib lib64 sbin; do ln -s usr/$l $r/$l; done && "
+        "mount --rbind /usr $r/usr && mount --rbind /tmp $r/tmp && "
+        "mount --rbind /proc $r/proc && echo [Application] >$r/.flatpak-info && "
+        "exec chroot $r " + list + "' 2>&1");
+    EXPECT_NE(out.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << out;
+    EXPECT_EQ(out.find("gnome-sandbox"), std::string::npos) << out;
+    EXPECT_NE(session->run(list).find("gnome-sandbox"), std::string::npos);
+}
+
 TEST_F(GnomeTest, TheChosenDesktopIsTheOneUsed) {
     zenity("gnome-chosen");
     std::string tool = std::string(TASKHERD_BINARY) + " /V 2>&1; echo rc=$?";
@@ -204,19 +231,145 @@ TEST_F(GnomeTest, MinimizeTypedInATerminalMinimizesThatTerminal) {
     EXPECT_NE(listing.find(" OS/2 win Wayland Terminal\n"), std::string::npos) << listing;
 }
 
-TEST(GnomeWithoutExtensionTest, SaysInOneLineHowToEnableIt) {
+// An extension under our name that answers List with what the test writes
+// in the file `forged` of the session's home: the tool must say so in one
+// line and fail, whatever comes.
+class GnomeForgedTest : public ::testing::Test {
+protected:
+    static inline ShellSession* session = nullptr;
+
+    static void SetUpTestSuite() {
+        session = new ShellSession;
+        if (!have_program("gnome-shell")) return;
+        char templ[] = "/tmp/taskherd-forged-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        std::filesystem::path to = std::filesystem::path(dir) / "taskherd-windows@taskherd";
+        std::filesystem::create_directory(to);
+        std::filesystem::copy_file(std::string(GNOME_EXTENSION) + "/metadata.json",
+                                   to / "metadata.json");
+        std::ifstream in(std::string(GNOME_EXTENSION) + "/extension.js");
+        std::string js((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t at = js.find("    List() {");
+        ASSERT_NE(at, std::string::npos);
+        js.insert(at,
+                  "    List() {\n"
+                  "        const [, bytes] = GLib.file_get_contents(GLib.get_home_dir() + "
+                  "'/forged');\n"
+                  "        return new TextDecoder().decode(bytes);\n"
+                  "    }\n\n    RealList() {");
+        js.erase(js.find("    List() {", at + 20), 12);
+        std::ofstream(to / "extension.js") << js;
+        std::string error;
+        if (!session->start_gnome_only(to.string(), &error)) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        // The shell answers before it has loaded its extensions.
+        std::ofstream(session->dir + "/home/forged") << "{}";
+        if (!eventually([] {
+                return session->run("gdbus call --session --dest org.gnome.Shell --object-path "
+                                    "/org/taskherd/Windows1 --method "
+                                    "org.taskherd.Windows1.List >/dev/null && echo up") == "up\n";
+            }, 10000)) {
+            ADD_FAILURE() << "the forged extension did not answer";
+        }
+    }
+    static void TearDownTestSuite() {
+        delete session;
+        session = nullptr;
+        std::filesystem::remove_all(dir);
+    }
+    static inline std::string dir;
+};
+
+TEST_F(GnomeForgedTest, AMalformedListIsOneLineAndExitCodeOne) {
     REQUIRE_PROGRAMS("gnome-shell", "dbus-daemon", "gsettings");
+    const std::string window = R"("id": "7", "xid": 0, "title": "t", "pid": 1, "x": 0, "y": 0,
+        "width": 9, "height": 9, "minimized": false, "maximized": false,
+        "skipTaskbar": false, "stacking": 0, "active": false)";
+    const std::string screen = R"("screen": {"width": 1280, "height": 800})";
+    const std::vector<std::string> answers = {
+        "no list at all",
+        "{" + screen + R"(, "windows": [{"id": 7, "title": 5}]})",
+        "{" + screen + R"(, "windows": [{"title": "no id"}]})",
+        "{" + screen + R"(, "windows": [{)" + window + R"(, "pid": "one"}]})",
+        "{" + screen + R"(, "windows": )" + std::string(1 << 20, '[') + "}",
+        "{" + screen + R"(, "windows": [{)" + window + R"(, "title": ")" +
+            std::string(1 << 22, 'x') + R"("}]})",
+    };
+    for (const std::string& answer : answers) {
+        SCOPED_TRACE(answer.substr(0, 80));
+        std::ofstream(session->dir + "/home/forged") << answer;
+        std::string out = session->run(std::string("XDG_CURRENT_DESKTOP=GNOME ") +
+                                       TASKHERD_BINARY + " /V 2>&1 >/dev/null; echo \"rc=$?\"");
+        EXPECT_EQ(out, "error: cannot retrieve window list.\r\nrc=1\n") << out.substr(0, 300);
+    }
+}
+
+// What the tool says on stderr, and its exit code, when it lists in `s`.
+std::string notice_of(ShellSession& s) {
+    return s.run(std::string("XDG_CURRENT_DESKTOP=GNOME ") + TASKHERD_BINARY +
+                 " /V 2>&1 >/dev/null; echo \"rc=$?\"");
+}
+
+const std::string kUuid = "taskherd-windows@taskherd";
+// Without the extension, GNOME Shell offers no other program a window list.
+const std::string kNotAvailable =
+    "error: the Wayland compositor of gnome-test offers other programs no window list; looked "
+    "for: sway, kwin, gnome, wlroots (WAYLAND_DISPLAY=gnome-test), x11 (DISPLAY=).\r\n"
+    "error: Presentation Manager  not available\r\nrc=1\n";
+
+// Installed while the shell runs, as a user installs the package: each
+// notice, followed to the letter, leads to the next, and the last to a
+// listing.
+TEST(GnomeEnablingTest, TheNoticesFollowedInTurnEndWithAListing) {
+    REQUIRE_PROGRAMS("gnome-shell", "dbus-daemon", "gsettings", "gnome-extensions",
+                     "weston-terminal");
     ShellSession s;
     std::string error;
     ASSERT_TRUE(s.start_gnome("", &error)) << error;
-    std::string out = s.run(std::string("XDG_CURRENT_DESKTOP=GNOME ") + TASKHERD_BINARY +
-                            " /V 2>&1 >/dev/null; echo \"rc=$?\"");
-    EXPECT_NE(out.find("warning: GNOME Shell shows its windows only through the extension "
-                       "taskherd-windows@taskherd: enable it with \"gnome-extensions enable "
-                       "taskherd-windows@taskherd\" and log in again.\r\n"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("rc=0"), std::string::npos) << out;
+    std::filesystem::path to =
+        std::filesystem::path(s.dir) / "home/.local/share/gnome-shell/extensions" / kUuid;
+    std::filesystem::create_directories(to.parent_path());
+    std::filesystem::create_directory_symlink(GNOME_EXTENSION, to);
+    std::string out = notice_of(s);
+    EXPECT_EQ(out, "warning: GNOME Shell shows its windows only through the extension " + kUuid +
+                       ", which this session has not loaded: log out and in again (GNOME Shell "
+                       "sees a newly installed extension only then), then run \"gnome-extensions "
+                       "enable " + kUuid + "\".\r\n" + kNotAvailable);
+    ASSERT_TRUE(s.restart_gnome(&error)) << error;
+    // The shell answers before it has looked at its extensions.
+    std::string expected = "warning: GNOME Shell shows its windows only through the extension " +
+                           kUuid + ", which is not enabled: run \"gnome-extensions enable " +
+                           kUuid + "\".\r\n" + kNotAvailable;
+    EXPECT_TRUE(eventually([&] { return (out = notice_of(s)) == expected; }, 5000)) << out;
+    s.run("gnome-extensions enable " + kUuid);
+    s.spawn({"weston-terminal"});
+    std::string listing;
+    EXPECT_TRUE(eventually(
+        [&] {
+            listing = s.run(std::string(TASKHERD_BINARY) + " /V 2>&1");
+            return listing.find("warning") == std::string::npos &&
+                   listing.find(" Wayland Terminal\n") != std::string::npos;
+        },
+        10000))
+        << listing;
+}
+
+// The form of the extension made for the other GNOME Shells.
+TEST(GnomeEnablingTest, AnExtensionOfTheOtherFormIsNamedOutOfDate) {
+    REQUIRE_PROGRAMS("gnome-shell", "dbus-daemon", "gsettings");
+    ShellSession s;
+    std::string error;
+    ASSERT_TRUE(s.start_gnome_only(GNOME_OTHER_EXTENSION, &error)) << error;
+    // The shell answers before it has looked at its extensions.
+    std::string expected = "warning: GNOME Shell reports the extension " + kUuid +
+                           " as OUT OF DATE: install the form made for this GNOME Shell (see "
+                           "the manual, GNOME Shell), log out and in again, then run "
+                           "\"gnome-extensions enable " + kUuid + "\".\r\n" + kNotAvailable;
+    std::string out;
+    EXPECT_TRUE(eventually([&] { return (out = notice_of(s)) == expected; }, 5000)) << out;
 }
 
 }  // namespace

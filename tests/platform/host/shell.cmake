@@ -7,11 +7,13 @@ add_executable(taskherd_shell_desktop_tests
   ${CMAKE_CURRENT_LIST_DIR}/wayland_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kwin_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gnome_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shell_gone_test.cpp
 )
 target_link_libraries(taskherd_shell_desktop_tests PRIVATE taskherd_platform
                       nlohmann_json::nlohmann_json GTest::gtest_main)
 target_compile_definitions(taskherd_shell_desktop_tests PRIVATE
-  GNOME_EXTENSION="${PROJECT_SOURCE_DIR}/src/platform/host/gnome/extension/taskherd-windows@taskherd"
+  GNOME_EXTENSION="${PROJECT_BINARY_DIR}/gnome-shell-43/taskherd-windows@taskherd"
+  GNOME_OTHER_EXTENSION="${PROJECT_BINARY_DIR}/gnome-shell-45/taskherd-windows@taskherd"
   TASKHERD_BINARY="$<TARGET_FILE:taskherd>")
 add_dependencies(taskherd_shell_desktop_tests taskherd)
 gtest_discover_tests(taskherd_shell_desktop_tests PROPERTIES TIMEOUT 120)

@@ -180,7 +180,8 @@ bool ShellSession::start_kwin(bool xwayland, std::string* error) {
     e.erase("DISPLAY");
     e["KWIN_COMPOSE"] = "Q";
     e["QT_QPA_PLATFORM"] = "wayland-org.kde.kwin.qpa";
-    children.push_back(start_child(argv, e, log, true, xFd));
+    compositor = start_child(argv, e, log, true, xFd);
+    children.push_back(compositor);
     if (xFd >= 0) close(xFd);
     std::string socket = dir + "/run/" + waylandDisplay;
     bool up = eventually(
@@ -195,7 +196,7 @@ bool ShellSession::start_kwin(bool xwayland, std::string* error) {
     return up;
 }
 
-bool ShellSession::start_gnome(const std::string& extension, std::string* error) {
+bool ShellSession::install_gnome(const std::string& extension, std::string* error) {
     if (!prepare(error) || !start_bus("system", &systemBusAddress, error)) return false;
     waylandDisplay = "gnome-test";
     std::string enabled = "[]";
@@ -207,27 +208,42 @@ bool ShellSession::start_gnome(const std::string& extension, std::string* error)
         enabled = "['" + to.filename().string() + "']";
     }
     run("gsettings set org.gnome.shell enabled-extensions \"" + enabled + "\"");
+    return true;
+}
+
+bool ShellSession::launch_gnome(bool withInterface, std::string* error) {
     std::map<std::string, std::string> e = env();
     e["XDG_CURRENT_DESKTOP"] = "GNOME";
-    children.push_back(start_child({"gnome-shell", "--headless", "--wayland", "--no-x11",
-                                    "--wayland-display=" + waylandDisplay, "--virtual-monitor",
-                                    "1280x800"},
-                                   e, log, true));
+    compositor = start_child({"gnome-shell", "--headless", "--wayland", "--no-x11",
+                              "--wayland-display=" + waylandDisplay, "--virtual-monitor",
+                              "1280x800"},
+                             e, log, true);
+    children.push_back(compositor);
     std::string socket = dir + "/run/" + waylandDisplay;
     // The shell owns its name before it has loaded its extensions; the
     // Wayland socket and a listing through its D-Bus interface come last.
     bool up = eventually(
         [&] {
             if (access(socket.c_str(), F_OK) != 0) return false;
-            std::string probe = extension.empty()
-                                    ? "busctl --user status org.gnome.Shell"
+            std::string probe = withInterface
+                                    ? "gdbus call --session --dest org.gnome.Shell --object-path "
+                                      "/org/taskherd/Windows1 --method org.taskherd.Windows1.List"
                                     : "gdbus call --session --dest org.gnome.Shell --object-path "
-                                      "/org/taskherd/Windows1 --method org.taskherd.Windows1.List";
+                                      "/org/gnome/Shell --method "
+                                      "org.gnome.Shell.Extensions.ListExtensions";
             return run(probe + " >/dev/null 2>&1 && echo up") == "up\n";
         },
         20000);
     if (!up) *error = "gnome-shell did not start:\n" + read_text(log);
     return up;
+}
+
+bool ShellSession::start_gnome(const std::string& extension, std::string* error) {
+    return install_gnome(extension, error) && launch_gnome(!extension.empty(), error);
+}
+
+bool ShellSession::start_gnome_only(const std::string& extension, std::string* error) {
+    return install_gnome(extension, error) && launch_gnome(false, error);
 }
 
 namespace {
@@ -243,6 +259,15 @@ void end_child(pid_t pid, int ms) {
 }
 
 }  // namespace
+
+bool ShellSession::restart_gnome(std::string* error) {
+    end(compositor);
+    // A shell that ran less than a minute leaves a mark that keeps the next
+    // one from loading extensions.
+    unlink((dir + "/run/gnome-shell-disable-extensions").c_str());
+    unlink((dir + "/run/" + waylandDisplay).c_str());
+    return launch_gnome(false, error);
+}
 
 void ShellSession::end(pid_t pid) {
     auto it = std::find(children.begin(), children.end(), pid);

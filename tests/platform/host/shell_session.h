@@ -17,6 +17,7 @@ struct ShellSession {
     std::string busAddress, systemBusAddress, waylandDisplay, xDisplay;
     std::string log;  // the compositor's output
     std::vector<pid_t> children;
+    pid_t compositor = -1;  // kwin_wayland or gnome-shell, among the children
 
     // kwin_wayland --virtual, with Xwayland on a display of its own when
     // `xwayland` is set. False with `error` set on failure.
@@ -24,6 +25,11 @@ struct ShellSession {
     // gnome-shell --headless with the extension directory `extension`
     // installed in the session's home and enabled (none when empty).
     bool start_gnome(const std::string& extension, std::string* error);
+    // The same, but ready once the shell answers, whatever its extensions
+    // do; and the shell ended and started again on the same home, as a
+    // user's next login would.
+    bool start_gnome_only(const std::string& extension, std::string* error);
+    bool restart_gnome(std::string* error);
     void stop();
     ~ShellSession() { stop(); }
 
@@ -52,6 +58,8 @@ struct ShellSession {
 private:
     bool start_bus(const std::string& name, std::string* address, std::string* error);
     bool prepare(std::string* error);
+    bool launch_gnome(bool withInterface, std::string* error);
+    bool install_gnome(const std::string& extension, std::string* error);
     int evals = 0;
     mutable int runs = 0;
     int xLockDisplay = -1;

@@ -55,10 +55,19 @@ TEST(ShellListParse, ReadsEveryField) {
     EXPECT_EQ(shell_list_find(list, 0x80000009u), nullptr);
 }
 
+TEST(ShellListParse, RefusesATitleNoWindowHas) {
+    ShellList list;
+    std::string title(65536, 'x');
+    std::string text = "{\"windows\": [{\"id\": \"1\", \"title\": \"" + title + "\"}]}";
+    EXPECT_TRUE(shell_list_parse(text, &list));
+    text.insert(text.find(title), "x");
+    EXPECT_FALSE(shell_list_parse(text, &list));
+}
+
 TEST(ShellListParse, RefusesWhatIsNoList) {
     for (const char* text : {"", "[]", "{\"windows\": 3}", "{\"screen\": {}}",
                              "{\"windows\": [{\"title\": 5}]}", "{\"windows\": [{\"pid\": \"x\"}]}",
-                             "{\"windows\": [ "}) {
+                             "{\"windows\": [ ", "{\"windows\": [{\"title\": \"no id\"}]}"}) {
         ShellList list;
         list.screenWidth = 99;
         EXPECT_FALSE(shell_list_parse(text, &list)) << text;

@@ -10,6 +10,7 @@ add_executable(taskherd_wayland_tests
   ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_handles_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/weston_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/compositor_gone_test.cpp
 )
 target_include_directories(taskherd_wayland_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(taskherd_wayland_tests PRIVATE taskherd_platform

@@ -96,6 +96,31 @@ bool WaylandDesktop::start_weston(std::string* error) {
     return up;
 }
 
+bool WaylandDesktop::start_wlroots(const std::vector<std::string>& argv, std::string* error) {
+    root = make_root();
+    runtimeDir = root + "/run";
+    std::map<std::string, std::string> env = {
+        {"XDG_RUNTIME_DIR", runtimeDir}, {"HOME", root + "/home"},
+        {"XDG_CACHE_HOME", root + "/cache"}, {"XDG_CONFIG_HOME", root + "/home"},
+        {"WLR_BACKENDS", "headless"}, {"WLR_LIBINPUT_NO_DEVICES", "1"},
+        {"WLR_RENDERER", "pixman"}, {"MESA_SHADER_CACHE_DISABLE", "true"},
+        {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    std::string log = root + "/" + std::filesystem::path(argv[0]).filename().string() + ".log";
+    children.push_back(start_child(argv, env, -1, log));
+    // The compositor names its socket itself, in its own runtime directory.
+    bool up = eventually(
+        [this] {
+            for (const auto& e : std::filesystem::directory_iterator(runtimeDir)) {
+                std::string name = e.path().filename().string();
+                if (name.starts_with("wayland-") && !name.ends_with(".lock")) socket = name;
+            }
+            return !socket.empty() && run("wayland-info >/dev/null 2>&1 && echo up") == "up\n";
+        },
+        10000);
+    if (!up) *error = argv[0] + " did not answer:\n" + run("tail -20 " + log);
+    return up;
+}
+
 void WaylandDesktop::stop() {
     // Clients first, the compositor last.
     stop_children(&children);

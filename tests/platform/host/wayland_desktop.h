@@ -21,6 +21,8 @@ struct WaylandDesktop {
     // Starts the compositor and waits until it answers. False with `error`.
     bool start_sway(std::string* error);
     bool start_weston(std::string* error);
+    // Another wlroots compositor (labwc, wayfire, cage): `argv`, headless.
+    bool start_wlroots(const std::vector<std::string>& argv, std::string* error);
     void stop();
     ~WaylandDesktop() { stop(); }
 

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr std::size_t kLongestTitle = 65536;
+
 bool all_digits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(),
                                         [](char c) { return c >= '0' && c <= '9'; });
@@ -70,7 +72,12 @@ bool shell_list_parse(std::string_view json, ShellList* out) {
         list.screenWidth = field<LONG>(screen, "width", 0);
         list.screenHeight = field<LONG>(screen, "height", 0);
         for (const nlohmann::json& o : doc["windows"]) {
-            if (o.is_object()) list.windows.push_back(read_window(o));
+            if (!o.is_object()) continue;
+            ShellWindow w = read_window(o);
+            // A window without an id could not be acted on, and no title
+            // is that long: such a list is not the desktop's.
+            if (w.id.empty() || w.window.title.size() > kLongestTitle) return false;
+            list.windows.push_back(std::move(w));
         }
         *out = std::move(list);
         return true;

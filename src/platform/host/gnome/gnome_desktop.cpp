@@ -1,7 +1,9 @@
 // The GNOME Shell desktop: the desktop interface over the D-Bus interface of
 // our shell extension (org.taskherd.Windows1), which GNOME needs because the
 // shell itself offers other programs nothing.
+#include <chrono>
 #include <memory>
+#include <string_view>
 
 #include "platform/host/dbus/session_bus.h"
 #include "platform/host/dbus/shell_desktop.h"
@@ -28,7 +30,21 @@ int call(const char* method, sd_bus_message** reply, std::string* errorName,
                               types, args...);
 }
 
+// The list that connecting read, handed to the first listing that follows
+// at once, so that a command's first look at the windows costs no second
+// call; a later listing asks again.
+std::string connectList;
+std::chrono::steady_clock::time_point connectTime;
+constexpr std::chrono::milliseconds kConnectListAge{50};
+
 bool gnome_list_json(std::string* json) {
+    if (!connectList.empty() &&
+        std::chrono::steady_clock::now() - connectTime < kConnectListAge) {
+        *json = std::move(connectList);
+        connectList.clear();
+        return true;
+    }
+    connectList.clear();
     BusMessage reply;
     const char* text = nullptr;
     if (call("List", &reply.m, nullptr, nullptr) < 0 ||
@@ -84,7 +100,48 @@ bool unknown_to_shell(const std::string& errorName) {
            errorName == "org.freedesktop.DBus.Error.UnknownInterface";
 }
 
-void gnome_disconnect() { bus.reset(); }
+void gnome_disconnect() {
+    bus.reset();
+    connectList.clear();
+}
+
+// The state GNOME Shell reports for our extension (GetExtensionInfo's
+// "state": 1 enabled, 2 disabled, 3 error, 4 out of date, 6 initialized);
+// 0 when the running shell does not know it.
+int extension_state() {
+    BusMessage reply;
+    if (session_bus_method(bus->bus, kShell, "/org/gnome/Shell", "org.gnome.Shell.Extensions",
+                           "GetExtensionInfo", &reply.m, nullptr, "s", kExtensionUuid) < 0 ||
+        libsystemd().sd_bus_message_enter_container(reply.m, 'a', "{sv}") < 0) {
+        return 0;
+    }
+    double state = 0;
+    while (libsystemd().sd_bus_message_enter_container(reply.m, 'e', "sv") > 0) {
+        const char* key = nullptr;
+        if (libsystemd().sd_bus_message_read(reply.m, "s", &key) < 0) return 0;
+        if (std::string_view(key) == "state") {
+            if (libsystemd().sd_bus_message_read(reply.m, "v", "d", &state) < 0) return 0;
+        } else if (libsystemd().sd_bus_message_skip(reply.m, "v") < 0) {
+            return 0;
+        }
+        if (libsystemd().sd_bus_message_exit_container(reply.m) < 0) return 0;
+    }
+    return static_cast<int>(state);
+}
+
+// What to do when the shell answers but our extension does not, in the
+// order that works: a shell sees an extension installed after its start
+// only from the next login on; one it knows but has not enabled is
+// enabled at once; one it refused is named with its state.
+void extension_notice() {
+    switch (extension_state()) {
+    case 2:
+    case 6: desktop_notice(32, kExtensionUuid); break;
+    case 3: desktop_notice(33, kExtensionUuid); break;
+    case 4: desktop_notice(34, kExtensionUuid); break;
+    default: desktop_notice(25, kExtensionUuid); break;
+    }
+}
 
 // GNOME Shell without our extension shows us nothing: say what to do.
 bool gnome_connect() {
@@ -95,11 +152,15 @@ bool gnome_connect() {
     }
     BusMessage reply;
     std::string errorName;
-    if (call("List", &reply.m, &errorName, nullptr) < 0) {
-        if (unknown_to_shell(errorName)) desktop_notice(25, kExtensionUuid);
+    const char* text = nullptr;
+    if (call("List", &reply.m, &errorName, nullptr) < 0 ||
+        libsystemd().sd_bus_message_read(reply.m, "s", &text) < 0) {
+        if (unknown_to_shell(errorName)) extension_notice();
         gnome_disconnect();
         return false;
     }
+    connectList = text;
+    connectTime = std::chrono::steady_clock::now();
     return true;
 }
 

@@ -328,11 +328,14 @@ TEST_F(SwayDesktop, ASizeIsReadBackOnceTheClientHasTakenIt) {
     ASSERT_FALSE(w.wait_view(terminal).is_null());
     ASSERT_FALSE(w.wait_view(foot).is_null());
     // weston-terminal keeps a size of at least a few character cells.
-    EXPECT_EQ(tool("/POs:10,10,90,70 /X:Wayland"), "rc=8\n");
+    std::string refused = tool("/POs:10,10,90,70 /X:Wayland");
+    EXPECT_TRUE(refused.starts_with("error: the desktop did not move and size window 0x")) << refused;
+    EXPECT_TRUE(refused.ends_with(" in time.\nrc=8\n")) << refused;
     EXPECT_GT(w.view_of(terminal)["rect"]["width"].get<LONG>(), 90 + 32);
     EXPECT_EQ(tool("/POs:10,10,90,70 alpha"), "rc=0\n");
     json v = w.view_of(foot);
-    EXPECT_EQ(v["rect"]["width"], 90) << v.dump();
+    // foot keeps to its character cells, as sway 1.10 shows them.
+    EXPECT_NEAR(v["rect"]["width"].get<LONG>(), 90, 4) << v.dump();
 }
 
 // sway keeps one full-screen window per workspace: under /All the first

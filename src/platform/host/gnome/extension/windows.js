@@ -1,10 +1,9 @@
-// taskherd's window interface inside GNOME Shell: the windows of the task
-// list with their id, title, pid, frame, state and stacking, and the actions
-// taskherd carries out on them, exported on the shell's session-bus
-// connection while the extension is enabled.
-/* exported init */
-const { Gio, Meta } = imports.gi;
-
+// taskherd's window interface inside GNOME Shell, shared by both forms of
+// the extension (extension-43.js.in, extension-45.js.in, which import Gio,
+// GLib and Meta): the windows of the task list with their id, title, pid,
+// frame, state and stacking, and the actions taskherd carries out on them,
+// exported on the shell's session-bus connection while the extension is
+// enabled, to callers outside a sandbox only.
 const OBJECT_PATH = '/org/taskherd/Windows1';
 
 const INTERFACE = `<node>
@@ -95,18 +94,70 @@ class WindowInterface {
     Close(id) { return onWindow(id, w => w.delete(global.get_current_time())); }
 }
 
-class Extension {
-    enable() {
-        this._exported = Gio.DBusExportedObject.wrapJSObject(INTERFACE, new WindowInterface());
-        this._exported.export(Gio.DBus.session, OBJECT_PATH);
+// A caller GNOME keeps from its own window interfaces (a Flatpak or Snap
+// application) must not read every title or close windows through ours: its
+// process is looked at, and one that cannot be looked at is refused too.
+function sandboxed(pid) {
+    const root = `/proc/${pid}/root`;
+    try {
+        if (GLib.file_test(`${root}/.flatpak-info`, GLib.FileTest.EXISTS)) return true;
+        const [, label] = GLib.file_get_contents(`/proc/${pid}/attr/current`);
+        if (new TextDecoder().decode(label).startsWith('snap.')) return true;
+    } catch (e) {
+        // No AppArmor: no Snap confinement either.
     }
-
-    disable() {
-        this._exported.unexport();
-        this._exported = null;
+    const key = path => {
+        const info = Gio.File.new_for_path(path).query_info(
+            'unix::device,unix::inode', Gio.FileQueryInfoFlags.NONE, null);
+        return `${info.get_attribute_uint32('unix::device')}:${info.get_attribute_uint64('unix::inode')}`;
+    };
+    try {
+        return key(root) !== key('/proc/self/root');
+    } catch (e) {
+        return true;
     }
 }
 
-function init() {
-    return new Extension();
+// The last caller asked about, so that a burst of calls asks the bus once.
+const lastCaller = { sender: null, allowed: false };
+
+function allowed(connection, sender) {
+    if (sender !== lastCaller.sender) {
+        let ok = false;
+        try {
+            const [pid] = connection.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus',
+                'org.freedesktop.DBus', 'GetConnectionUnixProcessID',
+                new GLib.Variant('(s)', [sender]), new GLib.VariantType('(u)'),
+                Gio.DBusCallFlags.NONE, -1, null).deepUnpack();
+            ok = !sandboxed(pid);
+        } catch (e) {
+            ok = false;
+        }
+        lastCaller.sender = sender;
+        lastCaller.allowed = ok;
+    }
+    return lastCaller.allowed;
+}
+
+const INTERFACE_INFO = Gio.DBusNodeInfo.new_for_xml(INTERFACE).interfaces[0];
+
+// Exports the interface on `connection`; the registration's id.
+function exportWindowInterface(connection) {
+    const windows = new WindowInterface();
+    return connection.register_object(OBJECT_PATH, INTERFACE_INFO,
+        (conn, sender, path, iface, method, parameters, invocation) => {
+            if (!allowed(conn, sender)) {
+                invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied',
+                    'taskherd-windows answers only programs outside a sandbox');
+                return;
+            }
+            const out = INTERFACE_INFO.lookup_method(method).out_args[0].signature;
+            const result = windows[method](...parameters.deepUnpack());
+            invocation.return_value(new GLib.Variant(`(${out})`, [result]));
+        }, null, null);
+}
+
+function unexportWindowInterface(connection, id) {
+    connection.unregister_object(id);
+    lastCaller.sender = null;
 }

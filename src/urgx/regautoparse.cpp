@@ -1,0 +1,126 @@
+// regautoparse: a pattern that compiled, read once more for its elements.
+#include "urgx/regautoparts.h"
+
+#include <cstring>
+
+namespace {
+
+struct Builder {
+    const char* cursor;
+    regautoparts parts;
+
+    std::size_t add(regautokind kind, bool chained, int group = 0)
+    {
+        parts.elements.push_back({kind, chained, false, false, group, {}});
+        return parts.elements.size() - 1;
+    }
+
+    void alternatives(bool chained)
+    {
+        int group = static_cast<int>(parts.groups.size());
+        parts.groups.push_back({});
+        parts.groups[group].open = add(regautokind::open, chained, group);
+        for (;;) {
+            bool simple = sequence();
+            parts.groups[group].ends.push_back(add(regautokind::end, simple, group));
+            if (*cursor != '|') {
+                return;
+            }
+            cursor++;
+        }
+    }
+
+    // Whether the sequence's last piece is a one-character atom or an anchor.
+    bool sequence()
+    {
+        bool simple = false;
+        while (*cursor != '\0' && *cursor != '|' && *cursor != ')') {
+            simple = piece(simple);
+        }
+        return simple;
+    }
+
+    bool piece(bool chained)
+    {
+        char c = *cursor++;
+        if (c == '(') {
+            std::size_t group = parts.groups.size();
+            alternatives(chained);
+            cursor++;
+            char op = *cursor;
+            if (op == '*' || op == '+' || op == '?') {
+                parts.groups[group].optional = op != '+';
+                parts.groups[group].loops = op != '?';
+                cursor++;
+            }
+            return false;
+        }
+        std::size_t at = add(c == '^' ? regautokind::bol : c == '$' ? regautokind::eol : regautokind::position, chained);
+        if (c == '[') {
+            set(&parts.elements[at].set);
+        } else if (c == '.') {
+            parts.elements[at].set.bits[0] = ~std::uint64_t{1};
+            parts.elements[at].set.bits[1] = parts.elements[at].set.bits[2] = parts.elements[at].set.bits[3] = ~std::uint64_t{0};
+        } else if (c == '\\') {
+            regaddbyte(&parts.elements[at].set, static_cast<unsigned char>(*cursor++));
+        } else if (c != '^' && c != '$') {
+            regaddbyte(&parts.elements[at].set, static_cast<unsigned char>(c));
+        }
+        char op = *cursor;
+        if (op != '*' && op != '+' && op != '?') {
+            return true;
+        }
+        cursor++;
+        if (parts.elements[at].kind != regautokind::position) {
+            // An optional anchor is passed everywhere: it is no element at
+            // all, and the sequence goes on as if it were not there.
+            parts.elements.pop_back();
+            return chained;
+        }
+        parts.elements[at].optional = op != '+';
+        parts.elements[at].loops = op != '?';
+        return true;
+    }
+
+    // The members behind "[" (and "^"), up to and past the closing "]".
+    void set(regsetbits* members)
+    {
+        bool negated = *cursor == '^';
+        if (negated) {
+            cursor++;
+        }
+        regsetbits in{};
+        if (*cursor == ']' || *cursor == '-') {
+            regaddbyte(&in, static_cast<unsigned char>(*cursor++));
+        }
+        while (*cursor != ']') {
+            auto c = static_cast<unsigned char>(*cursor++);
+            if (c == '-' && *cursor != ']') {
+                // The range's lower bound is the character in front of the "-".
+                for (int m = static_cast<unsigned char>(cursor[-2]); m <= static_cast<unsigned char>(*cursor); m++) {
+                    regaddbyte(&in, static_cast<unsigned char>(m));
+                }
+                cursor++;
+            } else {
+                regaddbyte(&in, c);
+            }
+        }
+        cursor++;
+        for (int w = 0; w < 4; w++) {
+            members->bits[w] = negated ? ~in.bits[w] : in.bits[w];
+        }
+        members->bits[0] &= ~std::uint64_t{1};
+    }
+};
+
+} // namespace
+
+regautoparts regautoparse(const char* pattern)
+{
+    Builder builder{pattern, {}};
+    // Each pattern byte gives at most one element, and only the whole
+    // pattern's open and end bits have no byte of their own.
+    builder.parts.elements.reserve(std::strlen(pattern) + 2);
+    builder.alternatives(false);
+    return builder.parts;
+}
