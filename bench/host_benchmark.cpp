@@ -82,7 +82,7 @@ const Table& table_of(int size) {
     current = std::make_unique<Table>();
     Table& t = *current;
     t.size = size;
-    t.fillers.grow_to(size);
+    t.fillers.resize(size);
     char dir[] = "/tmp/taskherd-hostbench-XXXXXX";
     t.dir = mkdtemp(dir);
     t.name = "thbench" + std::to_string(size);

@@ -20,16 +20,44 @@ inline int process_count() {
     return n;
 }
 
+// The children that pause belong to one holder process, not to the
+// benchmark: the kernel walks a parent's children at every wait, so a
+// benchmark that waits for each command it runs beside thousands of
+// children of its own would time that walk, not the command.
 struct ProcessFillers {
-    std::vector<pid_t> pids;
+    pid_t holder = 0;
     int asked = 0;
     ProcessFillers() = default;
     ProcessFillers(const ProcessFillers&) = delete;
     ProcessFillers& operator=(const ProcessFillers&) = delete;
     ~ProcessFillers() { end(); }
 
-    // Forks until the table holds `size` processes (none when it has more).
-    void grow_to(int size) {
+    // The table of `size` processes, from none of these children when the
+    // size asked for changes (none at all for 0).
+    void resize(int size) {
+        if (size == asked) return;
+        end();
+        asked = size;
+        if (size > 0) start_holder(size);
+    }
+
+    // Ends the holder, which ends its children by pid first.
+    void end() {
+        if (holder > 0) {
+            kill(holder, SIGTERM);
+            waitpid(holder, nullptr, 0);
+        }
+        holder = 0;
+        asked = 0;
+    }
+
+private:
+    static void hold(int size) {
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        sigprocmask(SIG_BLOCK, &term, nullptr);
+        std::vector<pid_t> pids;
         for (int missing = size - process_count(); missing > 0; --missing) {
             pid_t pid = fork();
             if (pid == 0) {
@@ -38,21 +66,27 @@ struct ProcessFillers {
             if (pid < 0) break;
             pids.push_back(pid);
         }
-    }
-
-    // The table of `size` processes, from none of these children when the
-    // size asked for changes.
-    void resize(int size) {
-        if (size == asked) return;
-        end();
-        asked = size;
-        grow_to(size);
-    }
-
-    void end() {
+        // Ready: the benchmark goes on once the table has its size.
+        kill(getppid(), SIGUSR1);
+        int signal = 0;
+        sigwait(&term, &signal);
         for (pid_t pid : pids) kill(pid, SIGKILL);
         for (pid_t pid : pids) waitpid(pid, nullptr, 0);
-        pids.clear();
-        asked = 0;
+        _exit(0);
+    }
+
+    void start_holder(int size) {
+        sigset_t ready;
+        sigemptyset(&ready);
+        sigaddset(&ready, SIGUSR1);
+        sigset_t before;
+        sigprocmask(SIG_BLOCK, &ready, &before);
+        holder = fork();
+        if (holder == 0) hold(size);
+        if (holder > 0) {
+            int signal = 0;
+            sigwait(&ready, &signal);
+        }
+        sigprocmask(SIG_SETMASK, &before, nullptr);
     }
 };
