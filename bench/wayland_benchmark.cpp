@@ -1,7 +1,8 @@
 // The tool on one private headless sway of 50 windows (one foot server with
 // 50 client windows): `taskherd /L` and `/V` against `swaymsg -t get_tree` and
 // against the tool's own work besides the desktop, and maximize-and-restore
-// through the tool against the same two commands through swaymsg.
+// through the tool against the same two commands through swaymsg; each
+// with the machine's process table as it is (0) and grown to about 2,000.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "desktop_xserver.h"
+#include "process_table.h"
 #include "run_quietly.h"
 #include "wayland_desktop.h"
 
@@ -22,6 +24,12 @@ namespace {
 constexpr int kWindows = 50;
 
 WaylandDesktop* desk = nullptr;
+ProcessFillers fillers;
+
+void with_table(benchmark::State& state) {
+    fillers.resize(static_cast<int>(state.range(0)));
+    state.counters["processes"] = process_count();
+}
 long target = 0;  // the container id of the window the actions work on
 
 int views() {
@@ -60,12 +68,14 @@ bool open_desktop() {
 }
 
 void BM_TaskherdList(benchmark::State& state) {
+    with_table(state);
     for (auto _ : state) {
         if (run_quietly({TASKHERD_BINARY, "/L"}) != 0) state.SkipWithError("taskherd /L failed");
     }
 }
 
 void BM_TaskherdVerbose(benchmark::State& state) {
+    with_table(state);
     for (auto _ : state) {
         if (run_quietly({TASKHERD_BINARY, "/V"}) != 0) state.SkipWithError("taskherd /V failed");
     }
@@ -75,6 +85,7 @@ void BM_TaskherdVerbose(benchmark::State& state) {
 // catalogue and the snapshot of every process; /Q /E: of no program ends there,
 // after asking every process what it runs, which a listing does not.
 void BM_TaskherdWithoutDesktop(benchmark::State& state) {
+    with_table(state);
     for (auto _ : state) {
         if (run_quietly({TASKHERD_BINARY, "/Q", "/E:no-such-program"}) == 0) {
             state.SkipWithError("found a program that is not there");
@@ -83,12 +94,14 @@ void BM_TaskherdWithoutDesktop(benchmark::State& state) {
 }
 
 void BM_SwaymsgTree(benchmark::State& state) {
+    with_table(state);
     for (auto _ : state) {
         if (run_quietly({"swaymsg", "-t", "get_tree"}) != 0) state.SkipWithError("swaymsg failed");
     }
 }
 
 void BM_TaskherdMaximizeRestore(benchmark::State& state) {
+    with_table(state);
     char handle[24];
     std::snprintf(handle, sizeof handle, "/HW:0x%08lx", 0x80000000ul | target);
     for (auto _ : state) {
@@ -100,6 +113,7 @@ void BM_TaskherdMaximizeRestore(benchmark::State& state) {
 }
 
 void BM_SwaymsgMaximizeRestore(benchmark::State& state) {
+    with_table(state);
     std::string criteria = "[con_id=" + std::to_string(target) + "] fullscreen ";
     for (auto _ : state) {
         if (run_quietly({"swaymsg", criteria + "enable"}) != 0 ||
@@ -109,12 +123,12 @@ void BM_SwaymsgMaximizeRestore(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_TaskherdList)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TaskherdVerbose)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TaskherdWithoutDesktop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SwaymsgTree)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TaskherdMaximizeRestore)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SwaymsgMaximizeRestore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdList)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdVerbose)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdWithoutDesktop)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SwaymsgTree)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdMaximizeRestore)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SwaymsgMaximizeRestore)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -123,6 +137,7 @@ int main(int argc, char** argv) {
     if (!open_desktop()) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fillers.end();
     desk->stop();
     return 0;
 }

@@ -35,6 +35,21 @@ constexpr std::string_view kPlaceMark = "_taskherd_place_";
 // so a second there would silently undo the first.
 std::vector<ULONG> madeFullscreen;
 
+// The tree this command read last, until it sends sway a command: the
+// listing's reading serves the queries and the look-up of an action that
+// follow it; what a command changed is always read anew.
+SwayTree lastTree;
+bool lastTreeHolds = false;
+
+// The tree now (`fresh`), or the one read last while it still holds.
+const SwayTree* tree(bool fresh) {
+    if (fresh || !lastTreeHolds) {
+        lastTreeHolds = sway_read_tree(&lastTree);
+        if (!lastTreeHolds) return nullptr;
+    }
+    return &lastTree;
+}
+
 // Connected once sway answers on the socket, not merely once it accepts.
 bool connect_sway() {
     std::string version;
@@ -47,6 +62,7 @@ bool connect_sway() {
 bool run(long conId, const std::string& commands) {
     std::string reply;
     std::string text = "[con_id=" + std::to_string(conId) + "] " + commands;
+    lastTreeHolds = false;
     if (!sway_ipc_request(SWAY_RUN_COMMAND, text, &reply)) return false;
     nlohmann::json results = nlohmann::json::parse(reply, nullptr, false);
     if (!results.is_array()) return false;
@@ -56,10 +72,10 @@ bool run(long conId, const std::string& commands) {
     return true;
 }
 
-// The view of `handle` now; false when it is gone.
-bool current_view(ULONG handle, SwayView* out) {
-    SwayTree tree;
-    const SwayView* v = sway_read_tree(&tree) ? sway_find(tree, handle) : nullptr;
+// The view of `handle` as read last, or now (`fresh`); false when it is gone.
+bool current_view(ULONG handle, SwayView* out, bool fresh = false) {
+    const SwayTree* t = tree(fresh);
+    const SwayView* v = t != nullptr ? sway_find(*t, handle) : nullptr;
     if (v == nullptr) return false;
     *out = *v;
     return true;
@@ -119,7 +135,7 @@ std::string commands_for(const DesktopRequest& r, const SwayView& v) {
 
 bool applied(const DesktopRequest& r) {
     SwayView v;
-    if (!current_view(r.handle, &v)) return false;
+    if (!current_view(r.handle, &v, true)) return false;
     const DesktopWindow& w = v.window;
     if ((r.changes & DESKTOP_HIDE) && !w.hidden) return false;
     if ((r.changes & DESKTOP_SHOW) && !(r.changes & DESKTOP_HIDE) && w.hidden) return false;
@@ -136,10 +152,10 @@ bool applied(const DesktopRequest& r) {
 }
 
 bool sway_list(std::vector<DesktopWindow>* out) {
-    SwayTree tree;
-    if (!sway_read_tree(&tree)) return false;
+    const SwayTree* t = tree(true);
+    if (t == nullptr) return false;
     out->clear();
-    for (const SwayView& v : tree.views) out->push_back(v.window);
+    for (const SwayView& v : t->views) out->push_back(v.window);
     return true;
 }
 
@@ -180,12 +196,12 @@ const SwayView* fullscreen_made_beside(const SwayTree& tree, const SwayView& v) 
 
 int sway_change(const DesktopRequest& r) {
     if (r.changes & kUnsupported) return DESKTOP_UNSUPPORTED;
-    SwayTree tree;
-    const SwayView* found = sway_read_tree(&tree) ? sway_find(tree, r.handle) : nullptr;
+    const SwayTree* t = tree(false);
+    const SwayView* found = t != nullptr ? sway_find(*t, r.handle) : nullptr;
     if (found == nullptr) return DESKTOP_NO_WINDOW;
     SwayView v = *found;
     if ((r.changes & DESKTOP_MAXIMIZE) && !v.window.maximized &&
-        fullscreen_made_beside(tree, v) != nullptr) {
+        fullscreen_made_beside(*t, v) != nullptr) {
         desktop_notice(31, v.workspace.c_str());
         return DESKTOP_NOT_TAKEN;
     }
@@ -202,7 +218,7 @@ int sway_activate(ULONG handle) {
     if (!run(v.conId, "focus")) return DESKTOP_NOT_TAKEN;
     bool done = wait_for([handle] {
         SwayView now;
-        return current_view(handle, &now) && now.focused;
+        return current_view(handle, &now, true) && now.focused;
     });
     return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }
@@ -217,13 +233,14 @@ int sway_close(ULONG handle) {
 void sway_disconnect() {
     sway_ipc_close();
     madeFullscreen.clear();
+    lastTreeHolds = false;
 }
 
 bool sway_screen_size(LONG* width, LONG* height) {
-    SwayTree tree;
-    if (!sway_read_tree(&tree)) return false;
-    *width = tree.width;
-    *height = tree.height;
+    const SwayTree* t = tree(false);
+    if (t == nullptr) return false;
+    *width = t->width;
+    *height = t->height;
     return true;
 }
 
