@@ -2,7 +2,9 @@
 // activating, moving and minimizing against wmctrl and xdotool on private
 // desktops (Xvfb, openbox, and the desktop test client) of 10, 100 and 1,000
 // windows, each pair run by turns, the cost of an action the window manager
-// refuses (i3), and --version on a desktop, which it must not connect to.
+// refuses (i3), --version on a desktop, which it must not connect to, and the
+// listing of 10 windows with the machine's process table grown to about 2,000
+// and 10,000 processes, which it must not read.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "desktop_xserver.h"
+#include "process_table.h"
 #include "run_quietly.h"
 
 namespace {
@@ -173,6 +176,27 @@ void register_version() {
         ->UseManualTime();
 }
 
+ProcessFillers fillers;
+
+// The table as it is (size 0) and grown; the pair /L and wmctrl -l at each.
+void register_process_tables() {
+    for (int size : {0, 2000, 10000}) {
+        std::string name = "taskherd /L vs wmctrl -l/10 windows/" +
+                           (size == 0 ? std::string("table as is") : std::to_string(size)) +
+                           " processes";
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [size](benchmark::State& s) {
+                                         fillers.resize(size);
+                                         time_pair(s, 10, {{TASKHERD_BINARY, "/L"},
+                                                           {"wmctrl", "-l"},
+                                                           {}});
+                                         s.counters["processes"] = process_count();
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    }
+}
+
 void register_refusal() {
     // i3 tiles the window and refuses to minimize it; the exit status is not
     // looked at, only the time until the tool gives up.
@@ -195,8 +219,10 @@ int main(int argc, char** argv) {
     set_tool_environment();
     register_version();
     for (int n : kSizes) register_size(n);
+    register_process_tables();
     register_refusal();
     benchmark::RunSpecifiedBenchmarks();
+    fillers.end();
     shown.desk.stop();
     benchmark::Shutdown();
     return 0;

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "process_table.h"
+
 extern char** environ;
 
 namespace {
@@ -59,26 +61,15 @@ int run(const std::string& program, const std::vector<std::string>& args, long* 
     return WEXITSTATUS(status);
 }
 
-int process_count() {
-    int n = 0;
-    DIR* dir = opendir("/proc");
-    if (dir == nullptr) return 0;
-    while (dirent* e = readdir(dir)) n += e->d_name[0] >= '1' && e->d_name[0] <= '9';
-    closedir(dir);
-    return n;
-}
-
-// The processes of one table size: children that pause, forked until the
-// table holds `size` processes, ended by pid when the table is replaced or
-// the benchmark ends; and a directory for the copies of sleep to kill.
+// The processes of one table size, and a directory for the copies of sleep
+// to kill.
 struct Table {
     int size = 0;
-    std::vector<pid_t> fillers;
+    ProcessFillers fillers;
     std::string name;  // no process has it
     fs::path dir;
     ~Table() {
-        for (pid_t pid : fillers) kill(pid, SIGKILL);
-        for (pid_t pid : fillers) waitpid(pid, nullptr, 0);
+        fillers.end();
         if (!dir.empty()) fs::remove_all(dir);
     }
 };
@@ -91,14 +82,7 @@ const Table& table_of(int size) {
     current = std::make_unique<Table>();
     Table& t = *current;
     t.size = size;
-    for (int missing = size - process_count(); missing > 0; --missing) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            for (;;) pause();
-        }
-        if (pid < 0) break;
-        t.fillers.push_back(pid);
-    }
+    t.fillers.resize(size);
     char dir[] = "/tmp/taskherd-hostbench-XXXXXX";
     t.dir = mkdtemp(dir);
     t.name = "thbench" + std::to_string(size);

@@ -1,6 +1,8 @@
 // `taskherd /L`, `/V` and one action on private KWin and GNOME Shell
 // sessions of 50 Wayland windows (weston-flower), beside the desktop's
-// own answer to a listing where a command-line tool can ask for one.
+// own answer to a listing where a command-line tool can ask for one; the
+// tool's commands with the machine's process table as it is (0) and grown
+// to about 10,000.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "desktop_xserver.h"
+#include "process_table.h"
 #include "shell_session.h"
 
 namespace {
@@ -83,9 +86,19 @@ std::string first_handle(ShellSession& s) {
     return "";
 }
 
+ProcessFillers fillers;
+
+// The session of `desktop`, beside the table of processes the benchmark asks for.
+ShellSession* session_with_table(benchmark::State& state, const std::string& desktop) {
+    ShellSession* s = session_of(desktop);
+    fillers.resize(static_cast<int>(state.range(0)));
+    state.counters["processes"] = process_count();
+    return s;
+}
+
 void command(benchmark::State& state, const std::string& desktop,
              const std::vector<std::string>& argv) {
-    ShellSession* s = session_of(desktop);
+    ShellSession* s = session_with_table(state, desktop);
     if (s == nullptr) {
         state.SkipWithError("the session did not start");
         return;
@@ -105,7 +118,7 @@ void list_verbose(benchmark::State& state, std::string desktop) {
 
 // One iteration is two actions: minimize, then restore.
 void minimize_restore(benchmark::State& state, std::string desktop) {
-    ShellSession* s = session_of(desktop);
+    ShellSession* s = session_with_table(state, desktop);
     if (s == nullptr) {
         state.SkipWithError("the session did not start");
         return;
@@ -129,6 +142,7 @@ void gdbus_list(benchmark::State& state) {
 // A bare KWin script round trip: load a script that reads the same
 // properties of every window, run it, unload it, each by busctl.
 void kwin_script(benchmark::State& state) {
+    fillers.resize(0);
     ShellSession* s = session_of("kwin");
     if (s == nullptr) {
         state.SkipWithError("the session did not start");
@@ -156,13 +170,13 @@ void kwin_script(benchmark::State& state) {
 }  // namespace
 
 // Each desktop's benchmarks run together, so that each session starts once.
-BENCHMARK_CAPTURE(list_plain, kwin, "kwin")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(list_verbose, kwin, "kwin")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(minimize_restore, kwin, "kwin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(list_plain, kwin, "kwin")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(list_verbose, kwin, "kwin")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(minimize_restore, kwin, "kwin")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(kwin_script)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(list_plain, gnome, "gnome")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(list_verbose, gnome, "gnome")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(minimize_restore, gnome, "gnome")->Unit(benchmark::kMillisecond);
-BENCHMARK(gdbus_list)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(list_plain, gnome, "gnome")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(list_verbose, gnome, "gnome")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(minimize_restore, gnome, "gnome")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(gdbus_list)->Arg(0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,9 @@
 // The tool on one private headless sway of 50 windows (one foot server with
-// 50 client windows, or --windows=N): `taskherd /L`, `/V` and `/L /J` against `swaymsg -t get_tree` and
-// against the tool's own work besides the desktop, and maximize-and-restore
-// through the tool against the same two commands through swaymsg.
+// 50 client windows, or --windows=N): `taskherd /L`, `/V` and `/L /J` against
+// `swaymsg -t get_tree` and against the tool's own work besides the desktop,
+// and maximize-and-restore through the tool against the same two commands
+// through swaymsg; each with the machine's process table as it is (0) and
+// grown to about 2,000.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "desktop_xserver.h"
+#include "process_table.h"
 #include "run_quietly.h"
 #include "wayland_desktop.h"
 
@@ -23,6 +26,12 @@ namespace {
 int windows = 50;
 
 WaylandDesktop* desk = nullptr;
+ProcessFillers fillers;
+
+void with_table(benchmark::State& state) {
+    fillers.resize(static_cast<int>(state.range(0)));
+    state.counters["processes"] = process_count();
+}
 long target = 0;  // the container id of the window the actions work on
 
 int views() {
@@ -61,18 +70,21 @@ bool open_desktop() {
 }
 
 void BM_TaskherdList(benchmark::State& state) {
+    with_table(state);
     for (auto _ : state) {
         if (run_quietly({TASKHERD_BINARY, "/L"}) != 0) state.SkipWithError("taskherd /L failed");
     }
 }
 
 void BM_TaskherdJson(benchmark::State& state) {
+    with_table(state);
     for (auto _ : state) {
         if (run_quietly({TASKHERD_BINARY, "/L", "/J"}) != 0) state.SkipWithError("taskherd /L /J failed");
     }
 }
 
 void BM_TaskherdVerbose(benchmark::State& state) {
+    with_table(state);
     for (auto _ : state) {
         if (run_quietly({TASKHERD_BINARY, "/V"}) != 0) state.SkipWithError("taskherd /V failed");
     }
@@ -82,6 +94,7 @@ void BM_TaskherdVerbose(benchmark::State& state) {
 // catalogue and the snapshot of every process; /Q /E: of no program ends there,
 // after asking every process what it runs, which a listing does not.
 void BM_TaskherdWithoutDesktop(benchmark::State& state) {
+    with_table(state);
     for (auto _ : state) {
         if (run_quietly({TASKHERD_BINARY, "/Q", "/E:no-such-program"}) == 0) {
             state.SkipWithError("found a program that is not there");
@@ -90,12 +103,14 @@ void BM_TaskherdWithoutDesktop(benchmark::State& state) {
 }
 
 void BM_SwaymsgTree(benchmark::State& state) {
+    with_table(state);
     for (auto _ : state) {
         if (run_quietly({"swaymsg", "-t", "get_tree"}) != 0) state.SkipWithError("swaymsg failed");
     }
 }
 
 void BM_TaskherdMaximizeRestore(benchmark::State& state) {
+    with_table(state);
     char handle[24];
     std::snprintf(handle, sizeof handle, "/HW:0x%08lx", 0x80000000ul | target);
     for (auto _ : state) {
@@ -107,6 +122,7 @@ void BM_TaskherdMaximizeRestore(benchmark::State& state) {
 }
 
 void BM_SwaymsgMaximizeRestore(benchmark::State& state) {
+    with_table(state);
     std::string criteria = "[con_id=" + std::to_string(target) + "] fullscreen ";
     for (auto _ : state) {
         if (run_quietly({"swaymsg", criteria + "enable"}) != 0 ||
@@ -116,13 +132,13 @@ void BM_SwaymsgMaximizeRestore(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_TaskherdList)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TaskherdJson)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TaskherdVerbose)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TaskherdWithoutDesktop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SwaymsgTree)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TaskherdMaximizeRestore)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SwaymsgMaximizeRestore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdList)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdJson)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdVerbose)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdWithoutDesktop)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SwaymsgTree)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdMaximizeRestore)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SwaymsgMaximizeRestore)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -135,6 +151,7 @@ int main(int argc, char** argv) {
     if (windows < 1 || !open_desktop()) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fillers.end();
     desk->stop();
     return 0;
 }

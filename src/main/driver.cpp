@@ -406,7 +406,7 @@ APIRET run_command(int argc, char** argv) {
     if (d.o.helpActions) return show_help(1);
     if (d.o.helpIds) return show_help(2);
     if (d.o.version) return show_version();
-    rc = proc_snapshot_create(&d.snapshot);
+    rc = proc_snapshot_open(&d.snapshot);
     if (rc != NO_ERROR) return clean_up(d, msg_print(13, rc));
     return clean_up(d, run_after_snapshot(d));
 }

@@ -106,24 +106,8 @@ APIRET kill_program(ULONG pid) {
 
 bool process_running(ULONG pid) {
     if (pid == 0) return false;
-    // Room for a record with a few threads; a larger one says how large.
-    std::vector<ULONG> buffer(256);
-    APIRET rc = NO_ERROR;
-    for (int tries = 0; tries < 3; ++tries) {
-        auto size = static_cast<ULONG>(buffer.size() * sizeof(ULONG));
-        std::fill(buffer.begin(), buffer.end(), 0);
-        rc = query_one_process_status(pid, buffer.data(), size);
-        if (rc != ERROR_BUFFER_OVERFLOW || buffer[0] != QS_SIZE_NEEDED_TAG) break;
-        buffer.resize(buffer[1] / sizeof(ULONG) + 1);
-    }
-    if (rc == NO_ERROR) {
-        ProcessSnapshot view{reinterpret_cast<BYTE*>(buffer.data()),
-                             static_cast<ULONG>(buffer.size() * sizeof(ULONG))};
-        for (const QSPREC* r = snapshot_first(&view); r != nullptr; r = snapshot_next(&view, r)) {
-            if (r->pid == pid) return true;
-        }
-        return false;
-    }
+    SingleProcess one{};
+    if (query_single_process(pid, &one) == NO_ERROR) return one.running;
     // Without the service for one process: a picture of all of them.
     ProcessSnapshot* all = nullptr;
     bool running = proc_snapshot_create(&all) != NO_ERROR ||

@@ -1,10 +1,12 @@
 // The process status snapshot: taking, growing and walking the status buffer.
 #include "proc/process_snapshot.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -92,6 +94,11 @@ APIRET query_one_process_status(ULONG pid, PVOID buffer, ULONG size) {
 
 APIRET proc_snapshot_refresh(ProcessSnapshot* snapshot) {
     if (snapshot == nullptr) return ERROR_INVALID_PARAMETER;
+    // Still without a picture: the processes are asked for afresh.
+    if (snapshot->deferred) {
+        snapshot->singles.clear();
+        return NO_ERROR;
+    }
     for (;;) {
         std::unique_ptr<BYTE, FreeDeleter> buffer(
             static_cast<BYTE*>(std::calloc(snapshot->bufferSize, 1)));
@@ -109,19 +116,108 @@ APIRET proc_snapshot_refresh(ProcessSnapshot* snapshot) {
     }
 }
 
-APIRET proc_snapshot_create(ProcessSnapshot** snapshot) {
+namespace {
+
+APIRET allocate(ProcessSnapshot** snapshot) {
     if (snapshot == nullptr) return ERROR_INVALID_PARAMETER;
-    auto* s = static_cast<ProcessSnapshot*>(std::calloc(1, sizeof(ProcessSnapshot)));
+    auto* s = new (std::nothrow) ProcessSnapshot{};
     if (s == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
     s->bufferSize = kSnapshotSizeStep;
     *snapshot = s;
-    return proc_snapshot_refresh(s);
+    return NO_ERROR;
+}
+
+// The picture is logically taken when the snapshot is opened; a deferred one
+// is taken by the first look that needs it, whoever holds the snapshot.
+ProcessSnapshot* deferred_part(const ProcessSnapshot* snapshot) {
+    return const_cast<ProcessSnapshot*>(snapshot);
+}
+
+void take_deferred_picture(const ProcessSnapshot* snapshot) {
+    ProcessSnapshot* s = deferred_part(snapshot);
+    s->deferred = false;
+    s->singles.clear();
+    // A picture that fails leaves none: the walk finds no process.
+    proc_snapshot_refresh(s);
+}
+
+APIRET walk_for(const ProcessSnapshot* snapshot, ULONG pid, ProcessEntry* entry) {
+    for (const QSPREC* r = snapshot_first(snapshot); r != nullptr; r = snapshot_next(snapshot, r)) {
+        if (r->pid != pid) continue;
+        proc_entry_fill(r, entry);
+        return NO_ERROR;
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace
+
+APIRET proc_snapshot_create(ProcessSnapshot** snapshot) {
+    APIRET rc = allocate(snapshot);
+    return rc != NO_ERROR ? rc : proc_snapshot_refresh(*snapshot);
+}
+
+APIRET proc_snapshot_open(ProcessSnapshot** snapshot) {
+    APIRET rc = allocate(snapshot);
+    if (rc != NO_ERROR) return rc;
+    ProcessSnapshot* s = *snapshot;
+    PTIB tib = nullptr;
+    PPIB pib = nullptr;
+    if (DosGetInfoBlocks(&tib, &pib) != NO_ERROR || pib->pib_ulpid == 0)
+        return proc_snapshot_refresh(s);
+    SingleProcess self{};
+    rc = query_single_process(pib->pib_ulpid, &self);
+    if (rc == ERROR_INVALID_FUNCTION) return proc_snapshot_refresh(s);
+    if (rc != NO_ERROR) return rc;
+    s->deferred = true;
+    s->singles.push_back(self);
+    return NO_ERROR;
 }
 
 APIRET proc_snapshot_free(ProcessSnapshot* snapshot) {
     if (snapshot == nullptr) return ERROR_INVALID_PARAMETER;
     std::free(snapshot->buffer);
-    std::free(snapshot);
+    delete snapshot;
+    return NO_ERROR;
+}
+
+APIRET query_single_process(ULONG pid, SingleProcess* out) {
+    *out = SingleProcess{pid, false, 0, 0, 0};
+    // Room for a record with a few threads; a larger one says how large.
+    std::vector<ULONG> buffer(256);
+    APIRET rc = NO_ERROR;
+    for (int tries = 0; tries < 3; ++tries) {
+        auto size = static_cast<ULONG>(buffer.size() * sizeof(ULONG));
+        std::fill(buffer.begin(), buffer.end(), 0);
+        rc = query_one_process_status(pid, buffer.data(), size);
+        if (rc != ERROR_BUFFER_OVERFLOW || buffer[0] != QS_SIZE_NEEDED_TAG) break;
+        buffer.resize(buffer[1] / sizeof(ULONG) + 1);
+    }
+    if (rc != NO_ERROR) return rc;
+    ProcessSnapshot view{};
+    view.buffer = reinterpret_cast<BYTE*>(buffer.data());
+    view.bufferSize = static_cast<ULONG>(buffer.size() * sizeof(ULONG));
+    ProcessEntry entry;
+    if (walk_for(&view, pid, &entry) == NO_ERROR)
+        *out = SingleProcess{pid, true, entry.parentPid, entry.type, entry.session};
+    return NO_ERROR;
+}
+
+APIRET snapshot_process(const ProcessSnapshot* snapshot, ULONG pid, ProcessEntry* entry) {
+    if (!snapshot->deferred) return walk_for(snapshot, pid, entry);
+    std::vector<SingleProcess>& singles = deferred_part(snapshot)->singles;
+    auto known = std::find_if(singles.begin(), singles.end(),
+                              [pid](const SingleProcess& p) { return p.pid == pid; });
+    if (known == singles.end()) {
+        SingleProcess one{};
+        if (query_single_process(pid, &one) != NO_ERROR) {
+            take_deferred_picture(snapshot);
+            return walk_for(snapshot, pid, entry);
+        }
+        known = singles.insert(singles.end(), one);
+    }
+    if (!known->running) return ERROR_FILE_NOT_FOUND;
+    *entry = ProcessEntry{known->pid, known->parentPid, known->type, known->session};
     return NO_ERROR;
 }
 
@@ -134,6 +230,7 @@ void proc_entry_fill(const QSPREC* record, ProcessEntry* entry) {
 }
 
 const QSPREC* snapshot_first(const ProcessSnapshot* snapshot) {
+    if (snapshot != nullptr && snapshot->deferred) take_deferred_picture(snapshot);
     if (snapshot == nullptr || snapshot->buffer == nullptr) return nullptr;
     if (!within(snapshot, snapshot->buffer, sizeof(QSPTRREC))) return nullptr;
     auto* head = reinterpret_cast<const QSPTRREC*>(snapshot->buffer);

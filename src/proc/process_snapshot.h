@@ -2,11 +2,26 @@
 // record format of the process-status service, and one process described.
 #pragma once
 
+#include <vector>
+
 #include "platform/os2.h"
+
+// A process asked for by itself: its entry, or that it was not running.
+struct SingleProcess {
+    ULONG pid;
+    bool running;
+    ULONG parentPid;
+    ULONG type;
+    ULONG session;
+};
 
 struct ProcessSnapshot {
     BYTE* buffer;      // the status buffer as the service wrote it; null until filled
     ULONG bufferSize;  // the size the next query allocates; grows, never shrinks
+    // Opened without a picture: that of every process is taken by the first
+    // walk, and a process looked up by id before it is asked for alone.
+    bool deferred = false;
+    std::vector<SingleProcess> singles;
 };
 
 struct ProcessEntry {
@@ -25,6 +40,17 @@ APIRET proc_snapshot_create(ProcessSnapshot** snapshot);
 APIRET proc_snapshot_refresh(ProcessSnapshot* snapshot);
 APIRET proc_snapshot_free(ProcessSnapshot* snapshot);
 
+// Creates the snapshot without the picture of every process, which costs a
+// look at each: the first walk takes it. The service is asked for the tool's
+// own process at once, so that a service that fails, fails here; one that
+// reports every process or none gives the whole picture now.
+APIRET proc_snapshot_open(ProcessSnapshot** snapshot);
+
+// The process `pid` as the snapshot sees it: from the picture once there is
+// one, else asked of the service for that process alone, once. 0 with
+// `entry` filled; 2 when it is not running.
+APIRET snapshot_process(const ProcessSnapshot* snapshot, ULONG pid, ProcessEntry* entry);
+
 // Calls the process-status service into `buffer`; its code unchanged.
 APIRET query_process_status(PVOID buffer, ULONG size);
 
@@ -34,7 +60,12 @@ APIRET query_one_process_status(ULONG pid, PVOID buffer, ULONG size);
 
 void proc_entry_fill(const QSPREC* record, ProcessEntry* entry);
 
-// The process records in service order: the first, and the one after
-// `record`; null at the end marker or where a record would leave the buffer.
+// Asks the service for the one process `pid` (query_one_process_status) and
+// reads its record; the service's code.
+APIRET query_single_process(ULONG pid, SingleProcess* out);
+
+// The process records in service order: the first (taking a deferred
+// picture), and the one after `record`; null at the end marker or where a
+// record would leave the buffer.
 const QSPREC* snapshot_first(const ProcessSnapshot* snapshot);
 const QSPREC* snapshot_next(const ProcessSnapshot* snapshot, const QSPREC* record);

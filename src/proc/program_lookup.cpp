@@ -101,10 +101,8 @@ APIRET find_program_by_exename(const ProcessSnapshot* snapshot, const char* name
 
 APIRET find_process_by_pid(const ProcessSnapshot* snapshot, ULONG pid, ProcessEntry* entry) {
     if (snapshot == nullptr || pid == 0) return ERROR_INVALID_PARAMETER;
-    for (const QSPREC* r = snapshot_first(snapshot); r != nullptr; r = snapshot_next(snapshot, r)) {
-        if (r->pid != pid) continue;
-        if (entry != nullptr) proc_entry_fill(r, entry);
-        return NO_ERROR;
-    }
-    return ERROR_FILE_NOT_FOUND;
+    ProcessEntry found;
+    APIRET rc = snapshot_process(snapshot, pid, &found);
+    if (rc == NO_ERROR && entry != nullptr) *entry = found;
+    return rc;
 }

@@ -1,7 +1,9 @@
 // Own-session discovery: climbs the parent chain to a window-list owner.
 #include "proc/session_discovery.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "proc/program_lookup.h"
 
@@ -14,13 +16,17 @@ bool owns_entry(ULONG pid, const SWENTRY* entries, ULONG count) {
     return false;
 }
 
-ULONG process_count(const ProcessSnapshot* snapshot) {
-    ULONG n = 0;
-    for (const QSPREC* r = snapshot_first(snapshot); r != nullptr; r = snapshot_next(snapshot, r)) {
-        ++n;
+// Reused process ids can make the recorded parents form a cycle: a chain
+// that comes back to a process it has passed is one. The chain is short, so
+// it is kept as it is walked, and no process is looked up twice.
+struct Chain {
+    std::vector<ULONG> passed;
+    bool enter(ULONG pid) {
+        if (std::find(passed.begin(), passed.end(), pid) != passed.end()) return false;
+        passed.push_back(pid);
+        return true;
     }
-    return n;
-}
+};
 
 // Inside a terminal multiplexer (tmux, screen) the chain of parents ends at
 // the multiplexer, which owns no window; the terminal that shows the session
@@ -41,11 +47,8 @@ ULONG owner_of_window_id(const SWENTRY* entries, ULONG count) {
 ULONG ancestor_owner(const ProcessSnapshot* snapshot, ULONG startPid, const SWENTRY* entries,
                      ULONG count) {
     if (owns_entry(startPid, entries, count)) return startPid;
-    // Reused process ids can make the recorded parents form a cycle; a chain
-    // longer than the snapshot has processes must be one.
-    ULONG steps = process_count(snapshot);
-    ULONG current = startPid;
-    for (ULONG step = 0; step < steps; ++step) {
+    Chain chain;
+    for (ULONG current = startPid; chain.enter(current);) {
         ProcessEntry entry;
         if (find_process_by_pid(snapshot, current, &entry) != NO_ERROR) return 0;
         if (entry.parentPid == 0) return 0;
@@ -74,9 +77,8 @@ ULONG find_text_session_owner(const ProcessSnapshot* snapshot, ULONG pid,
                               const SWENTRY* entries, ULONG count) {
     ProcessEntry target;
     if (find_process_by_pid(snapshot, pid, &target) != NO_ERROR) return 0;
-    ULONG steps = process_count(snapshot);
-    ULONG current = pid;
-    for (ULONG step = 0; step < steps; ++step) {
+    Chain chain;
+    for (ULONG current = pid; chain.enter(current);) {
         ProcessEntry entry;
         if (find_process_by_pid(snapshot, current, &entry) != NO_ERROR) break;
         if ((entry.type & 0xFF) != PROG_WINDOWABLEVIO || entry.parentPid == 0) break;

@@ -86,13 +86,20 @@ struct Started : Sleeper {
     }
     ~Started() { close(gate[1]); }
     bool runs(const std::string& exe) const { return running_exe(pid, exe); }
-    // The process has come as far as running `exe` (the link of /proc/PID/exe).
+    // The process has come as far as running `exe` (the link of /proc/PID/exe)
+    // with its arguments in place: exec points the link at the new program a
+    // moment before it lays out the arguments.
     static bool running_exe(pid_t pid, const std::string& exe) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        std::string proc = "/proc/" + std::to_string(pid);
         while (std::chrono::steady_clock::now() < end) {
             std::error_code ec;
-            fs::path link = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-            if (!ec && link.string().starts_with(exe)) return true;
+            fs::path link = fs::read_symlink(proc + "/exe", ec);
+            char first = 0;
+            if (!ec && link.string().starts_with(exe) &&
+                std::ifstream(proc + "/cmdline").get(first)) {
+                return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;

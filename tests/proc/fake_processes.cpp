@@ -7,21 +7,25 @@ FakeProcessTable fakeTable;
 
 namespace {
 
-std::size_t needed_size() {
+bool reported(const FakeProcess& p, PID pid) {
+    return pid == 0 || !fakeTable.answersForOnePid || p.pid == pid;
+}
+
+std::size_t needed_size(PID pid) {
     std::size_t size = sizeof(QSPTRREC) + sizeof(QSPREC);
     for (const FakeProcess& p : fakeTable.processes) {
-        size += sizeof(QSPREC) + p.threads * sizeof(QSTREC);
+        if (reported(p, pid)) size += sizeof(QSPREC) + p.threads * sizeof(QSTREC);
     }
     return size;
 }
 
-APIRET write_records(PVOID buffer, ULONG size) {
+APIRET write_records(PVOID buffer, ULONG size, PID pid = 0) {
     ++fakeTable.serviceCalls;
     fakeTable.sizesOffered.push_back(size);
     if (fakeTable.serviceError != 0) return fakeTable.serviceError;
-    if (needed_size() > size) {
+    if (needed_size(pid) > size) {
         ULONG left[2] = {fakeTable.untagged ? 0 : QS_SIZE_NEEDED_TAG,
-                         static_cast<ULONG>(needed_size())};
+                         static_cast<ULONG>(needed_size(pid))};
         if (fakeTable.leavesNeededSize) std::memcpy(buffer, left, sizeof left);
         return ERROR_BUFFER_OVERFLOW;
     }
@@ -31,6 +35,7 @@ APIRET write_records(PVOID buffer, ULONG size) {
     head->pProcRec = reinterpret_cast<QSPREC*>(at);
     for (std::size_t i = 0; i < fakeTable.processes.size(); ++i) {
         const FakeProcess& p = fakeTable.processes[i];
+        if (!reported(p, pid)) continue;
         QSPREC rec{};
         rec.RecType = QS_RECTYPE_PROCESS;
         rec.pid = p.pid & 0xFFFF;
@@ -48,8 +53,9 @@ APIRET write_records(PVOID buffer, ULONG size) {
     return NO_ERROR;
 }
 
-APIRET sys_state(ULONG, ULONG, PID, TID, PVOID buffer, ULONG size) {
-    return write_records(buffer, size);
+APIRET sys_state(ULONG, ULONG, PID pid, TID, PVOID buffer, ULONG size) {
+    fakeTable.pidsAsked.push_back(pid);
+    return write_records(buffer, size, pid);
 }
 
 USHORT proc_status16(PVOID buffer, USHORT size) {
@@ -85,7 +91,18 @@ APIRET module_name(HMODULE handle, ULONG size, PCHAR name) {
     return NO_ERROR;
 }
 
+APIRET info_blocks(PTIB* tib, PPIB* pib) {
+    static TIB threadBlock{};
+    static PIB processBlock{};
+    if (fakeTable.selfPid == 0) return ERROR_INVALID_PARAMETER;
+    processBlock.pib_ulpid = fakeTable.selfPid;
+    *tib = &threadBlock;
+    *pib = &processBlock;
+    return NO_ERROR;
+}
+
 const PlatformBackend kFake = {.name = "fake processes",
+                               .getInfoBlocks = info_blocks,
                                .queryModuleName = module_name,
                                .queryModuleHandle = module_handle,
                                .queryProcAddr = proc_addr};

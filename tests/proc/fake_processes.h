@@ -22,7 +22,10 @@ struct FakeProcessTable {
     bool only16BitService = false;
     bool leavesNeededSize = false;  // a too small buffer gets the size it needs
     bool untagged = false;          // ... without QS_SIZE_NEEDED_TAG
+    bool answersForOnePid = false;  // a pid other than 0 asks for that process alone
+    ULONG selfPid = 0;              // DosGetInfoBlocks of the tool; 0: the call fails
     int serviceCalls = 0;
+    std::vector<ULONG> pidsAsked;   // the pid of every call of the 32-bit service
     int handleQueries = 0;
     std::vector<ULONG> sizesOffered;
 };

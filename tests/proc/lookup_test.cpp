@@ -173,4 +173,21 @@ TEST(SessionCycle, ParentsThatLoopEndTheWalk) {
     platform_set_backend(nullptr);
 }
 
+// The own session from an opened snapshot: only the processes of the chain
+// are asked for, each once, however many run.
+TEST(SessionChain, OpenedSnapshotAsksForTheChainOnly) {
+    install_fake_processes();
+    fakeTable.answersForOnePid = true;
+    fakeTable.selfPid = 300;
+    for (ULONG pid = 1; pid <= 500; ++pid) fakeTable.processes.push_back({pid, pid - 1, 2, "X", 1});
+    ProcessSnapshot* snapshot = nullptr;
+    ASSERT_EQ(proc_snapshot_open(&snapshot), 0u);
+    std::vector<SWENTRY> list = {entry_of(297)};
+    EXPECT_EQ(find_session_pid(snapshot, 300, list.data(), 1), 297u);
+    EXPECT_EQ(find_text_session_owner(snapshot, 299, list.data(), 1), 297u);
+    EXPECT_EQ(fakeTable.pidsAsked, (std::vector<ULONG>{300, 299, 298}));
+    proc_snapshot_free(snapshot);
+    platform_set_backend(nullptr);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_processes.h"
+#include "proc/program_lookup.h"
 
 namespace {
 
@@ -102,5 +103,70 @@ TEST_F(Snapshot, EntryIsClearedAndFilled) {
     EXPECT_EQ(entry.parentPid, 0x22u);
     EXPECT_EQ(entry.type, 2u);
 }
+
+// Opened, the snapshot asks for each process looked up by id alone, once,
+// until a walk takes the picture of every process.
+TEST_F(Snapshot, OpenedAsksForProcessesAloneUntilAWalk) {
+    fakeTable.answersForOnePid = true;
+    fakeTable.selfPid = 9;
+    fakeTable.processes = {{1, 0, 0, "A", 0}, {7, 1, 2, "B", 3}, {9, 7, 3, "C", 1}};
+    ASSERT_EQ(proc_snapshot_open(&snapshot_), 0u);
+    EXPECT_EQ(snapshot_->buffer, nullptr);
+    ProcessEntry entry;
+    ASSERT_EQ(find_process_by_pid(snapshot_, 7, &entry), 0u);
+    EXPECT_EQ(entry.parentPid, 1u);
+    EXPECT_EQ(entry.type, 2u);
+    EXPECT_EQ(find_process_by_pid(snapshot_, 9, &entry), 0u);
+    EXPECT_EQ(find_process_by_pid(snapshot_, 5, &entry), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(find_process_by_pid(snapshot_, 7, &entry), 0u);
+    EXPECT_EQ(fakeTable.pidsAsked, (std::vector<ULONG>{9, 7, 5}));
+    // Taken again, the processes are asked for afresh.
+    ASSERT_EQ(proc_snapshot_refresh(snapshot_), 0u);
+    EXPECT_EQ(find_process_by_pid(snapshot_, 7, &entry), 0u);
+    EXPECT_EQ(fakeTable.pidsAsked.back(), 7u);
+    EXPECT_EQ(walk_pids(snapshot_), (std::vector<ULONG>{1, 7, 9}));
+    EXPECT_EQ(fakeTable.pidsAsked.back(), 0u);
+    // With the picture there, a lookup asks nothing more.
+    std::size_t asked = fakeTable.pidsAsked.size();
+    EXPECT_EQ(find_process_by_pid(snapshot_, 1, &entry), 0u);
+    EXPECT_EQ(find_process_by_pid(snapshot_, 5, &entry), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(fakeTable.pidsAsked.size(), asked);
+}
+
+struct OpenCase {
+    const char* name;
+    bool answersForOnePid;
+    APIRET serviceError;
+    ULONG selfPid;
+    APIRET rc;
+    bool picture;  // the picture of every process is taken at once
+};
+
+class Open : public testing::TestWithParam<OpenCase> {};
+
+// The service is asked at once, so that its failure is reported at once;
+// without the tool's own id the picture of every process is taken then.
+TEST_P(Open, AsksTheServiceAtOnce) {
+    const OpenCase& c = GetParam();
+    install_fake_processes();
+    fakeTable.answersForOnePid = c.answersForOnePid;
+    fakeTable.serviceError = c.serviceError;
+    fakeTable.selfPid = c.selfPid;
+    fakeTable.processes = {{4, 1, 3, "A", 1}};
+    ProcessSnapshot* snapshot = nullptr;
+    EXPECT_EQ(proc_snapshot_open(&snapshot), c.rc);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->buffer != nullptr, c.picture);
+    EXPECT_EQ(fakeTable.serviceCalls, 1);
+    proc_snapshot_free(snapshot);
+    platform_set_backend(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Open,
+    testing::Values(OpenCase{"Deferred", true, 0, 9, 0, false},
+                    OpenCase{"ServiceFails", true, 5, 9, 5, false},
+                    OpenCase{"NoInfoBlocks", true, 0, 0, 0, true}),
+    [](const testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
 
 }  // namespace

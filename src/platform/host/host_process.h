@@ -30,8 +30,9 @@ APIRET host_query_module_handle(PCSZ pszModname, PHMODULE phmod);
 APIRET host_query_proc_addr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN* ppfn);
 APIRET host_load_module(PSZ pszObject, ULONG cbObject, PCSZ pszModname, PHMODULE phmod);
 APIRET host_free_module(HMODULE hmod);
-// True when the latest reading of the process table holds `pid` but that
-// process has ended since, or its pid went to another.
+// True when the latest reading of the process table, or an ask for that one
+// process, saw `pid` but that process has ended since, or its pid went to
+// another.
 bool host_listed_process_gone(PID pid);
 // The pids that may be children of `parent` now: those the latest reading
 // lists with that parent, and every pid that has appeared since; each is to

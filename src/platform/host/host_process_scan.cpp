@@ -185,23 +185,30 @@ const std::string& host_name(std::uint32_t id) {
     return id == 0 || id >= n.texts.size() ? none : *n.texts[id];
 }
 
+namespace {
+
+HostProcess process_of_stat(PID pid, const ProcStat& f) {
+    HostProcess p;
+    p.pid = pid;
+    p.ppid = static_cast<PID>(f.ppid);
+    p.type = static_cast<BYTE>(process_type(f.ttyNr));
+    p.threads = static_cast<USHORT>(std::clamp(f.threads, 1L, long{kMostThreadRecords}));
+    p.startTime = f.startTime;
+    p.comm = host_name_id(f.comm);
+    p.session = static_cast<PID>(f.session);
+    p.exeKnown = runs_no_executable(f);
+    return p;
+}
+
+}  // namespace
+
 std::vector<HostProcess> host_scan_processes() {
     std::vector<HostProcess> out;
     for_each_pid([&out](PID pid) {
         ProcStatText text;
         ProcStat f;
         // A process that ends while the table is read is left out.
-        if (!proc_read_stat(pid, text, &f)) return;
-        HostProcess p;
-        p.pid = pid;
-        p.ppid = static_cast<PID>(f.ppid);
-        p.type = static_cast<BYTE>(process_type(f.ttyNr));
-        p.threads = static_cast<USHORT>(std::clamp(f.threads, 1L, long{kMostThreadRecords}));
-        p.startTime = f.startTime;
-        p.comm = host_name_id(f.comm);
-        p.session = static_cast<PID>(f.session);
-        p.exeKnown = runs_no_executable(f);
-        out.push_back(p);
+        if (proc_read_stat(pid, text, &f)) out.push_back(process_of_stat(pid, f));
     });
     auto byPid = [](const HostProcess& a, const HostProcess& b) { return a.pid < b.pid; };
     // /proc lists processes in pid order already.
@@ -239,6 +246,14 @@ std::vector<PID> host_running_pids() {
     std::vector<PID> out;
     for_each_pid([&out](PID pid) { out.push_back(pid); });
     return out;
+}
+
+bool host_read_process(PID pid, HostProcess* p) {
+    ProcStatText text;
+    ProcStat f;
+    if (!proc_read_stat(pid, text, &f) || is_zombie(f)) return false;
+    *p = process_of_stat(pid, f);
+    return true;
 }
 
 bool host_process_start_time(PID pid, unsigned long long* startTime) {

@@ -40,6 +40,10 @@ void host_process_executable(HostProcess* p);
 // The pid of every process in /proc now, without reading any of them.
 std::vector<PID> host_running_pids();
 
+// One process read from its stat now, as the table lists it; false when it
+// is gone or a zombie.
+bool host_read_process(PID pid, HostProcess* p);
+
 // The start time of a running process (not a zombie); false when it is gone.
 bool host_process_start_time(PID pid, unsigned long long* startTime);
 

@@ -82,18 +82,33 @@ APIRET status_into(PVOID buf, ULONG cbBuf) {
     return NO_ERROR;
 }
 
-// The one process `pid` while it runs (not a zombie) and, when the newest
-// reading lists that pid, is still the process it listed; the reading stays
-// as it is, and the record names no module.
+// The processes asked for one by one, as each was first seen: a kill checks
+// that its target is still the process that was looked at, as it does for
+// those of a reading.
+std::vector<HostProcess> singlesSeen;
+
+// The process that the newest reading, or else an earlier ask, saw as `pid`.
+const HostProcess* seen_before(PID pid) {
+    const std::vector<HostProcess>& all = newest.processes;
+    auto it = std::lower_bound(all.begin(), all.end(), pid, PidOrder{});
+    if (it != all.end() && it->pid == pid) return &*it;
+    for (const HostProcess& p : singlesSeen) {
+        if (p.pid == pid) return &p;
+    }
+    return nullptr;
+}
+
+// The one process `pid` while it runs (not a zombie) and is still the
+// process that the newest reading, or an earlier ask, saw under that pid;
+// the reading stays as it is, and the record names no module.
 APIRET one_status_into(PID pid, PVOID buf, ULONG cbBuf) {
     if (buf == nullptr) return ERROR_INVALID_PARAMETER;
     std::vector<HostProcess> one = {};
-    unsigned long long startTime = 0;
-    if (host_process_start_time(pid, &startTime) && !host_listed_process_gone(pid)) {
-        HostProcess p;
-        p.pid = pid;
-        p.startTime = startTime;
-        one.push_back(p);
+    HostProcess p;
+    if (host_read_process(pid, &p)) {
+        const HostProcess* seen = seen_before(pid);
+        if (seen == nullptr) singlesSeen.push_back(p);
+        if (seen == nullptr || seen->startTime == p.startTime) one.push_back(p);
     }
     std::uint64_t size = status_size(one);
     if (size > cbBuf) {
@@ -102,7 +117,8 @@ APIRET one_status_into(PID pid, PVOID buf, ULONG cbBuf) {
         return ERROR_BUFFER_OVERFLOW;
     }
     BYTE* at = status_begin(static_cast<BYTE*>(buf));
-    for (const HostProcess& p : one) at = status_put_process(at, {p.pid, p.ppid, p.type, 0, 1});
+    for (const HostProcess& q : one)
+        at = status_put_process(at, {q.pid, q.ppid, q.type, 0, q.threads, q.session});
     status_end(at);
     return NO_ERROR;
 }
@@ -193,11 +209,10 @@ APIRET host_query_module_alias(HMODULE hmod, ULONG index, ULONG cbName, PCHAR pc
 }
 
 bool host_listed_process_gone(PID pid) {
-    const std::vector<HostProcess>& all = newest.processes;
-    auto it = std::lower_bound(all.begin(), all.end(), pid, PidOrder{});
-    if (it == all.end() || it->pid != pid) return false;
+    const HostProcess* seen = seen_before(pid);
+    if (seen == nullptr) return false;
     unsigned long long startTime = 0;
-    return !host_process_start_time(pid, &startTime) || startTime != it->startTime;
+    return !host_process_start_time(pid, &startTime) || startTime != seen->startTime;
 }
 
 bool host_listed_children(PID parent, std::vector<PID>* out) {

@@ -35,6 +35,21 @@ constexpr std::string_view kPlaceMark = "_taskherd_place_";
 // so a second there would silently undo the first.
 std::vector<ULONG> madeFullscreen;
 
+// The tree this command read last, until it sends sway a command: the
+// listing's reading serves the queries and the look-up of an action that
+// follow it; what a command changed is always read anew.
+SwayTree lastTree;
+bool lastTreeHolds = false;
+
+// The tree now (`fresh`), or the one read last while it still holds.
+const SwayTree* tree(bool fresh) {
+    if (fresh || !lastTreeHolds) {
+        lastTreeHolds = sway_read_tree(&lastTree);
+        if (!lastTreeHolds) return nullptr;
+    }
+    return &lastTree;
+}
+
 // Connected once sway answers on the socket, not merely once it accepts.
 bool connect_sway() {
     std::string version;
@@ -43,41 +58,11 @@ bool connect_sway() {
     return false;
 }
 
-// The tree as last read for a question: a listing asks about each of its
-// windows in turn, and one tree this young answers them all. Every command
-// the tool runs makes it old; the waits for a change read their own.
-struct RecentTree {
-    std::chrono::steady_clock::time_point read{};
-    bool valid = false;
-    SwayTree tree;
-};
-RecentTree recent;
-constexpr auto kRecent = std::chrono::milliseconds(100);
-
-bool recent_tree(const SwayTree** out) {
-    auto now = std::chrono::steady_clock::now();
-    if (!recent.valid || now - recent.read > kRecent) {
-        recent.valid = sway_read_tree(&recent.tree);
-        recent.read = now;
-    }
-    *out = &recent.tree;
-    return recent.valid;
-}
-
-// The view of `handle` as the recent tree shows it; false when it is gone.
-bool recent_view(ULONG handle, SwayView* out) {
-    const SwayTree* tree = nullptr;
-    const SwayView* v = recent_tree(&tree) ? sway_find(*tree, handle) : nullptr;
-    if (v == nullptr) return false;
-    *out = *v;
-    return true;
-}
-
 // Runs `commands` on the container; false when sway refuses any of them.
 bool run(long conId, const std::string& commands) {
-    recent.valid = false;
     std::string reply;
     std::string text = "[con_id=" + std::to_string(conId) + "] " + commands;
+    lastTreeHolds = false;
     if (!sway_ipc_request(SWAY_RUN_COMMAND, text, &reply)) return false;
     nlohmann::json results = nlohmann::json::parse(reply, nullptr, false);
     if (!results.is_array()) return false;
@@ -87,10 +72,10 @@ bool run(long conId, const std::string& commands) {
     return true;
 }
 
-// The view of `handle` now; false when it is gone.
-bool current_view(ULONG handle, SwayView* out) {
-    SwayTree tree;
-    const SwayView* v = sway_read_tree(&tree) ? sway_find(tree, handle) : nullptr;
+// The view of `handle` as read last, or now (`fresh`); false when it is gone.
+bool current_view(ULONG handle, SwayView* out, bool fresh = false) {
+    const SwayTree* t = tree(fresh);
+    const SwayView* v = t != nullptr ? sway_find(*t, handle) : nullptr;
     if (v == nullptr) return false;
     *out = *v;
     return true;
@@ -150,7 +135,7 @@ std::string commands_for(const DesktopRequest& r, const SwayView& v) {
 
 bool applied(const DesktopRequest& r) {
     SwayView v;
-    if (!current_view(r.handle, &v)) return false;
+    if (!current_view(r.handle, &v, true)) return false;
     const DesktopWindow& w = v.window;
     if ((r.changes & DESKTOP_HIDE) && !w.hidden) return false;
     if ((r.changes & DESKTOP_SHOW) && !(r.changes & DESKTOP_HIDE) && w.hidden) return false;
@@ -167,17 +152,16 @@ bool applied(const DesktopRequest& r) {
 }
 
 bool sway_list(std::vector<DesktopWindow>* out) {
-    recent.valid = sway_read_tree(&recent.tree);
-    recent.read = std::chrono::steady_clock::now();
-    if (!recent.valid) return false;
+    const SwayTree* t = tree(true);
+    if (t == nullptr) return false;
     out->clear();
-    for (const SwayView& v : recent.tree.views) out->push_back(v.window);
+    for (const SwayView& v : t->views) out->push_back(v.window);
     return true;
 }
 
 int sway_query(ULONG handle, DesktopWindow* out) {
     SwayView v;
-    if (!recent_view(handle, &v)) return DESKTOP_NO_WINDOW;
+    if (!current_view(handle, &v)) return DESKTOP_NO_WINDOW;
     *out = v.window;
     return DESKTOP_DONE;
 }
@@ -212,12 +196,12 @@ const SwayView* fullscreen_made_beside(const SwayTree& tree, const SwayView& v) 
 
 int sway_change(const DesktopRequest& r) {
     if (r.changes & kUnsupported) return DESKTOP_UNSUPPORTED;
-    SwayTree tree;
-    const SwayView* found = sway_read_tree(&tree) ? sway_find(tree, r.handle) : nullptr;
+    const SwayTree* t = tree(false);
+    const SwayView* found = t != nullptr ? sway_find(*t, r.handle) : nullptr;
     if (found == nullptr) return DESKTOP_NO_WINDOW;
     SwayView v = *found;
     if ((r.changes & DESKTOP_MAXIMIZE) && !v.window.maximized &&
-        fullscreen_made_beside(tree, v) != nullptr) {
+        fullscreen_made_beside(*t, v) != nullptr) {
         desktop_notice(31, v.workspace.c_str());
         return DESKTOP_NOT_TAKEN;
     }
@@ -234,7 +218,7 @@ int sway_activate(ULONG handle) {
     if (!run(v.conId, "focus")) return DESKTOP_NOT_TAKEN;
     bool done = wait_for([handle] {
         SwayView now;
-        return current_view(handle, &now) && now.focused;
+        return current_view(handle, &now, true) && now.focused;
     });
     return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }
@@ -248,20 +232,20 @@ int sway_close(ULONG handle) {
 
 void sway_disconnect() {
     sway_ipc_close();
-    recent.valid = false;
     madeFullscreen.clear();
+    lastTreeHolds = false;
 }
 
 int sway_app_names(ULONG handle, std::vector<std::string>* out) {
     SwayView v;
-    if (!recent_view(handle, &v)) return DESKTOP_NO_WINDOW;
+    if (!current_view(handle, &v)) return DESKTOP_NO_WINDOW;
     *out = v.apps;
     return DESKTOP_DONE;
 }
 
 int sway_query_state(ULONG handle, DesktopState* out) {
     SwayView v;
-    if (!recent_view(handle, &v)) return DESKTOP_NO_WINDOW;
+    if (!current_view(handle, &v)) return DESKTOP_NO_WINDOW;
     out->workspace = v.workspaceNumber;
     out->focused = v.focused;
     out->fullscreen = v.window.maximized;
@@ -285,7 +269,7 @@ int sway_set_state(ULONG handle, ULONG what, LONG value) {
     if (!run(v.conId, command)) return DESKTOP_NOT_TAKEN;
     bool done = wait_for([handle, what, value] {
         SwayView now;
-        if (!current_view(handle, &now)) return false;
+        if (!current_view(handle, &now, true)) return false;
         return what == WST_WORKSPACE ? now.workspaceNumber == value
                                      : now.window.maximized == (value != 0);
     });
@@ -293,10 +277,10 @@ int sway_set_state(ULONG handle, ULONG what, LONG value) {
 }
 
 bool sway_screen_size(LONG* width, LONG* height) {
-    const SwayTree* tree = nullptr;
-    if (!recent_tree(&tree)) return false;
-    *width = tree->width;
-    *height = tree->height;
+    const SwayTree* t = tree(false);
+    if (t == nullptr) return false;
+    *width = t->width;
+    *height = t->height;
     return true;
 }
 
