@@ -67,6 +67,18 @@ const Corner corners[] = {
     {"[^-a]", {"-", "a", "b", "-a"}},
     {"\\(\\)|\\\\", {"()", "\\", "("}},
     {"\xE9+\xFF", {"\xE9\xE9\xFF", "\xFF"}},
+    // Loops behind loops on the same set merge, but only where one of the
+    // two may be passed.
+    {"^a*a+b", {"b", "ab", "aab"}},
+    {"^a+a*b", {"b", "ab", "aab"}},
+    {"^a+a+b", {"ab", "aab"}},
+    {"^a+$?a+b", {"ab", "aab"}},
+    {"^a*^a*b", {"b", "ab"}},
+    {"^[ab]*[ba]+c", {"c", "bac"}},
+    {"^a?a*b", {"b", "aab"}},
+    // Alternatives written alike are dropped with their groups.
+    {"^(a(b)|a(b)|x)+y", {"y", "aby", "abxaby", "ay"}},
+    {"^(|)a(|b|b|)c", {"ac", "abc", "abbc"}},
 };
 
 TEST(Automaton, AgreesWithTheWalkOnTheCorners)
