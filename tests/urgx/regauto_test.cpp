@@ -107,6 +107,31 @@ TEST(Automaton, RunsOfOptionalPositionsCrossWords)
     EXPECT_EQ(tally.differences, 0);
 }
 
+// Words of nothing but chained positions take their chain from the top bit
+// of the word below without carrying it: long literals, alone and as
+// alternatives under a star, missed by one byte at either side of a word's
+// edge.
+TEST(Automaton, LongLiteralsCrossWords)
+{
+    std::string literal;
+    for (int i = 0; i < 300; i++) {
+        literal += static_cast<char>('a' + i % 26);
+    }
+    std::vector<std::string> subjects = {literal, "x" + literal + "y", literal.substr(1), literal.substr(0, 299)};
+    for (std::size_t at : {62, 63, 64, 65, 127, 128, 191, 192}) {
+        std::string missed = literal;
+        missed[at] = '#';
+        subjects.push_back(missed);
+        subjects.push_back(missed + literal);
+    }
+    Tally tally;
+    compareOne(literal, subjects, &tally);
+    compareOne("(" + literal.substr(0, 150) + "|" + literal.substr(150) + ")+#", subjects, &tally);
+    compareOne("(" + literal.substr(0, 140) + "|" + literal.substr(10, 140) + "|z)*" + literal.substr(140, 10), subjects,
+               &tally);
+    EXPECT_EQ(tally.differences, 0);
+}
+
 TEST(Automaton, RefusesWhatTheCompilerRefuses)
 {
     for (const char* pattern : {"*a", "(ab", "a**", "[z-a]", "ab\\", "()*"}) {
