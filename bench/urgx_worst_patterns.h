@@ -98,6 +98,7 @@ inline std::vector<Pathological> pathologicalSet()
         {"limit-2300-options", repeated("a?", 2300) + "a*[bc]", as},
         {"limit-2000-options-in-star", "(" + repeated("a?", 2000) + ".)*[bc]", as},
         {"limit-5457-dot-stars-b", repeated(".*", 5457) + "b", std::string(62, 'a') + "b"},
+        {"limit-dot-star-option-pairs-b", largest([](int n) { return repeated(".*a?", n) + "b"; }), std::string(62, 'a') + "b"},
         {"limit-groups-3500-set-stars", repeated("(a|b)", 9) + repeated("[ab]*", 3500) + "c", as},
         {"limit-set-stars-254", repeated("[\x02-\xFF]*", 120) + "[\x01]", as},
     };
