@@ -49,6 +49,16 @@ inline std::string largest(Make make)
     return make(n);
 }
 
+// n literals of 61 a's and two other letters, each a different pair.
+inline std::string distinctLiterals(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; i++) {
+        text += std::string(61, 'a') + static_cast<char>('b' + i / 25) + static_cast<char>('b' + i % 25) + "|";
+    }
+    return text;
+}
+
 inline std::vector<Pathological> pathologicalSet()
 {
     const std::string as(63, 'a');
@@ -65,6 +75,7 @@ inline std::vector<Pathological> pathologicalSet()
         {"literal-alternatives-11k", "(" + repeated(std::string(60, 'a') + "|", 180) + "b)*c", asc},
         {"literal-alternatives-18k", "(" + repeated(std::string(60, 'a') + "|", 295) + "b)*c", asc},
         {"limit-literal-alternatives", largest([](int n) { return "(" + repeated(std::string(63, 'a') + "|", n) + "b)*c"; }), asc},
+        {"limit-distinct-literal-alternatives", largest([](int n) { return "(" + distinctLiterals(n) + "b)*c"; }), asc},
         {"utf8-dot-stars-1000", repeated(".*\xC3\xA9", 120) + "[\x80-\xBF]x", utf8},
         {"plus-plus-colon-or-firefox", "(.+)+:|Firefox", ascii},
         {"a-or-aa-star-c-or-a", "(a|aa)*c|a", as},
@@ -87,6 +98,7 @@ inline std::vector<Pathological> pathologicalSet()
         {"limit-2300-options", repeated("a?", 2300) + "a*[bc]", as},
         {"limit-2000-options-in-star", "(" + repeated("a?", 2000) + ".)*[bc]", as},
         {"limit-5457-dot-stars-b", repeated(".*", 5457) + "b", std::string(62, 'a') + "b"},
+        {"limit-dot-star-option-pairs-b", largest([](int n) { return repeated(".*a?", n) + "b"; }), std::string(62, 'a') + "b"},
         {"limit-groups-3500-set-stars", repeated("(a|b)", 9) + repeated("[ab]*", 3500) + "c", as},
         {"limit-set-stars-254", repeated("[\x02-\xFF]*", 120) + "[\x01]", as},
     };

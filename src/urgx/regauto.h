@@ -55,6 +55,12 @@ struct regauto {
     std::vector<regautoword> rows;
     std::vector<regautohot> hot;
     std::vector<std::array<std::uint64_t, 2>> more;  // loops and passes
+    // Per word, one past the run of words from it on that have no loop, no
+    // optional position and no gate (itself when it has one); the chained
+    // and mid rows side by side for those runs.
+    std::vector<std::uint32_t> plainend;
+    std::vector<std::uint64_t> plainchained;
+    std::vector<std::uint64_t> plainmid;
     std::array<std::uint8_t, 256> byteclass;  // bytes alike for every set share a class
     std::size_t classes;
     std::vector<std::uint64_t> bytes;      // per class, a row of the positions that consume it

@@ -4,6 +4,7 @@
 #include "urgx/regautoparts.h"
 #include "urgx/regexp.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -98,6 +99,17 @@ void fillRows(regauto* a, const regautoparts& b)
     }
 }
 
+// Whether every element of the event's closure is in that of every step.
+bool withinMid(const regauto* a, const regautoevent& event)
+{
+    for (std::size_t w = 0; w < a->words; w++) {
+        if ((event.closure[w] & ~a->mid.closure[w]) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Events: per group, one for its open bit and one for its end bits; which
 // events a closure makes redundant, and where each word finds its events.
 void fillEvents(regauto* a, const regautoparts& b)
@@ -137,6 +149,16 @@ void fillEvents(regauto* a, const regautoparts& b)
         a->rows[w].gates &= ~a->mid.closure[w];
         for (std::size_t id = 0; id < a->events.size(); id++) {
             a->eventgates[id * words + w] &= ~a->mid.closure[w];
+        }
+    }
+    // So does an event whose closure every step enters anyway, such as the
+    // loop back into a starred group at the front of the pattern.
+    for (std::size_t id = 0; id < a->events.size(); id++) {
+        if (!a->events[id].accepts && withinMid(a, a->events[id])) {
+            for (std::size_t w = 0; w < words; w++) {
+                a->rows[w].gates &= ~a->eventgates[id * words + w];
+                a->eventgates[id * words + w] = 0;
+            }
         }
     }
     for (std::size_t w = 0; w < words; w++) {
@@ -195,6 +217,13 @@ void fillEnds(regauto* a, const regautoparts& b)
             a->more.push_back({row.loops, row.passes});
         }
         a->hot.push_back({row.chained, row.gates, row.mid, row.sole, more});
+        a->plainchained.push_back(row.chained);
+        a->plainmid.push_back(row.mid);
+    }
+    a->plainend.assign(words, 0);
+    for (std::size_t w = words; w-- > 0;) {
+        bool plain = a->hot[w].more == REGAUTONOMORE && a->hot[w].gates == 0;
+        a->plainend[w] = static_cast<std::uint32_t>(!plain ? w : w + 1 < words ? std::max<std::size_t>(a->plainend[w + 1], w + 1) : w + 1);
     }
     regsetbits first{};
     for (std::size_t e = 0; e < count; e++) {

@@ -2,6 +2,8 @@
 #include "urgx/regautoparts.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -20,9 +22,20 @@ struct Builder {
         int group = static_cast<int>(parts.groups.size());
         parts.groups.push_back({});
         parts.groups[group].open = add(regautokind::open, chained, group);
+        // An alternative written the same as an earlier one of the group
+        // matches nothing more: it is dropped, with its elements and groups.
+        std::unordered_set<std::string_view> seen;
         for (;;) {
+            const char* from = cursor;
+            std::size_t elements = parts.elements.size();
+            std::size_t groups = parts.groups.size();
             bool simple = sequence();
-            parts.groups[group].ends.push_back(add(regautokind::end, simple, group));
+            if (!seen.insert(std::string_view(from, static_cast<std::size_t>(cursor - from))).second) {
+                parts.elements.resize(elements);
+                parts.groups.resize(groups);
+            } else {
+                parts.groups[group].ends.push_back(add(regautokind::end, simple, group));
+            }
             if (*cursor != '|') {
                 return;
             }
@@ -79,7 +92,25 @@ struct Builder {
         }
         parts.elements[at].optional = op != '+';
         parts.elements[at].loops = op != '?';
+        if (chained) {
+            mergeLoops(at);
+        }
         return true;
+    }
+
+    // x*x* is x*, and x*x+ and x+x* are x+: a loop behind a loop on the
+    // same set merges into it, which keeps long runs such as .*.* to one
+    // position.
+    void mergeLoops(std::size_t at)
+    {
+        regautoelement& before = parts.elements[at - 1];
+        const regautoelement& loop = parts.elements[at];
+        if (before.kind != regautokind::position || !before.loops || !(before.optional || loop.optional) ||
+            std::memcmp(before.set.bits, loop.set.bits, sizeof before.set.bits) != 0) {
+            return;
+        }
+        before.optional = before.optional && loop.optional;
+        parts.elements.pop_back();
     }
 
     // The members behind "[" (and "^"), up to and past the closing "]".

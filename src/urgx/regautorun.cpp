@@ -80,6 +80,30 @@ inline std::uint64_t pendingAt(const Pending& pending, std::size_t w)
 template <int Count>
 int stepWith(const regauto* a, const std::uint64_t* entered, Pending* pending, unsigned char c, std::uint64_t* next);
 
+// The words from up to to, which have no loop, no optional position and no
+// gate: each takes the chain of its own consumed positions and of the top
+// one of the word below, read again rather than carried, so that the words
+// do not wait on one another. Returns the top bit of the last word's.
+template <int Count>
+std::uint64_t plainWords(const regauto* a, const std::uint64_t* __restrict entered, const Pending& pending,
+                         const std::uint64_t* __restrict bytes, std::size_t from, std::size_t to, std::uint64_t shifted,
+                         std::uint64_t* __restrict next, std::uint64_t* any)
+{
+    const std::uint64_t* __restrict chained = a->plainchained.data();
+    const std::uint64_t* __restrict mid = a->plainmid.data();
+    std::uint64_t d = (entered[from] | pendingAt<Count>(pending, from)) & bytes[from];
+    std::uint64_t seen = d;
+    next[from] = (((d << 1) | shifted) & chained[from]) | mid[from];
+    for (std::size_t w = from + 1; w < to; w++) {
+        std::uint64_t below = (entered[w - 1] | pendingAt<Count>(pending, w - 1)) & bytes[w - 1];
+        d = (entered[w] | pendingAt<Count>(pending, w)) & bytes[w];
+        seen |= d;
+        next[w] = (((d << 1) | (below >> 63)) & chained[w]) | mid[w];
+    }
+    *any |= seen;
+    return ((entered[to - 1] | pendingAt<Count>(pending, to - 1)) & bytes[to - 1]) >> 63;
+}
+
 int step(const regauto* a, const std::uint64_t* entered, Pending* pending, unsigned char c, std::uint64_t* next)
 {
     switch (pending->count) {
@@ -104,6 +128,11 @@ int stepWith(const regauto* a, const std::uint64_t* entered, Pending* pending, u
     unsigned char carry = 0;
     std::uint32_t fired = 0;
     for (std::size_t w = 0; w < words; w++) {
+        if (carry == 0 && a->plainend[w] > w + 1) {
+            shifted = plainWords<Count>(a, entered, *pending, bytes, w, a->plainend[w], shifted, next, &any);
+            w = a->plainend[w] - 1;
+            continue;
+        }
         const regautohot& row = a->hot[w];
         std::uint64_t d = (entered[w] | pendingAt<Count>(*pending, w)) & bytes[w];
         any |= d;

@@ -67,6 +67,18 @@ const Corner corners[] = {
     {"[^-a]", {"-", "a", "b", "-a"}},
     {"\\(\\)|\\\\", {"()", "\\", "("}},
     {"\xE9+\xFF", {"\xE9\xE9\xFF", "\xFF"}},
+    // Loops behind loops on the same set merge, but only where one of the
+    // two may be passed.
+    {"^a*a+b", {"b", "ab", "aab"}},
+    {"^a+a*b", {"b", "ab", "aab"}},
+    {"^a+a+b", {"ab", "aab"}},
+    {"^a+$?a+b", {"ab", "aab"}},
+    {"^a*^a*b", {"b", "ab"}},
+    {"^[ab]*[ba]+c", {"c", "bac"}},
+    {"^a?a*b", {"b", "aab"}},
+    // Alternatives written alike are dropped with their groups.
+    {"^(a(b)|a(b)|x)+y", {"y", "aby", "abxaby", "ay"}},
+    {"^(|)a(|b|b|)c", {"ac", "abc", "abbc"}},
 };
 
 TEST(Automaton, AgreesWithTheWalkOnTheCorners)
@@ -92,6 +104,31 @@ TEST(Automaton, RunsOfOptionalPositionsCrossWords)
         compareOne("(" + optional + "y)+z", {"yz", "yyz", "abyaz", "ayabyz", "y"}, &tally);
         compareOne("(c)?" + optional + "(c)?x", {"cax", "cx", "acx", "bc"}, &tally);
     }
+    EXPECT_EQ(tally.differences, 0);
+}
+
+// Words of nothing but chained positions take their chain from the top bit
+// of the word below without carrying it: long literals, alone and as
+// alternatives under a star, missed by one byte at either side of a word's
+// edge.
+TEST(Automaton, LongLiteralsCrossWords)
+{
+    std::string literal;
+    for (int i = 0; i < 300; i++) {
+        literal += static_cast<char>('a' + i % 26);
+    }
+    std::vector<std::string> subjects = {literal, "x" + literal + "y", literal.substr(1), literal.substr(0, 299)};
+    for (std::size_t at : {62, 63, 64, 65, 127, 128, 191, 192}) {
+        std::string missed = literal;
+        missed[at] = '#';
+        subjects.push_back(missed);
+        subjects.push_back(missed + literal);
+    }
+    Tally tally;
+    compareOne(literal, subjects, &tally);
+    compareOne("(" + literal.substr(0, 150) + "|" + literal.substr(150) + ")+#", subjects, &tally);
+    compareOne("(" + literal.substr(0, 140) + "|" + literal.substr(10, 140) + "|z)*" + literal.substr(140, 10), subjects,
+               &tally);
     EXPECT_EQ(tally.differences, 0);
 }
 
