@@ -14,11 +14,6 @@ add_test(NAME debian13.root COMMAND sh -c
 set_tests_properties(debian13.root PROPERTIES FIXTURES_SETUP debian13 TIMEOUT 1500
                      SKIP_RETURN_CODE 77)
 
-# KWin 6 gives a maximized Xwayland xterm the whole screen, and tells the
-# checking scripts of these two tests no X window: they hold for KWin 5 only.
-set(debian13_filter
-    "-KWinXwaylandTest.AnXtermIsMaximizedAndRestoredByKWinsOwnState:KWinXwaylandTest.WindowsOfTheSameTitleAreFoundByIt")
-
 function(debian13_tests name)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/debian13_main.cpp ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
@@ -31,7 +26,7 @@ function(debian13_tests name)
   # Each holds a compositor with software rendering: counted as three
   # processors, so that a parallel run does not start more than the machine
   # can render in time.
-  gtest_discover_tests(${name} TEST_PREFIX debian13. TEST_FILTER "${debian13_filter}"
+  gtest_discover_tests(${name} TEST_PREFIX debian13.
                        PROPERTIES TIMEOUT 180 FIXTURES_REQUIRED debian13 SKIP_RETURN_CODE 77
                                   PROCESSORS 3)
 endfunction()

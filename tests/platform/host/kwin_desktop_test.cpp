@@ -13,6 +13,9 @@
 
 namespace {
 
+constexpr const char* kAll =
+    "var all = workspace.windowList ? workspace.windowList() : workspace.clientList();";
+
 constexpr const char* kFind = R"js(
 function find(title) {
     var all = workspace.windowList ? workspace.windowList() : workspace.clientList();
@@ -371,13 +374,14 @@ protected:
     }
 };
 
-// xterm keeps to its character cells, so a maximized one is a few pixels
-// short of the screen: maximized all the same, as KWin says.
+// xterm keeps to its character cells, so on KWin 5 a maximized one is a few
+// pixels short of the screen (KWin 6 fills it): maximized all the same, as
+// KWin says.
 TEST_F(KWinXwaylandTest, AnXtermIsMaximizedAndRestoredByKWinsOwnState) {
     xterm("kwin-max", "kwin-max");
     EXPECT_EQ(tool("/MAX kwin-max"), "rc=0\n");
     EXPECT_EQ(maximize_of("kwin-max"), "21");
-    EXPECT_EQ(eval("kwin-max", "w.frameGeometry.width < 1280 && w.frameGeometry.width > 1200"),
+    EXPECT_EQ(eval("kwin-max", "w.frameGeometry.width <= 1280 && w.frameGeometry.width > 1200"),
               "true");
     EXPECT_EQ(tool("/R kwin-max"), "rc=0\n");
     EXPECT_TRUE(eventually([&] { return maximize_of("kwin-max") == "00"; }, 4000))
@@ -414,14 +418,19 @@ TEST_F(KWinXwaylandTest, ForegroundAndBackgroundMoveTheNamedXWindow) {
     EXPECT_EQ(eval("kwin-first", above), "true");
 }
 
-// KWin captions the second of two windows titled alike "title <2>": both are
-// found by their own title.
+// KWin 5 captions the second of two windows titled alike "title <2>" (KWin 6
+// keeps that to the decoration): both are found by their own title.
 TEST_F(KWinXwaylandTest, WindowsOfTheSameTitleAreFoundByIt) {
-    xterm("kwin-twin", "kwin-twin");
-    xterm("kwin-twin", "kwin-twin <2>\u200e");
+    const std::string twins = std::string(kAll) +
+        "report(JSON.stringify(all.filter(function (w) {"
+        "    return /^kwin-twin( <2>\u200e)?$/.test(w.caption);"
+        "}).map(function (w) { return w.minimized; })));";
+    client({"xterm", "-title", "kwin-twin"});
+    client({"xterm", "-title", "kwin-twin"});
+    ASSERT_TRUE(eventually([&] { return session->kwin_eval(twins) == "[false,false]"; }, 15000))
+        << session->kwin_eval(twins);
     EXPECT_EQ(tool("/MIN /A kwin-twin"), "rc=0\n");
-    EXPECT_EQ(eval("kwin-twin", "w.minimized"), "true");
-    EXPECT_EQ(eval("kwin-twin <2>\u200e", "w.minimized"), "true");
+    EXPECT_EQ(session->kwin_eval(twins), "[true,true]");
     std::string listing = tool("/L");
     EXPECT_EQ(listing.find("<2>"), std::string::npos) << listing;
 }

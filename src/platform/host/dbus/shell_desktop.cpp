@@ -2,6 +2,8 @@
 // request is checked against the list read back, never taken on trust.
 #include "platform/host/dbus/shell_desktop.h"
 
+#include <chrono>
+
 #include "platform/host/host_desktop_wait.h"
 
 namespace {
@@ -10,9 +12,35 @@ namespace {
 // cells); a size within this many pixels of the one asked for holds.
 constexpr LONG kSizeSlack = 32;
 
-bool read_list(const ShellTransport& t, ShellList* out) {
+// The list last read, for the looks that follow it at once: a command asks
+// for a window's state several times before it acts. Asking the desktop
+// anything forgets it, and a change is always proven by a list read after.
+struct RecentList {
+    const ShellTransport* transport = nullptr;
+    std::chrono::steady_clock::time_point time;
+    ShellList list;
+};
+RecentList recent;
+constexpr std::chrono::milliseconds kRecentAge{50};
+
+void forget_recent() { recent.transport = nullptr; }
+
+bool read_fresh_list(const ShellTransport& t, ShellList* out) {
     std::string json;
-    return t.list(&json) && shell_list_parse(json, out);
+    if (!t.list(&json) || !shell_list_parse(json, out)) {
+        forget_recent();
+        return false;
+    }
+    recent = {&t, std::chrono::steady_clock::now(), *out};
+    return true;
+}
+
+bool read_list(const ShellTransport& t, ShellList* out) {
+    if (recent.transport == &t && std::chrono::steady_clock::now() - recent.time < kRecentAge) {
+        *out = recent.list;
+        return true;
+    }
+    return read_fresh_list(t, out);
 }
 
 // The window of `handle` in a fresh list: DESKTOP_DONE with its id, or why not.
@@ -30,7 +58,7 @@ int wait_until(const ShellTransport& t, ULONG handle, Check holds) {
     bool gone = false;
     bool held = wait_for([&] {
         ShellList now;
-        if (!read_list(t, &now)) return false;
+        if (!read_fresh_list(t, &now)) return false;
         const ShellWindow* w = shell_list_find(now, handle);
         gone = w == nullptr;
         return gone || holds(now, *w);
@@ -72,6 +100,7 @@ int shell_change(const ShellTransport& t, const DesktopRequest& r) {
     const DesktopWindow& w = shell_list_find(list, r.handle)->window;
     if (!(r.changes & DESKTOP_MOVE)) whole.left = w.left, whole.top = w.top;
     if (!(r.changes & DESKTOP_SIZE)) whole.width = w.width, whole.height = w.height;
+    forget_recent();
     if (int rc = t.change(id, whole); rc != DESKTOP_DONE) return rc;
     return wait_until(t, r.handle, [&r](const ShellList& now, const ShellWindow&) {
         return shell_request_shows(now, r, kSizeSlack);
@@ -82,6 +111,7 @@ int shell_activate(const ShellTransport& t, ULONG handle) {
     ShellList list;
     std::string id;
     if (int rc = window_id(t, handle, &list, &id); rc != DESKTOP_DONE) return rc;
+    forget_recent();
     if (int rc = t.activate(id); rc != DESKTOP_DONE) return rc;
     return wait_until(t, handle, [](const ShellList&, const ShellWindow& w) { return w.active; });
 }
@@ -90,6 +120,7 @@ int shell_close(const ShellTransport& t, ULONG handle) {
     ShellList list;
     std::string id;
     if (int rc = window_id(t, handle, &list, &id); rc != DESKTOP_DONE) return rc;
+    forget_recent();
     return t.close(id);
 }
 
@@ -98,6 +129,7 @@ int shell_set_task_list(const ShellTransport& t, ULONG handle, bool visible) {
     ShellList list;
     std::string id;
     if (int rc = window_id(t, handle, &list, &id); rc != DESKTOP_DONE) return rc;
+    forget_recent();
     if (int rc = t.set_task_list(id, visible); rc != DESKTOP_DONE) return rc;
     return wait_until(t, handle, [visible](const ShellList&, const ShellWindow& w) {
         return w.window.inTaskList == visible;
