@@ -175,6 +175,7 @@ int shell_set_state(const ShellTransport& t, ULONG handle, ULONG what, LONG valu
     // knows none of these states.
     if (list.workspaces == 0) return DESKTOP_UNSUPPORTED;
     if (what == WST_WORKSPACE && (value < 1 || value > list.workspaces)) return DESKTOP_NO_WORKSPACE;
+    forget_recent();
     if (int rc = t.set_state(id, what, value); rc != DESKTOP_DONE) return rc;
     return wait_until(t, handle, [what, value](const ShellList&, const ShellWindow& w) {
         if (what == WST_WORKSPACE) return w.workspace == value;
