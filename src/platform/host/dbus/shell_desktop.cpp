@@ -168,6 +168,9 @@ int shell_query_state(const ShellTransport& t, ULONG handle, DesktopState* out) 
 
 int shell_set_state(const ShellTransport& t, ULONG handle, ULONG what, LONG value) {
     if (t.set_state == nullptr) return DESKTOP_UNSUPPORTED;
+    // The number of workspaces is judged on a list read now: another program
+    // may have added one a moment ago.
+    forget_recent();
     ShellList list;
     std::string id;
     if (int rc = window_id(t, handle, &list, &id); rc != DESKTOP_DONE) return rc;
