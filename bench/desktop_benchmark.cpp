@@ -1,9 +1,10 @@
-// The tool's listings, activating, moving and minimizing against wmctrl and
-// xdotool on private desktops (Xvfb, openbox, and the desktop test client)
-// of 10, 100 and 1,000 windows, each pair run by turns, the cost of an action
-// the window manager refuses (i3), --version on a desktop, which it must not
-// connect to, and the listing of 10 windows with the machine's process table
-// grown to about 2,000 and 10,000 processes, which it must not read.
+// The tool's listings (plain, verbose, JSON, by application and by focus),
+// activating, moving and minimizing against wmctrl and xdotool on private
+// desktops (Xvfb, openbox, and the desktop test client) of 10, 100 and 1,000
+// windows, each pair run by turns, the cost of an action the window manager
+// refuses (i3), --version on a desktop, which it must not connect to, and the
+// listing of 10 windows with the machine's process table grown to about 2,000
+// and 10,000 processes, which it must not read.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -116,6 +117,11 @@ void register_size(int n) {
     std::vector<std::string> restoreAll = {tool, "/R", "/A", "/X:^bench"};
     add("taskherd /L vs wmctrl -l", {{tool, "/L"}, {"wmctrl", "-l"}, {}});
     add("taskherd /V vs wmctrl -lp", {{tool, "/V"}, {"wmctrl", "-lp"}, {}});
+    add("taskherd /L /J vs wmctrl -lpGx", {{tool, "/L", "/J"}, {"wmctrl", "-lpGx"}, {}});
+    // Selecting by application or focus against a title match doing the same
+    // work: every window listed, or one window found among all.
+    add("taskherd /L /AP: vs /L /X:", {{tool, "/L", "/AP:testclient"}, {tool, "/L", "/X:^bench"}, {}});
+    add("taskherd /L /FO vs /L title", {{tool, "/L", "/FO"}, {tool, "/L", last}, {}});
     // The last window opened, found by its whole title, activated after
     // another one was, and moved and sized from elsewhere.
     std::vector<std::string> activateOther = {tool, "/AC", "bench 2"};

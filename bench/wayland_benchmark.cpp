@@ -1,8 +1,9 @@
 // The tool on one private headless sway of 50 windows (one foot server with
-// 50 client windows): `taskherd /L` and `/V` against `swaymsg -t get_tree` and
-// against the tool's own work besides the desktop, and maximize-and-restore
-// through the tool against the same two commands through swaymsg; each
-// with the machine's process table as it is (0) and grown to about 2,000.
+// 50 client windows, or --windows=N): `taskherd /L`, `/V` and `/L /J` against
+// `swaymsg -t get_tree` and against the tool's own work besides the desktop,
+// and maximize-and-restore through the tool against the same two commands
+// through swaymsg; each with the machine's process table as it is (0) and
+// grown to about 2,000.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,7 +22,8 @@
 
 namespace {
 
-constexpr int kWindows = 50;
+// 50 client windows, or as many as --windows=N asks for (5 for a small desktop).
+int windows = 50;
 
 WaylandDesktop* desk = nullptr;
 ProcessFillers fillers;
@@ -53,11 +55,11 @@ bool open_desktop() {
     pid_t server = d.spawn({"foot", "--server"});
     std::string serverSocket = d.runtimeDir + "/foot-" + d.socket + ".sock";
     if (!eventually([&] { return access(serverSocket.c_str(), F_OK) == 0; }, 10000)) return false;
-    for (int i = 0; i < kWindows; ++i) {
+    for (int i = 0; i < windows; ++i) {
         d.spawn({"footclient", "--title", "bench " + std::to_string(i), "sleep", "600"});
     }
-    if (!eventually([] { return views() >= kWindows; }, 30000)) {
-        std::fprintf(stderr, "sway shows %d of %d windows\n", views(), kWindows);
+    if (!eventually([] { return views() >= windows; }, 30000)) {
+        std::fprintf(stderr, "sway shows %d of %d windows\n", views(), windows);
         return false;
     }
     target = desk->view_of(server)["id"].get<long>();
@@ -71,6 +73,13 @@ void BM_TaskherdList(benchmark::State& state) {
     with_table(state);
     for (auto _ : state) {
         if (run_quietly({TASKHERD_BINARY, "/L"}) != 0) state.SkipWithError("taskherd /L failed");
+    }
+}
+
+void BM_TaskherdJson(benchmark::State& state) {
+    with_table(state);
+    for (auto _ : state) {
+        if (run_quietly({TASKHERD_BINARY, "/L", "/J"}) != 0) state.SkipWithError("taskherd /L /J failed");
     }
 }
 
@@ -124,6 +133,7 @@ void BM_SwaymsgMaximizeRestore(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TaskherdList)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdJson)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TaskherdVerbose)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TaskherdWithoutDesktop)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SwaymsgTree)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -134,7 +144,11 @@ BENCHMARK(BM_SwaymsgMaximizeRestore)->Arg(0)->Arg(2000)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!open_desktop()) return 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.starts_with("--windows=")) windows = std::atoi(a.c_str() + 10);
+    }
+    if (windows < 1 || !open_desktop()) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fillers.end();

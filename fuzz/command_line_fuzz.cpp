@@ -80,7 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rc != NO_ERROR) return 0;
     check_inside(o.title, args, sizes);
     check_inside(o.exeName, args, sizes);
-    check(o.action <= Tasklist && o.taskListMode <= 2);
+    check_inside(o.appName, args, sizes);
+    check(o.action <= Above && o.taskListMode <= 2 && o.stateMode <= 2);
+    check(o.action != Workspace || o.workspace >= 1);
+    check(!o.json || o.action == List);
+    check(!o.gone || o.action == Query || o.action == Close);
     check(!o.exeNameGiven || o.exeName != nullptr);
     check(!o.titleIsPattern || o.title != nullptr);
     check(o.cx <= 1024 && o.cy <= 768);

@@ -19,11 +19,13 @@ fail() {
 expected_files() {
     cat <<'EOF'
 bin/taskherd
+share/bash-completion/completions/taskherd
 share/doc/taskherd/README.md
 share/doc/taskherd/changelog.gz
 share/doc/taskherd/copyright
 share/doc/taskherd/desktop.json
 share/doc/taskherd/system-file.md
+share/fish/vendor_completions.d/taskherd.fish
 share/gnome-shell/extensions/taskherd-windows@taskherd/extension.js
 share/gnome-shell/extensions/taskherd-windows@taskherd/metadata.json
 share/lintian/overrides/taskherd
@@ -33,6 +35,7 @@ share/taskherd/gnome-shell-43/taskherd-windows@taskherd/extension.js
 share/taskherd/gnome-shell-43/taskherd-windows@taskherd/metadata.json
 share/taskherd/gnome-shell-45/taskherd-windows@taskherd/extension.js
 share/taskherd/gnome-shell-45/taskherd-windows@taskherd/metadata.json
+share/zsh/vendor-completions/_taskherd
 EOF
 }
 
@@ -52,6 +55,9 @@ check_tree() {
              packaging/lintian-overrides:share/lintian/overrides/taskherd \
              docs/system-file.md:share/doc/taskherd/system-file.md \
              examples/desktop.json:share/doc/taskherd/desktop.json \
+             completion/taskherd.bash:share/bash-completion/completions/taskherd \
+             completion/_taskherd:share/zsh/vendor-completions/_taskherd \
+             completion/taskherd.fish:share/fish/vendor_completions.d/taskherd.fish \
              $build/gnome-shell-43/taskherd-windows@taskherd/extension.js:share/gnome-shell/extensions/taskherd-windows@taskherd/extension.js \
              $build/gnome-shell-43/taskherd-windows@taskherd/metadata.json:share/gnome-shell/extensions/taskherd-windows@taskherd/metadata.json \
              $build/gnome-shell-43/taskherd-windows@taskherd/extension.js:share/taskherd/gnome-shell-43/taskherd-windows@taskherd/extension.js \

@@ -14,7 +14,7 @@ namespace {
 enum class Keyword {
     List, Query, Close, Minimize, Maximize, Restore, Hide, Tasklist, Kill, Foreground,
     Background, Activate, Exename, X, Pid, Pos, Thissession, HWnd, Verbose, All, Wait,
-    HelpActions, HelpIds, Debug,
+    HelpActions, HelpIds, Debug, App, Focused, Workspace, Fullscreen, Above, Gone, Json,
 };
 
 struct KeywordEntry {
@@ -22,8 +22,12 @@ struct KeywordEntry {
     Keyword keyword;
 };
 
-// The order settles which keyword a short form means.
-std::array<KeywordEntry, 24> keyword_table() {
+constexpr std::size_t kKeywordCount = 31;
+using KeywordTable = std::array<KeywordEntry, kKeywordCount>;
+
+// The order settles which keyword a short form means; keywords added later
+// come last, so that every word keeps the meaning it had.
+KeywordTable keyword_table() {
     return {{{"List", Keyword::List},
              {"Query", Keyword::Query},
              {"Close", Keyword::Close},
@@ -47,23 +51,35 @@ std::array<KeywordEntry, 24> keyword_table() {
              {"Wait", Keyword::Wait},
              {"?", Keyword::HelpActions},
              {"??", Keyword::HelpIds},
-             {"Debug", Keyword::Debug}}};
+             {"Debug", Keyword::Debug},
+             {"APp", Keyword::App},
+             {"FOcused", Keyword::Focused},
+             {"WOrkspace", Keyword::Workspace},
+             {"FUllscreen", Keyword::Fullscreen},
+             {"ABove", Keyword::Above},
+             {"GOne", Keyword::Gone},
+             {"Json", Keyword::Json}}};
 }
 
-bool is_action(Keyword k) { return k <= Keyword::Activate || k == Keyword::Pos; }
+bool is_action(Keyword k) {
+    return k <= Keyword::Activate || k == Keyword::Pos || k == Keyword::Workspace ||
+           k == Keyword::Fullscreen || k == Keyword::Above;
+}
 
 bool is_open(Keyword k, const CommandOptions& o, std::size_t wordLength) {
     if (k == Keyword::Activate) return !o.actionGiven && wordLength >= 2;
     if (is_action(k)) return !o.actionGiven;
     switch (k) {
         case Keyword::Exename:
-        case Keyword::Thissession: return !o.idGiven;
+        case Keyword::Thissession:
+        case Keyword::App:
+        case Keyword::Focused: return !o.idGiven;
         case Keyword::X: return !o.idGiven && o.title == nullptr;
         default: return true;
     }
 }
 
-const KeywordEntry* match_keyword(const std::array<KeywordEntry, 24>& table, const char* word,
+const KeywordEntry* match_keyword(const KeywordTable& table, const char* word,
                                   const CommandOptions& o) {
     std::size_t length = std::strlen(word);
     for (const KeywordEntry& e : table) {
@@ -89,23 +105,38 @@ constexpr ActionCode action_of(Keyword k) {
         case Keyword::Background: return Background;
         case Keyword::Activate: return Activate;
         case Keyword::Pos: return Pos;
+        case Keyword::Workspace: return Workspace;
+        case Keyword::Fullscreen: return Fullscreen;
+        case Keyword::Above: return Above;
         default: return List;
     }
 }
 
-APIRET set_task_list_mode(char* value, const char* keyword, CommandOptions& o) {
+// An empty value toggles (0); ON is 1, OFF 2; anything else is message 20.
+APIRET set_on_off_mode(char* value, const char* keyword, ULONG* mode) {
     if (*value == '\0') {
-        o.taskListMode = 0;
+        *mode = 0;
         return NO_ERROR;
     }
     upcase_in_place(value);
     if (std::strcmp(value, "ON") == 0) {
-        o.taskListMode = 1;
+        *mode = 1;
     } else if (std::strcmp(value, "OFF") == 0) {
-        o.taskListMode = 2;
+        *mode = 2;
     } else {
         return msg_print(20, ERROR_INVALID_PARAMETER, keyword);
     }
+    return NO_ERROR;
+}
+
+// A workspace is a number from 1, decimal digits only: a script that passes
+// a name or nothing must not move the window to some other workspace.
+APIRET set_workspace(const char* value, const char* keyword, CommandOptions& o) {
+    ULONG n = 0;
+    const char* p = value;
+    for (; *p >= '0' && *p <= '9' && n <= 0xFFFFFF; ++p) n = n * 10 + static_cast<ULONG>(*p - '0');
+    if (p == value || *p != '\0' || n == 0) return msg_print(20, ERROR_INVALID_PARAMETER, keyword);
+    o.workspace = n;
     return NO_ERROR;
 }
 
@@ -148,8 +179,11 @@ APIRET apply_keyword(const KeywordEntry& e, char* value, CommandOptions& o) {
     if (is_action(e.keyword)) {
         o.action = action_of(e.keyword);
         o.actionGiven = true;
-        if (e.keyword == Keyword::Tasklist) return set_task_list_mode(value, e.text, o);
+        if (e.keyword == Keyword::Tasklist) return set_on_off_mode(value, e.text, &o.taskListMode);
         if (e.keyword == Keyword::Pos) return set_position(value, e.text, o);
+        if (e.keyword == Keyword::Workspace) return set_workspace(value, e.text, o);
+        if (e.keyword == Keyword::Fullscreen || e.keyword == Keyword::Above)
+            return set_on_off_mode(value, e.text, &o.stateMode);
         return NO_ERROR;
     }
     switch (e.keyword) {
@@ -179,12 +213,23 @@ APIRET apply_keyword(const KeywordEntry& e, char* value, CommandOptions& o) {
         case Keyword::HelpActions: o.helpActions = true; break;
         case Keyword::HelpIds: o.helpIds = true; break;
         case Keyword::Debug: o.debug = true; break;
+        case Keyword::App:
+            o.idKind = ProgramIdKind::App;
+            o.appName = value;
+            o.idGiven = true;
+            break;
+        case Keyword::Focused:
+            o.idKind = ProgramIdKind::Focused;
+            o.idGiven = true;
+            break;
+        case Keyword::Gone: o.gone = true; break;
+        case Keyword::Json: o.json = true; break;
         default: break;
     }
     return NO_ERROR;
 }
 
-APIRET parse_option(const std::array<KeywordEntry, 24>& table, char* arg, CommandOptions& o) {
+APIRET parse_option(const KeywordTable& table, char* arg, CommandOptions& o) {
     char* word = arg + 1;
     char* colon = std::strchr(word, ':');
     char* value = colon == nullptr ? word + std::strlen(word) : colon + 1;
@@ -202,13 +247,29 @@ APIRET parse_option(const std::array<KeywordEntry, 24>& table, char* arg, Comman
 // these exact spellings; anything else after "-" is parsed as before.
 bool gnu_option(const char* arg, CommandOptions& o) {
     if (std::strcmp(arg, "--help") == 0) {
-        o.helpActions = true;
+        o.helpAll = true;
     } else if (std::strcmp(arg, "--version") == 0) {
         o.version = true;
     } else {
         return false;
     }
     return true;
+}
+
+const char* keyword_text(const KeywordTable& table, Keyword k) {
+    for (const KeywordEntry& e : table)
+        if (e.keyword == k) return e.text;
+    return "";
+}
+
+// Flags that mean something only with some actions: the action may come
+// after them, so they are checked once the whole line is read.
+APIRET check_flags(const KeywordTable& table, const CommandOptions& o) {
+    if (o.json && o.action != List)
+        return msg_print(20, ERROR_INVALID_PARAMETER, keyword_text(table, Keyword::Json));
+    if (o.gone && o.action != Query && o.action != Close)
+        return msg_print(20, ERROR_INVALID_PARAMETER, keyword_text(table, Keyword::Gone));
+    return NO_ERROR;
 }
 
 }  // namespace
@@ -247,7 +308,7 @@ char* next_token(char* text, const char* separators) {
 
 APIRET parse_command_line(int argc, char** argv, CommandOptions* options) {
     if (options == nullptr) return ERROR_INVALID_PARAMETER;
-    std::array<KeywordEntry, 24> table = keyword_table();
+    KeywordTable table = keyword_table();
     for (KeywordEntry& e : table) upcase_in_place(e.text);
     CommandOptions& o = *options;
     // Alone, the spellings a Linux user tries first ask for help: "-h" would
@@ -270,5 +331,5 @@ APIRET parse_command_line(int argc, char** argv, CommandOptions* options) {
         }
         if (rc != NO_ERROR) return rc;
     }
-    return NO_ERROR;
+    return check_flags(table, o);
 }

@@ -17,6 +17,9 @@ enum ActionCode : ULONG {
     Background = 10,
     Activate = 11,
     Tasklist = 12,
+    Workspace = 13,
+    Fullscreen = 14,
+    Above = 15,
 };
 
 // A size of Pos, limited to the screen's width or height (values not below it,
@@ -34,7 +37,9 @@ private:
     mutable LONG sysValue_ = 0;  // SV_CXSCREEN or SV_CYSCREEN until limited
 };
 
-enum class ProgramIdKind : ULONG { None = 0, ExeName = 1, Pid = 2, HWnd = 3, ThisSession = 4 };
+enum class ProgramIdKind : ULONG {
+    None = 0, ExeName = 1, Pid = 2, HWnd = 3, ThisSession = 4, App = 5, Focused = 6,
+};
 
 struct CommandOptions {
     ActionCode action = List;
@@ -58,6 +63,12 @@ struct CommandOptions {
     bool helpActions = false;
     bool helpIds = false;
     bool version = false;           // --version: print the version line
+    bool helpAll = false;           // --help: both screens and the further keywords
+    const char* appName = nullptr;  // APp: the application name, as given
+    ULONG workspace = 0;            // WOrkspace: 1 = the first
+    ULONG stateMode = 0;            // FUllscreen, ABove: 0 toggle, 1 ON, 2 OFF
+    bool gone = false;              // GOne: ask for or wait for the program's end
+    bool json = false;              // Json: List prints one JSON array
     LONG x = 0;
     LONG y = 0;
     ScreenLimited cx;

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 #include "main/command_line.h"
 #include "main/exe_path.h"
 #include "main/help_and_listing.h"
+#include "main/json_listing.h"
 #include "main/window_actions.h"
 #include "main/window_list.h"
 #include "msg/messages.h"
@@ -39,6 +42,10 @@ struct Driver {
     std::string exeName;       // the /Exename value as compared
     ULONG waitedMs = 0;
     PositionChange change{};
+    JsonListing json;          // the rows of List /Json
+    std::vector<HWND> closed;  // Close /GOne: the frames asked to close
+    // Set when the desktop cannot tell which window has the focus.
+    mutable bool focusUnknown = false;
 };
 
 // Releases what the command obtained, each only when it was obtained.
@@ -92,6 +99,8 @@ APIRET wait_for_executable(Driver& d) {
         const QSPREC* first = nullptr;
         APIRET rc = next_instance(d, &first);
         if (rc != ERROR_FILE_NOT_FOUND) return rc;
+        // For /GOne an executable that does not run is the answer itself.
+        if (d.o.gone && d.o.action == Query) return rc;
         if (!may_wait(d)) {
             if (d.waitedMs > 0) msg_print(18, ERROR_FILE_NOT_FOUND);
             return d.o.action == Query ? kNotFound : rc;
@@ -148,6 +157,18 @@ bool passes_visibility(const Driver& d, const SWCNTRL& c) {
            o.action == Tasklist;
 }
 
+// Any of the frame's application names is `app`, without regard to case.
+bool has_app_name(HWND hwnd, const char* app) {
+    std::string name;
+    for (ULONG index = 0;; ++index) {
+        ULONG length = WinQueryWindowApp(hwnd, index, 0, nullptr);
+        if (length == 0) return false;
+        name.assign(length + 1, '\0');
+        WinQueryWindowApp(hwnd, index, length + 1, name.data());
+        if (strcasecmp(name.c_str(), app) == 0) return true;
+    }
+}
+
 bool matches_identifier(const Driver& d, const SWENTRY& e) {
     const CommandOptions& o = d.o;
     const SWCNTRL& c = e.swctl;
@@ -161,6 +182,13 @@ bool matches_identifier(const Driver& d, const SWENTRY& e) {
         // A handle of 0 names no window, as a pid of 0 names no process: an
         // empty variable in a script must not select an arbitrary program.
         case ProgramIdKind::HWnd: return o.hwnd != 0;
+        case ProgramIdKind::App: return has_app_name(c.hwnd, o.appName);
+        case ProgramIdKind::Focused: {
+            WINSTATE state{};
+            if (WinQueryWindowState(c.hwnd, &state)) return state.fFocused;
+            if ((WinGetLastError(d.hab) & 0xFFFF) == ERROR_NOT_SUPPORTED) d.focusUnknown = true;
+            return false;
+        }
         default:
             if (d.targetPid == 0) return false;
             return c.idProcess == d.targetPid ||
@@ -176,7 +204,16 @@ bool is_selected(const Driver& d, const SWENTRY& e) {
 
 APIRET dispatch(Driver& d, const SWENTRY& entry) {
     switch (d.o.action) {
-        case List: print_list_row(d.o, entry); return NO_ERROR;
+        case List:
+            if (d.o.json) {
+                d.json.add(entry, d.snapshot);
+            } else {
+                print_list_row(d.o, entry);
+            }
+            return NO_ERROR;
+        case Close:
+            if (d.o.gone) d.closed.push_back(entry.swctl.hwnd);
+            return act_on_window(d.hab, entry, d.o, d.change, d.targetPid);
         case Query: return NO_ERROR;
         // A program with several selected windows is asked once.
         case Kill: kill_target(d, entry.swctl.idProcess); return NO_ERROR;
@@ -260,17 +297,69 @@ APIRET run_passes(Driver& d) {
     return rc;
 }
 
+// Refreshes the snapshot for the next pass when the executable is looked up
+// in it; 0, or the code after message 13.
+APIRET refresh_for_exe(Driver& d) {
+    if (d.o.idKind != ProgramIdKind::ExeName) return NO_ERROR;
+    APIRET rc = proc_snapshot_refresh(d.snapshot);
+    return rc == NO_ERROR ? NO_ERROR : msg_print(13, rc);
+}
+
+// Query /GOne: 0 once nothing is selected; with /WAIT the passes go on
+// until then or until the time is up, 255 while something still is.
+APIRET run_gone_query(Driver& d) {
+    for (;;) {
+        APIRET rc = NO_ERROR;
+        d.found = false;
+        d.stop = false;
+        if (!run_pass(d, &rc)) return rc;
+        if (!d.found) return NO_ERROR;
+        if (!d.o.wait || d.waitedMs > d.o.waitMs) return kNotFound;
+        wait_step(d);
+        rc = refresh_for_exe(d);
+        if (rc != NO_ERROR) return rc;
+    }
+}
+
+bool any_closed_listed(Driver& d, APIRET* rc) {
+    *rc = read_window_list(d.hab, d.list, &d.entryCount);
+    if (*rc != NO_ERROR) return false;
+    const SWENTRY* entries = switch_entries(d.list.get());
+    for (ULONG i = 0; i < d.entryCount; ++i)
+        for (HWND h : d.closed)
+            if (entries[i].swctl.hwnd == h) return true;
+    return false;
+}
+
+// Close /GOne: the windows asked to close are waited for, up to the /WAIT
+// time; 0 when all have gone, 255 while one is still there.
+APIRET wait_closed_gone(Driver& d) {
+    for (ULONG waited = 0;; waited += kPassStepMs) {
+        APIRET rc = NO_ERROR;
+        bool listed = any_closed_listed(d, &rc);
+        if (rc != NO_ERROR) return rc;
+        if (!listed) return NO_ERROR;
+        if (waited >= d.o.waitMs) return kNotFound;
+        DosSleep(kPassStepMs);
+    }
+}
+
 APIRET run_with_window_list(Driver& d) {
     d.hab = WinInitialize(0);
     if (d.hab == 0) return msg_print(15, 1);
     d.hmq = WinCreateMsgQueue(d.hab, 0);
-    if (d.o.action == List) print_list_header(d.o);
+    if (d.o.action == Query && d.o.gone) return run_gone_query(d);
+    if (d.o.action == List && !d.o.json) print_list_header(d.o);
     APIRET rc = run_passes(d);
+    if (d.o.json) d.json.print();
+    if (d.found && d.failed == NO_ERROR && !d.closed.empty()) return wait_closed_gone(d);
     if (d.o.action == Kill) {
         APIRET killed = kill_finish(d.kills);
         if (d.failed == NO_ERROR) d.failed = killed;
     }
     if (d.found) return d.failed;
+    // Nothing found where nothing could be looked for is no answer.
+    if (d.focusUnknown) return ERROR_NOT_SUPPORTED;
     if (d.o.action != List) msg_print(18, ERROR_FILE_NOT_FOUND);
     return rc;
 }
@@ -287,6 +376,11 @@ APIRET run_after_snapshot(Driver& d) {
         o.exeName = d.exeName.c_str();
     }
     APIRET rc = resolve_identifier(d);
+    if (o.gone && o.action == Query) {
+        // The tool's own session never is gone while it asks.
+        if (o.idKind == ProgramIdKind::ThisSession) return rc == NO_ERROR ? kNotFound : rc;
+        if (o.idKind == ProgramIdKind::ExeName && rc == ERROR_FILE_NOT_FOUND) return NO_ERROR;
+    }
     if (rc != NO_ERROR) return rc;
     bool noListNeeded =
         o.idKind == ProgramIdKind::ExeName || o.idKind == ProgramIdKind::ThisSession;
@@ -308,6 +402,7 @@ APIRET run_command(int argc, char** argv) {
     Driver d;
     rc = parse_command_line(argc, argv, &d.o);
     if (rc != NO_ERROR) return rc;
+    if (d.o.helpAll) return show_full_help();
     if (d.o.helpActions) return show_help(1);
     if (d.o.helpIds) return show_help(2);
     if (d.o.version) return show_version();

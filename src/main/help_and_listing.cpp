@@ -48,6 +48,13 @@ APIRET show_help(int screen) {
     return NO_ERROR;
 }
 
+APIRET show_full_help() {
+    show_help(1);
+    show_help(2);
+    msg_print(35, NO_ERROR);
+    return NO_ERROR;
+}
+
 APIRET show_version() {
     std::printf("taskherd %s\n", TASKHERD_VERSION);
     return NO_ERROR;

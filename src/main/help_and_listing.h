@@ -9,6 +9,9 @@ constexpr const char* kProgramName = "TASKHERD";
 // 1: the actions, 2: the program identifiers. Returns 0.
 APIRET show_help(int screen);
 
+// --help: both screens, then the keywords that Linux desktops add. Returns 0.
+APIRET show_full_help();
+
 // Prints "taskherd VERSION" on a line of its own. Returns 0.
 APIRET show_version();
 

@@ -3,6 +3,7 @@
 #include "main/window_actions.h"
 
 #include "main/pm_relaunch.h"
+#include "msg/messages.h"
 
 namespace {
 
@@ -75,6 +76,35 @@ APIRET change_position(HAB hab, const SWCNTRL& c, const CommandOptions& o,
     return NO_ERROR;
 }
 
+// ON and OFF set the state, an empty value turns the present one round.
+APIRET desktop_state_value(HAB hab, const SWCNTRL& c, ULONG what, ULONG mode, LONG* value) {
+    if (mode != 0) {
+        *value = mode == 1 ? 1 : 0;
+        return NO_ERROR;
+    }
+    WINSTATE now{};
+    if (!WinQueryWindowState(c.hwnd, &now)) return refusal_code(hab);
+    *value = (what == WST_FULLSCREEN ? now.fFullscreen : now.fAbove) ? 0 : 1;
+    return NO_ERROR;
+}
+
+// Workspace, full screen and above: the desktop's own states, which need no
+// PM process.
+APIRET change_desktop_state(HAB hab, const SWCNTRL& c, const CommandOptions& o) {
+    ULONG what = o.action == Workspace    ? WST_WORKSPACE
+                 : o.action == Fullscreen ? WST_FULLSCREEN
+                                          : WST_ABOVE;
+    LONG value = static_cast<LONG>(o.workspace);
+    if (what != WST_WORKSPACE) {
+        APIRET rc = desktop_state_value(hab, c, what, o.stateMode, &value);
+        if (rc != NO_ERROR) return rc;
+    }
+    APIRET rc = WinSetWindowState(c.hwnd, what, value);
+    if (rc == ERROR_INVALID_PARAMETER && what == WST_WORKSPACE)
+        return msg_print(20, ERROR_INVALID_PARAMETER, "WORKSPACE");
+    return rc;
+}
+
 }  // namespace
 
 PositionChange prepare_position_change(ActionCode action) {
@@ -96,6 +126,8 @@ APIRET act_on_window(HAB hab, const SWENTRY& entry, const CommandOptions& option
     const SWCNTRL& c = entry.swctl;
     if (options.action == Close) return close_program(hab, c);
     if (options.action == Tasklist) return change_task_list(hab, entry, options.taskListMode);
+    if (options.action == Workspace || options.action == Fullscreen || options.action == Above)
+        return change_desktop_state(hab, c, options);
     if (options.action == Restore && is_windowed(c)) {
         WinPostMsg(c.hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     }

@@ -55,6 +55,9 @@ struct PlatformBackend {
     BOOL (*winDestroyMsgQueue)(HMQ hmq) = nullptr;
     ULONG (*winQuerySwitchList)(HAB hab, PSWBLOCK pswblk, ULONG usDataLength) = nullptr;
     ULONG (*winQuerySwitchTitle)(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle) = nullptr;
+    ULONG (*winQueryWindowApp)(HWND hwnd, ULONG index, ULONG cbApp, PCHAR pszApp) = nullptr;
+    BOOL (*winQueryWindowState)(HWND hwnd, PWINSTATE pws) = nullptr;
+    APIRET (*winSetWindowState)(HWND hwnd, ULONG what, LONG value) = nullptr;
     ERRORID (*winGetLastError)(HAB hab) = nullptr;
     HWND (*winWindowFromID)(HWND hwndParent, ULONG id) = nullptr;
     BOOL (*winQueryWindowPos)(HWND hwnd, PSWP pswp) = nullptr;

@@ -134,6 +134,16 @@ ULONG WinQuerySwitchList(HAB hab, PSWBLOCK pswblk, ULONG usDataLength) {
 ULONG WinQuerySwitchTitle(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle) {
     return forward<&PlatformBackend::winQuerySwitchTitle>(ULONG{0}, hswitch, cbTitle, pszTitle);
 }
+ULONG WinQueryWindowApp(HWND hwnd, ULONG index, ULONG cbApp, PCHAR pszApp) {
+    return forward<&PlatformBackend::winQueryWindowApp>(ULONG{0}, hwnd, index, cbApp, pszApp);
+}
+BOOL WinQueryWindowState(HWND hwnd, PWINSTATE pws) {
+    return forward<&PlatformBackend::winQueryWindowState>(FALSE, hwnd, pws);
+}
+APIRET WinSetWindowState(HWND hwnd, ULONG what, LONG value) {
+    return forward<&PlatformBackend::winSetWindowState>(APIRET{ERROR_NOT_SUPPORTED}, hwnd, what,
+                                                        value);
+}
 ERRORID WinGetLastError(HAB hab) {
     return forward<&PlatformBackend::winGetLastError>(ERRORID{0}, hab);
 }

@@ -378,6 +378,34 @@ ULONG WinQuerySwitchList(HAB hab, PSWBLOCK pswblk, ULONG usDataLength);
 // at most cbTitle - 1 bytes of it and a NUL are written to pszTitle (when
 // cbTitle is not 0). 0 when the system keeps no title beyond the entry's.
 ULONG WinQuerySwitchTitle(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle);
+// Not OS/2 calls: what the desktops of today keep about a frame window beyond
+// PM's SWP. The workspace counts from 1 as a pager shows it.
+constexpr LONG WKS_NONE = -1;  // the desktop has no workspaces
+constexpr LONG WKS_ALL = 0;    // the window is on every workspace
+struct WINSTATE {
+    LONG lWorkspace;
+    BOOL fFocused;
+    BOOL fFullscreen;
+    BOOL fAbove;
+};
+using PWINSTATE = WINSTATE*;
+// Not an OS/2 call: application name number `index` of the frame (0 the one
+// the desktop shows first, 1... further names such as the X instance beside
+// its class). Its length, written as WinQuerySwitchTitle writes the title; 0
+// when the frame has no such name.
+ULONG WinQueryWindowApp(HWND hwnd, ULONG index, ULONG cbApp, PCHAR pszApp);
+// Not an OS/2 call: the frame's WINSTATE; false with the error set when the
+// frame is unknown, or ERROR_NOT_SUPPORTED when the desktop cannot tell.
+BOOL WinQueryWindowState(HWND hwnd, PWINSTATE pws);
+constexpr ULONG WST_WORKSPACE = 1;
+constexpr ULONG WST_FULLSCREEN = 2;
+constexpr ULONG WST_ABOVE = 3;
+// Not an OS/2 call: moves the frame to workspace `value` (WST_WORKSPACE), or
+// sets full screen or above the others on (1) or off (0), and reads the
+// change back. 0; ERROR_INVALID_PARAMETER for a workspace that does not
+// exist; ERROR_NOT_SUPPORTED when the desktop has no means for it; else the
+// PM error of a change that did not happen.
+APIRET WinSetWindowState(HWND hwnd, ULONG what, LONG value);
 ERRORID WinGetLastError(HAB hab);
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);

@@ -32,7 +32,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedCase{"UnknownWord", {"/foo:1"}, "error: Invalid parameter /FOO\r\n"},
         RefusedCase{"DashPrefixKept", {"-bar"}, "error: Invalid parameter -BAR\r\n"},
-        RefusedCase{"LongerThanKeyword", {"/FO"}, "error: Invalid parameter /FO\r\n"},
+        RefusedCase{"LongerThanKeyword", {"/FX"}, "error: Invalid parameter /FX\r\n"},
+        RefusedCase{"WorkspaceName", {"/WO:two"},
+                    "error: Invalid value for parameter /WORKSPACE\r\n"},
+        RefusedCase{"WorkspaceEmpty", {"/WO"}, "error: Invalid value for parameter /WORKSPACE\r\n"},
+        RefusedCase{"WorkspaceZero", {"/WO:0"}, "error: Invalid value for parameter /WORKSPACE\r\n"},
+        RefusedCase{"WorkspaceSigned", {"/WO:+2"},
+                    "error: Invalid value for parameter /WORKSPACE\r\n"},
+        RefusedCase{"FullscreenMisspelt", {"/FU:onn"},
+                    "error: Invalid value for parameter /FULLSCREEN\r\n"},
+        RefusedCase{"AboveMisspelt", {"/AB:of"}, "error: Invalid value for parameter /ABOVE\r\n"},
+        RefusedCase{"JsonWithAction", {"/J", "/Close", "Editor"},
+                    "error: Invalid value for parameter /JSON\r\n"},
+        RefusedCase{"GoneWithList", {"/GO"}, "error: Invalid value for parameter /GONE\r\n"},
+        RefusedCase{"AppAfterPid", {"/P:18", "/AP:x"}, "error: Invalid parameter /AP\r\n"},
+        RefusedCase{"FocusedAfterApp", {"/AP:x", "/FO"}, "error: Invalid parameter /FO\r\n"},
         RefusedCase{"SecondPlainArgument", {"Editor", "Other one"},
                     "error: Invalid parameter Other one\r\n"},
         RefusedCase{"SecondAction", {"/Close", "/Kill"}, "error: Invalid parameter /KILL\r\n"},
@@ -62,15 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DoubleDashAlone", {"Editor", "--"}, "error: Invalid parameter --\r\n"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
-TEST(CommandLine, LinuxHelpIsTheActionsScreen) {
-    ToolRun help = run_tool(base_system(), {"--help"});
-    ToolRun actions = run_tool(base_system(), {"/?"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.err, "");
-    EXPECT_NE(help.out.find("Syntax: TASKHERD [action] [programid]"), std::string::npos);
-    EXPECT_EQ(help.out, actions.out);
-    ToolRun german = run_tool(base_system(), {"--help"}, {{"TASKHERD_LANGUAGE", "deu"}});
-    EXPECT_EQ(german.out, run_tool(base_system(), {"/?"}, {{"TASKHERD_LANGUAGE", "deu"}}).out);
+// --help is /?, then /??, and then the keywords of
+// Linux desktops; /? and /?? themselves stay as they were.
+TEST(CommandLine, LinuxHelpIsBothScreensAndTheLinuxKeywords) {
+    for (const char* language : {"eng", "deu"}) {
+        SCOPED_TRACE(language);
+        std::map<std::string, std::string> env = {{"TASKHERD_LANGUAGE", language}};
+        ToolRun help = run_tool(base_system(), {"--help"}, env);
+        std::string actions = run_tool(base_system(), {"/?"}, env).out;
+        std::string ids = run_tool(base_system(), {"/??"}, env).out;
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.err, "");
+        ASSERT_TRUE(help.out.starts_with(actions + ids));
+        std::string rest = help.out.substr(actions.size() + ids.size());
+        for (const char* keyword : {"/APp:", "/FOcused", "/WOrkspace:n", "/FUllscreen[:ON|OFF]",
+                                    "/ABove[:ON|OFF]", "/GOne", "/Json"})
+            EXPECT_NE(rest.find(keyword), std::string::npos) << keyword;
+    }
+    EXPECT_NE(run_tool(base_system(), {"--help"}).out.find("keywords for Linux desktops:"),
+              std::string::npos);
 }
 
 // Alone, -h and -? are the help a Linux user asks for; in any other form -h

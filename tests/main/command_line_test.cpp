@@ -88,7 +88,37 @@ INSTANTIATE_TEST_SUITE_P(
                     ActionCase{{"/HW:5"}, List, ProgramIdKind::HWnd},
                     ActionCase{{"/E:x", "/P:5"}, List, ProgramIdKind::Pid},
                     ActionCase{{"/P:5", "/HW:1"}, List, ProgramIdKind::HWnd},
-                    ActionCase{{"/TH", "/PID:0x1a2b"}, List, ProgramIdKind::Pid}));
+                    ActionCase{{"/TH", "/PID:0x1a2b"}, List, ProgramIdKind::Pid},
+                    // The keywords after Debug: every older short form keeps
+                    // its meaning, the new ones need their second letter.
+                    ActionCase{{"/AP:xterm"}, List, ProgramIdKind::App},
+                    ActionCase{{"/FO"}, List, ProgramIdKind::Focused},
+                    ActionCase{{"/F", "/F"}, Foreground, ProgramIdKind::Focused},
+                    ActionCase{{"/WO:2"}, Workspace, ProgramIdKind::None},
+                    ActionCase{{"/FU"}, Fullscreen, ProgramIdKind::None},
+                    ActionCase{{"/AB"}, Above, ProgramIdKind::None},
+                    ActionCase{{"/Q", "/W:1", "/G"}, Query, ProgramIdKind::None},
+                    ActionCase{{"/J"}, List, ProgramIdKind::None},
+                    ActionCase{{"/FULLSCREEN:off", "/APP:x"}, Fullscreen, ProgramIdKind::App}));
+
+TEST_F(Parser, NewKeywordsTakeTheirValues) {
+    ASSERT_EQ(parse({"/APp:Gnome-Terminal", "/WOrkspace:12"}), 0u);
+    EXPECT_STREQ(options_.appName, "Gnome-Terminal");
+    EXPECT_EQ(options_.workspace, 12u);
+    for (auto [word, mode] : {std::pair{"/FU", 0u}, {"/FU:on", 1u}, {"/FU:OFF", 2u},
+                              {"/AB:On", 1u}, {"/AB:off", 2u}, {"/AB", 0u}}) {
+        ASSERT_EQ(parse({word}), 0u) << word;
+        EXPECT_EQ(options_.stateMode, mode) << word;
+    }
+    ASSERT_EQ(parse({"/C", "/GO", "Editor"}), 0u);
+    EXPECT_TRUE(options_.gone);
+    ASSERT_EQ(parse({"/J", "/L"}), 0u);
+    EXPECT_TRUE(options_.json);
+    // Json and GOne are checked against the action once the line is read.
+    EXPECT_EQ(parse({"/J", "/Q"}), 87u);
+    EXPECT_EQ(parse({"/GO", "/K"}), 87u);
+    EXPECT_EQ(parse({"/WO:99999999999"}), 87u);
+}
 
 TEST_F(Parser, AIsAllAndAcIsActivate) {
     ASSERT_EQ(parse({"/A"}), 0u);
@@ -201,7 +231,8 @@ TEST_F(Parser, ErrorsStopAtTheFirstBadArgument) {
 
 TEST_F(Parser, LinuxHelpAndVersionTakeNoOtherPlace) {
     ASSERT_EQ(parse({"--help"}), 0u);
-    EXPECT_TRUE(options_.helpActions);
+    EXPECT_TRUE(options_.helpAll);
+    EXPECT_FALSE(options_.helpActions);
     EXPECT_FALSE(options_.version);
     EXPECT_EQ(options_.title, nullptr);
     EXPECT_FALSE(options_.actionGiven);

@@ -83,13 +83,15 @@ TEST(CatalogueShape, EveryCatalogueHasAllMessagesInTheirForm) {
         const BoundCatalogue& catalogue = bound_catalogues[c];
         SCOPED_TRACE(catalogue.fileName);
         EXPECT_STREQ(catalogue.component, "PSV");
-        ASSERT_EQ(catalogue.messageCount, 35u);
+        ASSERT_EQ(catalogue.messageCount, 36u);
         for (std::size_t n = 0; n < catalogue.messageCount; ++n) {
             std::string_view text(catalogue.messages[n].text, catalogue.messages[n].length);
             SCOPED_TRACE(n);
-            EXPECT_EQ(catalogue.messages[n].type, n <= 12 ? 'I' : 'E');
+            // The help screens: 3 to 5 and the section that --help adds, 35.
+            bool screen = (n >= 3 && n <= 9) || n == 35;
+            EXPECT_EQ(catalogue.messages[n].type, n <= 12 || n == 35 ? 'I' : 'E');
             EXPECT_TRUE(text.ends_with("\r\n"));
-            EXPECT_EQ(text.ends_with("\r\n\r\n"), n >= 3 && n <= 9);
+            EXPECT_EQ(text.ends_with("\r\n\r\n"), screen);
             EXPECT_EQ(text.find('%') != std::string_view::npos, withPlaceholders.contains(n));
             for (std::size_t i = 0; i < text.size(); ++i) {
                 if (text[i] == '\n') {

@@ -7,6 +7,7 @@ target_sources(taskherd_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_notice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_owner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_desktop_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_switch_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_desktop_wait.cpp

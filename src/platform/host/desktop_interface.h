@@ -38,6 +38,12 @@ struct DesktopWindow {
     bool minimized = false, maximized = false, hidden = false;
 };
 
+// What a desktop keeps about a window beyond its geometry.
+struct DesktopState {
+    LONG workspace = WKS_NONE;  // 1 = the first; WKS_ALL: on every one
+    bool focused = false, fullscreen = false, above = false;
+};
+
 // The changes of one request, carried out together and then read back.
 constexpr unsigned DESKTOP_SHOW = 0x1;
 constexpr unsigned DESKTOP_HIDE = 0x2;
@@ -79,7 +85,17 @@ struct DesktopInterface {
     int (*set_task_list)(ULONG handle, bool visible);
     // The screen's size in pixels; false when unknown.
     bool (*screen_size)(LONG* width, LONG* height);
+    // The window's application names, the one the desktop shows first.
+    int (*app_names)(ULONG handle, std::vector<std::string>* out) = nullptr;
+    // Its workspace, focus, full screen and above state.
+    int (*query_state)(ULONG handle, DesktopState* out) = nullptr;
+    // Moves it to a workspace (WST_WORKSPACE, from 1), or sets full screen or
+    // above on or off (value 1 or 0), and waits, briefly, until it shows. A
+    // workspace that does not exist is DESKTOP_NO_WORKSPACE.
+    int (*set_state)(ULONG handle, ULONG what, LONG value) = nullptr;
 };
+
+constexpr int DESKTOP_NO_WORKSPACE = 4;
 
 // The implementations, each defined in its own directory.
 extern const DesktopInterface x11_desktop;

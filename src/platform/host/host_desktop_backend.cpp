@@ -56,6 +56,9 @@ void host_desktop_fill(PlatformBackend& b) {
     b.winDestroyMsgQueue = win_destroy_msg_queue;
     b.winQuerySwitchList = host_win_query_switch_list;
     b.winQuerySwitchTitle = host_win_query_switch_title;
+    b.winQueryWindowApp = host_win_query_window_app;
+    b.winQueryWindowState = host_win_query_window_state;
+    b.winSetWindowState = host_win_set_window_state;
     b.winGetLastError = win_get_last_error;
     b.winWindowFromID = host_win_window_from_id;
     b.winQueryWindowPos = host_win_query_window_pos;

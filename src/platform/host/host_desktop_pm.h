@@ -17,3 +17,7 @@ BOOL host_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, L
 BOOL host_win_post_msg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL host_win_focus_change(HWND hwndDesktop, HWND hwndNewFocus, ULONG flFocusChange);
 ULONG host_win_change_switch_entry(HSWITCH hswitch, PSWCNTRL pswctl);
+
+ULONG host_win_query_window_app(HWND hwnd, ULONG index, ULONG cbApp, PCHAR pszApp);
+BOOL host_win_query_window_state(HWND hwnd, PWINSTATE pws);
+APIRET host_win_set_window_state(HWND hwnd, ULONG what, LONG value);

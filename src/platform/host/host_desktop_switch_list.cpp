@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/common/text_out.h"
 #include "platform/host/desktop_interface.h"
 #include "platform/host/host_desktop_choice.h"
 #include "platform/host/host_desktop_notice.h"
@@ -85,11 +86,5 @@ ULONG host_win_query_switch_list(HAB, PSWBLOCK pswblk, ULONG usDataLength) {
 ULONG host_win_query_switch_title(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle) {
     auto it = titles.find(hswitch);
     if (it == titles.end()) return 0;
-    const std::string& title = it->second;
-    if (cbTitle > 0 && pszTitle != nullptr) {
-        std::size_t n = std::min<std::size_t>(title.size(), cbTitle - 1);
-        std::memcpy(pszTitle, title.data(), n);
-        pszTitle[n] = '\0';
-    }
-    return static_cast<ULONG>(title.size());
+    return text_out(it->second, cbTitle, pszTitle);
 }

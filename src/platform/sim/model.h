@@ -75,7 +75,11 @@ bool model_window_pos(SimModel& m, HWND hwnd, HWND behind, LONG x, LONG y, LONG 
                       ULONG fl);
 // A posted SC_RESTORE: the frame's state becomes "normal".
 bool model_restore(SimModel& m, HWND hwnd);
+// The focus moves to `hwnd` (a frame or a client): no entry keeps its own
+// "focused" mark.
 bool model_focus(SimModel& m, HWND hwnd);
+// Sets the frame's "workspace" (WST_WORKSPACE), "fullscreen" or "above".
+bool model_window_state(SimModel& m, HWND hwnd, ULONG what, LONG value);
 bool model_visibility(SimModel& m, HSWITCH hswitch, ULONG visibility);
 // The event log keeps the latest kMaxEvents; model_trim_events cuts it to
 // that before a write.

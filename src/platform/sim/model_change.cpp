@@ -167,7 +167,21 @@ bool model_focus(SimModel& m, HWND hwnd) {
     if (model_entry_by_hwnd(m, hwnd) == kNoIndex && model_entry_by_client(m, hwnd) == kNoIndex)
         return false;
     m.doc["focus"] = hwnd;
+    for (Json& e : model_list_mut(m, "switchList"))
+        if (e.contains("focused")) e["focused"] = false;
     return true;
+}
+
+bool model_window_state(SimModel& m, HWND hwnd, ULONG what, LONG value) {
+    std::size_t i = model_entry_by_hwnd(m, hwnd);
+    if (i == kNoIndex) return false;
+    Json& e = m.doc["switchList"][i];
+    switch (what) {
+        case WST_WORKSPACE: e["workspace"] = value; return true;
+        case WST_FULLSCREEN: e["fullscreen"] = value != 0; return true;
+        case WST_ABOVE: e["above"] = value != 0; return true;
+        default: return false;
+    }
 }
 
 bool model_visibility(SimModel& m, HSWITCH hswitch, ULONG visibility) {

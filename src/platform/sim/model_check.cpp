@@ -27,7 +27,8 @@ constexpr std::int64_t kMsMax = std::numeric_limits<std::int64_t>::max() / 2;
 
 // OS/2 pids are 16 bits: the status records hold no more.
 constexpr Rule kSelfRules[] = {{"pid", Kind::U16}, {"ppid", Kind::U16}, {"type", Kind::U32}};
-constexpr Rule kPmRules[] = {{"available", Kind::Flag}, {"switchListError", Kind::U32}};
+constexpr Rule kPmRules[] = {
+    {"available", Kind::Flag}, {"switchListError", Kind::U32}, {"workspaces", Kind::U32}};
 constexpr Rule kSystemRules[] = {{"bootDrive", Kind::U32OrNull},
                                  {"answers", Kind::TextOrNull},
                                  {"sysStateService", Kind::SysState},
@@ -49,7 +50,8 @@ constexpr Rule kEntryRules[] = {
     {"title", Kind::Text},  {"progType", Kind::U32},   {"x", Kind::I32},
     {"y", Kind::I32},       {"cx", Kind::I32},         {"cy", Kind::I32},
     {"state", Kind::State}, {"hidden", Kind::Flag},    {"refusePos", Kind::Flag},
-    {"onClose", Kind::OnClose}};
+    {"onClose", Kind::OnClose}, {"app", Kind::Text},        {"workspace", Kind::U32},
+    {"focused", Kind::Flag},    {"fullscreen", Kind::Flag}, {"above", Kind::Flag}};
 
 // A fault of the value itself: ": what"; the callers put the path in front.
 bool fail(std::string* fault, const char* what) {

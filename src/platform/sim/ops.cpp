@@ -36,6 +36,10 @@ struct Apply {
         model_visibility(m, op.hswitch, op.visibility);
         return true;
     }
+    bool operator()(const OpWindowState& op) const {
+        model_window_state(m, op.hwnd, op.what, op.value);
+        return true;
+    }
     bool operator()(const OpQueue& op) const {
         op.open ? model_open_queue(m, op.name, op.owner)
                 : model_close_queue(m, op.name, op.owner);

@@ -85,3 +85,7 @@ BOOL sim_win_focus_change(HWND hwndDesktop, HWND hwndNewFocus, ULONG flFocusChan
 ULONG sim_win_change_switch_entry(HSWITCH hswitch, PSWCNTRL pswctl);
 LONG sim_win_query_sys_value(HWND hwndDesktop, LONG iSysValue);
 void sim_windows_reset();
+
+ULONG sim_win_query_window_app(HWND hwnd, ULONG index, ULONG cbApp, PCHAR pszApp);
+BOOL sim_win_query_window_state(HWND hwnd, PWINSTATE pws);
+APIRET sim_win_set_window_state(HWND hwnd, ULONG what, LONG value);

@@ -12,6 +12,7 @@ add_executable(taskherd_desktop_tests
   desktop_actions_test.cpp
   desktop_managers_test.cpp
   desktop_session_test.cpp
+  desktop_state_test.cpp
 )
 target_link_libraries(taskherd_desktop_tests PRIVATE taskherd_platform GTest::gtest_main)
 target_compile_definitions(taskherd_desktop_tests PRIVATE

@@ -139,6 +139,30 @@ TEST_F(GnomeTest, MaximizesSizesAndActivatesATerminal) {
     EXPECT_TRUE(eventually_shown("Wayland Terminal", [](auto& w) { return w["active"] == true; }));
 }
 
+// The keywords of today's desktops: application names, keep-above, full
+// screen and a move to another workspace, each read back through gdbus.
+TEST_F(GnomeTest, AppsAboveFullscreenAndWorkspace) {
+    client({"weston-terminal"});
+    ASSERT_TRUE(eventually([&] { return handle_of("Wayland Terminal") != 0; }, 10000));
+    ULONG h = handle_of("Wayland Terminal");
+    std::vector<std::string> apps;
+    ASSERT_EQ(gnome_desktop.app_names(h, &apps), DESKTOP_DONE);
+    ASSERT_FALSE(apps.empty());
+    EXPECT_EQ(shown("Wayland Terminal")["apps"][0], apps[0]);
+    ASSERT_EQ(gnome_desktop.set_state(h, WST_ABOVE, 1), DESKTOP_DONE);
+    EXPECT_TRUE(eventually_shown("Wayland Terminal", [](auto& w) { return w["above"] == true; }));
+    ASSERT_EQ(gnome_desktop.set_state(h, WST_FULLSCREEN, 1), DESKTOP_DONE);
+    ASSERT_EQ(gnome_desktop.set_state(h, WST_FULLSCREEN, 0), DESKTOP_DONE);
+    EXPECT_TRUE(
+        eventually_shown("Wayland Terminal", [](auto& w) { return w["fullscreen"] == false; }));
+    EXPECT_EQ(gnome_desktop.set_state(h, WST_WORKSPACE, 99), DESKTOP_NO_WORKSPACE);
+    ASSERT_EQ(gnome_desktop.set_state(h, WST_WORKSPACE, 2), DESKTOP_DONE);
+    DesktopState s;
+    ASSERT_EQ(gnome_desktop.query_state(h, &s), DESKTOP_DONE);
+    EXPECT_EQ(s.workspace, 2);
+    EXPECT_TRUE(s.above);
+}
+
 TEST_F(GnomeTest, CloseEndsTheClient) {
     pid_t zen = zenity("gnome-close");
     EXPECT_EQ(gnome_desktop.close(handle_of("gnome-close")), DESKTOP_DONE);

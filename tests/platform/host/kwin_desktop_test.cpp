@@ -156,6 +156,43 @@ TEST_F(KWinTest, ActivatesAndSetsTheTaskBarFlag) {
     EXPECT_TRUE(eventually_checks("kwin-focus", "!w.skipTaskbar"));
 }
 
+// The keywords of today's desktops: the application names, the active
+// window, keep-above, full screen and a move to another virtual desktop.
+TEST_F(KWinTest, AppsFocusWorkspaceFullscreenAndAbove) {
+    client({"weston-terminal"});
+    ASSERT_TRUE(eventually([&] { return handle_of("Wayland Terminal") != 0; }, 10000));
+    ULONG h = handle_of("Wayland Terminal");
+    std::vector<std::string> apps;
+    ASSERT_EQ(kwin_desktop.app_names(h, &apps), DESKTOP_DONE);
+    ASSERT_FALSE(apps.empty());
+    EXPECT_EQ(check("Wayland Terminal", "w.resourceClass.toString()"), "\"" + apps[0] + "\"");
+
+    ASSERT_EQ(kwin_desktop.activate(h), DESKTOP_DONE);
+    DesktopState s;
+    ASSERT_EQ(kwin_desktop.query_state(h, &s), DESKTOP_DONE);
+    EXPECT_TRUE(s.focused);
+    EXPECT_EQ(s.workspace, 1);
+
+    // A window on a desktop not shown draws nothing, and a Wayland client
+    // takes the end of full screen only once it draws: the states come first.
+    ASSERT_EQ(kwin_desktop.set_state(h, WST_FULLSCREEN, 1), DESKTOP_DONE);
+    EXPECT_TRUE(eventually_checks("Wayland Terminal", "w.fullScreen"));
+    ASSERT_EQ(kwin_desktop.set_state(h, WST_FULLSCREEN, 0), DESKTOP_DONE);
+    EXPECT_TRUE(eventually_checks("Wayland Terminal", "!w.fullScreen"));
+    ASSERT_EQ(kwin_desktop.set_state(h, WST_ABOVE, 1), DESKTOP_DONE);
+    EXPECT_TRUE(eventually_checks("Wayland Terminal", "w.keepAbove"));
+    // KWin 5 counts its desktops, KWin 6 keeps them as objects.
+    session->kwin_eval("if (typeof workspace.desktops === 'number') workspace.desktops = 2;"
+                       "else workspace.createDesktop(1, 'two'); report('1');");
+    EXPECT_EQ(kwin_desktop.set_state(h, WST_WORKSPACE, 3), DESKTOP_NO_WORKSPACE);
+    ASSERT_EQ(kwin_desktop.set_state(h, WST_WORKSPACE, 2), DESKTOP_DONE);
+    EXPECT_TRUE(eventually_checks("Wayland Terminal", "w.desktops === undefined ? w.desktop === 2 : "
+                                                "w.desktops[0] === workspace.desktops[1]"));
+    ASSERT_EQ(kwin_desktop.query_state(h, &s), DESKTOP_DONE);
+    EXPECT_TRUE(s.above);
+    EXPECT_EQ(s.workspace, 2);
+}
+
 TEST_F(KWinTest, CloseEndsTheClient) {
     pid_t zen = zenity("kwin-close");
     EXPECT_EQ(kwin_desktop.close(handle_of("kwin-close")), DESKTOP_DONE);

@@ -7,8 +7,10 @@ add_executable(taskherd_wayland_tests
   ${CMAKE_CURRENT_LIST_DIR}/wayland_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sway/sway_tree_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sway/sway_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sway/sway_state_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_handles_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_state_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/weston_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/compositor_gone_test.cpp
 )

@@ -143,3 +143,45 @@ bool shell_screen_size(const ShellTransport& t, LONG* width, LONG* height) {
     *height = list.screenHeight;
     return true;
 }
+
+int shell_app_names(const ShellTransport& t, ULONG handle, std::vector<std::string>* out) {
+    ShellList list;
+    if (!read_list(t, &list)) return DESKTOP_NOT_TAKEN;
+    const ShellWindow* w = shell_list_find(list, handle);
+    if (w == nullptr) return DESKTOP_NO_WINDOW;
+    *out = w->apps;
+    return DESKTOP_DONE;
+}
+
+int shell_query_state(const ShellTransport& t, ULONG handle, DesktopState* out) {
+    ShellList list;
+    if (!read_list(t, &list)) return DESKTOP_NOT_TAKEN;
+    const ShellWindow* w = shell_list_find(list, handle);
+    if (w == nullptr) return DESKTOP_NO_WINDOW;
+    out->focused = w->active;
+    if (list.workspaces == 0) return DESKTOP_DONE;
+    out->workspace = w->workspace;
+    out->fullscreen = w->fullscreen;
+    out->above = w->above;
+    return DESKTOP_DONE;
+}
+
+int shell_set_state(const ShellTransport& t, ULONG handle, ULONG what, LONG value) {
+    if (t.set_state == nullptr) return DESKTOP_UNSUPPORTED;
+    // The number of workspaces is judged on a list read now: another program
+    // may have added one a moment ago.
+    forget_recent();
+    ShellList list;
+    std::string id;
+    if (int rc = window_id(t, handle, &list, &id); rc != DESKTOP_DONE) return rc;
+    // An answer without workspaces is one from a script or extension that
+    // knows none of these states.
+    if (list.workspaces == 0) return DESKTOP_UNSUPPORTED;
+    if (what == WST_WORKSPACE && (value < 1 || value > list.workspaces)) return DESKTOP_NO_WORKSPACE;
+    forget_recent();
+    if (int rc = t.set_state(id, what, value); rc != DESKTOP_DONE) return rc;
+    return wait_until(t, handle, [what, value](const ShellList&, const ShellWindow& w) {
+        if (what == WST_WORKSPACE) return w.workspace == value;
+        return (what == WST_FULLSCREEN ? w.fullscreen : w.above) == (value != 0);
+    });
+}

@@ -22,6 +22,9 @@ struct ShellTransport {
     int (*close)(const std::string& id);
     // Null where the desktop keeps no task-bar flag that others may set.
     int (*set_task_list)(const std::string& id, bool visible);
+    // Moves to workspace `value` (WST_WORKSPACE) or sets full screen or
+    // above; null where the desktop has no means for these.
+    int (*set_state)(const std::string& id, ULONG what, LONG value) = nullptr;
 };
 
 bool shell_list(const ShellTransport& t, std::vector<DesktopWindow>* out);
@@ -31,6 +34,9 @@ int shell_activate(const ShellTransport& t, ULONG handle);
 int shell_close(const ShellTransport& t, ULONG handle);
 int shell_set_task_list(const ShellTransport& t, ULONG handle, bool visible);
 bool shell_screen_size(const ShellTransport& t, LONG* width, LONG* height);
+int shell_app_names(const ShellTransport& t, ULONG handle, std::vector<std::string>* out);
+int shell_query_state(const ShellTransport& t, ULONG handle, DesktopState* out);
+int shell_set_state(const ShellTransport& t, ULONG handle, ULONG what, LONG value);
 
 // The desktop interface of the desktop with transport `T`.
 template <const ShellTransport& T>
@@ -47,5 +53,8 @@ constexpr DesktopInterface shell_desktop_interface(const char* name, bool (*conn
         [](ULONG handle) { return shell_close(T, handle); },
         [](ULONG handle, bool visible) { return shell_set_task_list(T, handle, visible); },
         [](LONG* width, LONG* height) { return shell_screen_size(T, width, height); },
+        [](ULONG handle, std::vector<std::string>* out) { return shell_app_names(T, handle, out); },
+        [](ULONG handle, DesktopState* out) { return shell_query_state(T, handle, out); },
+        [](ULONG handle, ULONG what, LONG value) { return shell_set_state(T, handle, what, value); },
     };
 }

@@ -40,6 +40,13 @@ ShellWindow read_window(const nlohmann::json& o) {
     w.maximized = field<bool>(o, "maximized", false);
     s.stacking = field<long>(o, "stacking", 0);
     s.active = field<bool>(o, "active", false);
+    if (auto apps = o.find("apps"); apps != o.end() && apps->is_array()) {
+        for (const nlohmann::json& a : *apps)
+            if (a.is_string() && !a.get_ref<const std::string&>().empty()) s.apps.push_back(a);
+    }
+    s.workspace = field<LONG>(o, "workspace", WKS_NONE);
+    s.fullscreen = field<bool>(o, "fullscreen", false);
+    s.above = field<bool>(o, "above", false);
     return s;
 }
 
@@ -71,6 +78,7 @@ bool shell_list_parse(std::string_view json, ShellList* out) {
         const nlohmann::json& screen = doc.value("screen", nlohmann::json::object());
         list.screenWidth = field<LONG>(screen, "width", 0);
         list.screenHeight = field<LONG>(screen, "height", 0);
+        list.workspaces = field<LONG>(doc, "workspaces", 0);
         for (const nlohmann::json& o : doc["windows"]) {
             if (!o.is_object()) continue;
             ShellWindow w = read_window(o);

@@ -15,10 +15,16 @@ struct ShellWindow {
     std::string id;         // the compositor's own id of the window
     long stacking = 0;      // higher is nearer the top
     bool active = false;    // it has the focus
+    std::vector<std::string> apps;  // its application names, the first shown first
+    LONG workspace = WKS_NONE;      // 1 = the first; WKS_ALL on every one
+    bool fullscreen = false, above = false;
 };
 
 struct ShellList {
     LONG screenWidth = 0, screenHeight = 0;
+    // The number of workspaces; 0 where the desktop's answer tells none of
+    // them (and so no workspace, full screen or above state either).
+    LONG workspaces = 0;
     std::vector<ShellWindow> windows;
 };
 
@@ -33,7 +39,9 @@ ULONG shell_handle(unsigned long xid, std::string_view id);
 //    "windows": [{"id": "...", "xid": N, "title": "...", "pid": N,
 //                 "x": N, "y": N, "width": N, "height": N, "minimized": B,
 //                 "maximized": B, "skipTaskbar": B, "stacking": N,
-//                 "active": B}, ...]}
+//                 "active": B, "apps": ["..."], "workspace": N (0 every one),
+//                 "fullscreen": B, "above": B}, ...],
+//    "workspaces": N}
 // false when it is not one.
 bool shell_list_parse(std::string_view json, ShellList* out);
 

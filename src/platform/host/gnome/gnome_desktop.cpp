@@ -90,9 +90,16 @@ int gnome_change_window(const std::string& id, const DesktopRequest& r) {
 int gnome_activate_window(const std::string& id) { return act("Activate", id, "s"); }
 int gnome_close_window(const std::string& id) { return act("Close", id, "s"); }
 
+int gnome_set_state_window(const std::string& id, ULONG what, LONG value) {
+    if (what == WST_WORKSPACE) return act("MoveToWorkspace", id, "si", static_cast<int32_t>(value));
+    return act(what == WST_FULLSCREEN ? "SetFullscreen" : "SetAbove", id, "sb",
+               static_cast<int>(value != 0));
+}
+
 // GNOME keeps its task-bar flag to the window's own hints.
-const ShellTransport kTransport = {gnome_list_json, gnome_change_window,
-                                   gnome_activate_window, gnome_close_window, nullptr};
+const ShellTransport kTransport = {gnome_list_json,      gnome_change_window,
+                                   gnome_activate_window, gnome_close_window,
+                                   nullptr,               gnome_set_state_window};
 
 bool unknown_to_shell(const std::string& errorName) {
     return errorName == "org.freedesktop.DBus.Error.UnknownMethod" ||

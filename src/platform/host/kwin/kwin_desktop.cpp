@@ -57,8 +57,16 @@ int kwin_set_task_list_window(const std::string& id, bool visible) {
     return kwin_act({{"action", "taskList"}, {"visible", visible}}, id);
 }
 
-const ShellTransport kTransport = {kwin_list_json, kwin_change_window, kwin_activate_window,
-                                   kwin_close_window, kwin_set_task_list_window};
+int kwin_set_state_window(const std::string& id, ULONG what, LONG value) {
+    const char* action = what == WST_WORKSPACE    ? "workspace"
+                         : what == WST_FULLSCREEN ? "fullscreen"
+                                                  : "above";
+    return kwin_act({{"action", action}, {"value", value}}, id);
+}
+
+const ShellTransport kTransport = {kwin_list_json,      kwin_change_window,
+                                   kwin_activate_window, kwin_close_window,
+                                   kwin_set_task_list_window, kwin_set_state_window};
 
 }  // namespace
 

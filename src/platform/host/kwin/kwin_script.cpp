@@ -51,6 +51,35 @@ function title(w) {
     return w.caption.replace(/ <[0-9]+>\u200e$/, "");
 }
 
+// KWin 6 keeps the desktops as objects, KWin 5 as numbers from 1.
+function desktopCount() {
+    return typeof ws.desktops === "number" ? ws.desktops : ws.desktops.length;
+}
+
+function workspaceOf(w) {
+    if (w.onAllDesktops) return 0;
+    if (w.desktops === undefined) return w.desktop;
+    if (w.desktops.length === 0) return 0;
+    for (var i = 0; i < ws.desktops.length; ++i) {
+        if (ws.desktops[i] === w.desktops[0]) return i + 1;
+    }
+    return null;
+}
+
+function moveTo(w, n) {
+    if (w.desktops === undefined) w.desktop = n;
+    else w.desktops = [ws.desktops[n - 1]];
+}
+
+function appsOf(w) {
+    var out = [];
+    [w.resourceClass, w.resourceName, w.desktopFileName].forEach(function (a) {
+        a = a === undefined || a === null ? "" : a.toString();
+        if (a !== "" && out.indexOf(a) < 0) out.push(a);
+    });
+    return out;
+}
+
 function describe(w, active) {
     var g = w.frameGeometry;
     return {
@@ -58,7 +87,9 @@ function describe(w, active) {
         x: Math.round(g.x), y: Math.round(g.y),
         width: Math.round(g.width), height: Math.round(g.height),
         minimized: w.minimized, maximized: maximized(w), skipTaskbar: w.skipTaskbar,
-        stacking: w.stackingOrder, active: w === active
+        stacking: w.stackingOrder, active: w === active,
+        apps: appsOf(w), workspace: workspaceOf(w), fullscreen: w.fullScreen,
+        above: w.keepAbove
     };
 }
 
@@ -68,7 +99,8 @@ function list() {
         if (listed(all[i])) out.push(describe(all[i], active));
     }
     var size = ws.virtualScreenSize;
-    return {screen: {width: size.width, height: size.height}, windows: out};
+    return {screen: {width: size.width, height: size.height}, windows: out,
+            workspaces: desktopCount()};
 }
 
 // Steps that wait until KWin has made their window active: X windows
@@ -129,6 +161,9 @@ function answerFor(r) {
     else if (r.action === "activate") activate(w);
     else if (r.action === "close") w.closeWindow();
     else if (r.action === "taskList") w.skipTaskbar = !r.visible;
+    else if (r.action === "workspace") moveTo(w, r.value);
+    else if (r.action === "fullscreen") w.fullScreen = r.value !== 0;
+    else if (r.action === "above") w.keepAbove = r.value !== 0;
     return {found: true};
 }
 

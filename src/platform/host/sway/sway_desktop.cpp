@@ -236,6 +236,46 @@ void sway_disconnect() {
     lastTreeHolds = false;
 }
 
+int sway_app_names(ULONG handle, std::vector<std::string>* out) {
+    SwayView v;
+    if (!current_view(handle, &v)) return DESKTOP_NO_WINDOW;
+    *out = v.apps;
+    return DESKTOP_DONE;
+}
+
+int sway_query_state(ULONG handle, DesktopState* out) {
+    SwayView v;
+    if (!current_view(handle, &v)) return DESKTOP_NO_WINDOW;
+    out->workspace = v.workspaceNumber;
+    out->focused = v.focused;
+    out->fullscreen = v.window.maximized;
+    out->above = false;
+    return DESKTOP_DONE;
+}
+
+// A workspace number that does not exist yet is made, as sway's own
+// command does; above the others is no state of sway's (sticky is another).
+int sway_set_state(ULONG handle, ULONG what, LONG value) {
+    SwayView v;
+    if (!current_view(handle, &v)) return DESKTOP_NO_WINDOW;
+    std::string command;
+    if (what == WST_WORKSPACE) {
+        command = "move container to workspace number " + std::to_string(value);
+    } else if (what == WST_FULLSCREEN) {
+        command = value != 0 ? "fullscreen enable" : "fullscreen disable";
+    } else {
+        return DESKTOP_UNSUPPORTED;
+    }
+    if (!run(v.conId, command)) return DESKTOP_NOT_TAKEN;
+    bool done = wait_for([handle, what, value] {
+        SwayView now;
+        if (!current_view(handle, &now, true)) return false;
+        return what == WST_WORKSPACE ? now.workspaceNumber == value
+                                     : now.window.maximized == (value != 0);
+    });
+    return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
+}
+
 bool sway_screen_size(LONG* width, LONG* height) {
     const SwayTree* t = tree(false);
     if (t == nullptr) return false;
@@ -257,4 +297,7 @@ const DesktopInterface sway_desktop = {
     .close = sway_close,
     .set_task_list = nullptr,
     .screen_size = sway_screen_size,
+    .app_names = sway_app_names,
+    .query_state = sway_query_state,
+    .set_state = sway_set_state,
 };

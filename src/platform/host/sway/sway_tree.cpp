@@ -41,11 +41,22 @@ std::vector<std::string> marks_of(const json& node) {
     return out;
 }
 
+// A Wayland client's app_id; an Xwayland one's X class, then its instance.
+std::vector<std::string> apps_of(const json& node) {
+    std::vector<std::string> out;
+    if (std::string id = text(node, "app_id"); !id.empty()) out.push_back(id);
+    const json& x = node.value("window_properties", json::object());
+    for (const char* key : {"class", "instance"})
+        if (std::string name = text(x, key); !name.empty()) out.push_back(name);
+    return out;
+}
+
 // Where the walk is: inside a floating container, on which workspace.
 struct Place {
     bool floating = false;
     bool hidden = false;
     std::string workspace;
+    LONG workspaceNumber = WKS_NONE;
 };
 
 SwayView make_view(const json& node, const Place& at) {
@@ -54,6 +65,8 @@ SwayView make_view(const json& node, const Place& at) {
     v.floating = at.floating;
     v.focused = node.value("focused", false);
     v.workspace = at.workspace;
+    v.workspaceNumber = at.workspaceNumber;
+    v.apps = apps_of(node);
     v.marks = marks_of(node);
     DesktopWindow& w = v.window;
     w.handle = handle_of(node);
@@ -81,6 +94,8 @@ void walk(const json& node, Place at, std::vector<SwayView>* out) {
     if (text(node, "type") == "workspace") {
         at.workspace = text(node, "name");
         at.hidden = at.hidden || at.workspace == kScratchpad;
+        LONG num = number(node, "num");
+        at.workspaceNumber = num >= 1 && !at.hidden ? num : WKS_NONE;
     }
     if (node.contains("pid") && !has_children(node, "nodes")) out->push_back(make_view(node, at));
     for (const char* key : {"nodes", "floating_nodes"}) {

@@ -13,6 +13,8 @@ struct SwayView {
     bool floating = false;
     bool focused = false;
     std::string workspace;           // its name; "__i3_scratch" while hidden
+    LONG workspaceNumber = WKS_NONE; // its number; WKS_NONE for a named one or the scratchpad
+    std::vector<std::string> apps;   // app_id, or the X class and instance
     std::vector<std::string> marks;  // sway's marks on the container
 };
 

@@ -123,6 +123,35 @@ int wlroots_close_window(ULONG handle) {
     return DESKTOP_DONE;
 }
 
+int wlroots_app_names(ULONG handle, std::vector<std::string>* out) {
+    Found f;
+    if (!find(handle, &f)) return DESKTOP_NO_WINDOW;
+    if (!f.toplevel->appId.empty()) out->push_back(f.toplevel->appId);
+    return DESKTOP_DONE;
+}
+
+// The protocol tells no workspace and no stacking: only the focus and full
+// screen are known.
+int wlroots_query_state(ULONG handle, DesktopState* out) {
+    Found f;
+    if (!find(handle, &f)) return DESKTOP_NO_WINDOW;
+    out->workspace = WKS_NONE;
+    out->focused = f.toplevel->activated;
+    out->fullscreen = f.toplevel->fullscreen;
+    return DESKTOP_DONE;
+}
+
+int wlroots_set_state(ULONG handle, ULONG what, LONG value) {
+    if (what != WST_FULLSCREEN) return DESKTOP_UNSUPPORTED;
+    Found f;
+    if (!find(handle, &f)) return DESKTOP_NO_WINDOW;
+    bool on = value != 0;
+    // No output named: the compositor chooses, as for its own key binding.
+    wayland_request(f.toplevel->handle, on ? ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_SET_FULLSCREEN
+                                           : ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_UNSET_FULLSCREEN);
+    return wait_until(f.toplevel, [on](const Toplevel& t) { return t.fullscreen == on; });
+}
+
 bool wlroots_screen_size(LONG* width, LONG* height) {
     int w = 0, h = 0;
     if (!wlroots_output_size(&w, &h)) return false;
@@ -144,4 +173,7 @@ const DesktopInterface wlroots_desktop = {
     .close = wlroots_close_window,
     .set_task_list = nullptr,
     .screen_size = wlroots_screen_size,
+    .app_names = wlroots_app_names,
+    .query_state = wlroots_query_state,
+    .set_state = wlroots_set_state,
 };

@@ -13,5 +13,6 @@ target_sources(taskherd_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/x11_position.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_size_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_stacking.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x11_state_extra.cpp
 )
 target_link_libraries(taskherd_platform PRIVATE PkgConfig::TASKHERD_XCB)

@@ -13,3 +13,8 @@ int x11_change(const DesktopRequest& request);
 int x11_activate(ULONG handle);
 int x11_close(ULONG handle);
 int x11_set_task_list(ULONG handle, bool visible);
+
+// x11_state_extra.cpp: WM_CLASS, the active window, desktop, full screen, above.
+int x11_app_names(ULONG handle, std::vector<std::string>* out);
+int x11_query_state(ULONG handle, DesktopState* out);
+int x11_set_state(ULONG handle, ULONG what, LONG value);

@@ -54,7 +54,7 @@ DesktopAtoms intern_atoms(xcb_connection_t* c) {
         "_NET_WM_ACTION_MOVE", "_GTK_FRAME_EXTENTS", "_NET_WM_WINDOW_TYPE",
         "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_STATE_ABOVE",
         "_NET_WM_STATE_BELOW", "_NET_WM_STRUT", "_NET_WORKAREA", "WM_CHANGE_STATE",
-        "COMPOUND_TEXT"};
+        "COMPOUND_TEXT", "_NET_NUMBER_OF_DESKTOPS", "_NET_WM_STATE_FULLSCREEN"};
     constexpr int n = std::size(names);
     xcb_intern_atom_cookie_t cookies[n];
     for (int i = 0; i < n; ++i) {
@@ -69,7 +69,7 @@ DesktopAtoms intern_atoms(xcb_connection_t* c) {
     return {a[0],  a[1],  a[2],  a[3],  a[4],  a[5],  a[6],  a[7],  a[8],  a[9],
             a[10], a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18], a[19],
             a[20], a[21], a[22], a[23], a[24], a[25], a[26], a[27], a[28], a[29],
-            a[30], a[31], a[32], a[33], a[34], a[35], a[36], a[37]};
+            a[30], a[31], a[32], a[33], a[34], a[35], a[36], a[37], a[38], a[39]};
 }
 
 // The reply of an asked property when it is there, of the type asked and of

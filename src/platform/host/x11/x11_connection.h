@@ -24,6 +24,7 @@ struct DesktopAtoms {
     Atom currentDesktop, wmDesktop, allowedActions, actionMinimize, actionMaximizeHorz;
     Atom actionMaximizeVert, actionMove, gtkFrameExtents, windowType, typeDesktop, typeDock;
     Atom stateAbove, stateBelow, strut, workArea, wmChangeState, compoundText;
+    Atom numberOfDesktops, stateFullscreen;
 };
 
 struct Desktop {

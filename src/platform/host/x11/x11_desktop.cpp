@@ -13,4 +13,7 @@ const DesktopInterface x11_desktop = {
     .close = x11_close,
     .set_task_list = x11_set_task_list,
     .screen_size = x11_screen_size,
+    .app_names = x11_app_names,
+    .query_state = x11_query_state,
+    .set_state = x11_set_state,
 };

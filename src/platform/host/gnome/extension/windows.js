@@ -1,9 +1,10 @@
 // taskherd's window interface inside GNOME Shell, shared by both forms of
 // the extension (extension-43.js.in, extension-45.js.in, which import Gio,
 // GLib and Meta): the windows of the task list with their id, title, pid,
-// frame, state and stacking, and the actions taskherd carries out on them,
-// exported on the shell's session-bus connection while the extension is
-// enabled, to callers outside a sandbox only.
+// frame, state, stacking, application names, workspace, full screen and
+// above state, and the actions taskherd carries out on them, exported on the
+// shell's session-bus connection while the extension is enabled, to callers
+// outside a sandbox only.
 const OBJECT_PATH = '/org/taskherd/Windows1';
 
 const INTERFACE = `<node>
@@ -23,6 +24,15 @@ const INTERFACE = `<node>
     </method>
     <method name="Activate"><arg type="s" name="id"/><arg type="b" direction="out"/></method>
     <method name="Close"><arg type="s" name="id"/><arg type="b" direction="out"/></method>
+    <method name="MoveToWorkspace">
+      <arg type="s" name="id"/><arg type="i" name="number"/><arg type="b" direction="out"/>
+    </method>
+    <method name="SetFullscreen">
+      <arg type="s" name="id"/><arg type="b" name="on"/><arg type="b" direction="out"/>
+    </method>
+    <method name="SetAbove">
+      <arg type="s" name="id"/><arg type="b" name="on"/><arg type="b" direction="out"/>
+    </method>
   </interface>
 </node>`;
 
@@ -49,6 +59,20 @@ function xidOf(w) {
     return desc.startsWith('0x') ? parseInt(desc, 16) : 0;
 }
 
+// The WM_CLASS (or Wayland app id) first, then the X instance and the GTK
+// application id, each once.
+function appsOf(w) {
+    const names = [w.get_wm_class(), w.get_wm_class_instance(), w.get_gtk_application_id()];
+    return names.filter((n, i) => n && names.indexOf(n) === i);
+}
+
+// Workspaces count from 1; 0 is every one.
+function workspaceOf(w) {
+    if (w.is_on_all_workspaces()) return 0;
+    const ws = w.get_workspace();
+    return ws ? ws.index() + 1 : null;
+}
+
 function describe(w, stacking) {
     const frame = w.get_frame_rect();
     return {
@@ -57,6 +81,8 @@ function describe(w, stacking) {
         minimized: w.minimized, maximized: w.get_maximized() === Meta.MaximizeFlags.BOTH,
         skipTaskbar: w.is_skip_taskbar(), stacking: stacking.indexOf(w),
         active: global.display.focus_window === w,
+        apps: appsOf(w), workspace: workspaceOf(w), fullscreen: w.is_fullscreen(),
+        above: w.is_above(),
     };
 }
 
@@ -76,6 +102,7 @@ class WindowInterface {
         return JSON.stringify({
             screen: { width, height },
             windows: windows.map(w => describe(w, stacking)),
+            workspaces: global.workspace_manager.get_n_workspaces(),
         });
     }
 
@@ -92,6 +119,16 @@ class WindowInterface {
 
     Activate(id) { return onWindow(id, w => w.activate(global.get_current_time())); }
     Close(id) { return onWindow(id, w => w.delete(global.get_current_time())); }
+
+    MoveToWorkspace(id, number) {
+        return onWindow(id, w => w.change_workspace_by_index(number - 1, false));
+    }
+
+    SetFullscreen(id, on) {
+        return onWindow(id, w => (on ? w.make_fullscreen() : w.unmake_fullscreen()));
+    }
+
+    SetAbove(id, on) { return onWindow(id, w => (on ? w.make_above() : w.unmake_above())); }
 }
 
 // A caller GNOME keeps from its own window interfaces (a Flatpak or Snap
