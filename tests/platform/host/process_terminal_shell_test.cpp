@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/host/host_desktop_session.h"
+#include "platform/host/desktop/host_desktop_session.h"
 #include "process_children.h"
 
 namespace {

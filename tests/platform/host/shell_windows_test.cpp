@@ -1,6 +1,6 @@
 // The JSON window list of the D-Bus desktops: handles, reading, and whether
 // a request shows in the state read back.
-#include "platform/host/dbus/shell_windows.h"
+#include "platform/host/desktop/shell/shell_windows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // sway's get_tree reply read for its views: handles, frames, states.
 #include <gtest/gtest.h>
 
-#include "platform/host/sway/sway_tree.h"
+#include "platform/host/desktop/sway/sway_tree.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/host/wlroots/wlroots_handles.h"
+#include "platform/host/desktop/wlroots/wlroots_handles.h"
 
 namespace {
 

@@ -1,0 +1,74 @@
+// The KWin desktop (KWin 5.27 and 6 on Wayland, with the X programs of its
+// Xwayland): the desktop interface over KWin's scripting.
+#include <nlohmann/json.hpp>
+
+#include "platform/host/desktop/shell/shell_desktop.h"
+#include "platform/host/desktop/kwin/kwin_bus.h"
+
+namespace {
+
+// The script's list, with KWin's own maximize state where the script could
+// not see it (KWin 5).
+bool kwin_list_json(std::string* json) {
+    if (!kwin_bus_request({{"action", "list"}}, json)) return false;
+    nlohmann::json list = nlohmann::json::parse(*json, nullptr, false);
+    if (!list.is_object() || !list.contains("windows") || !list["windows"].is_array()) return true;
+    for (nlohmann::json& w : list["windows"]) {
+        if (!w.is_object() || !w.contains("maximized") || !w["maximized"].is_null()) continue;
+        w["maximized"] = kwin_bus_maximized(w.value("id", "")) == 1;
+    }
+    *json = list.dump();
+    return true;
+}
+
+// Sends a request about the window `id`; what the script found.
+int kwin_act(nlohmann::json request, const std::string& id) {
+    request["id"] = id;
+    std::string answer;
+    if (!kwin_bus_request(std::move(request), &answer)) return DESKTOP_NOT_TAKEN;
+    nlohmann::json a = nlohmann::json::parse(answer, nullptr, false);
+    bool found = a.is_object() && a.contains("found") && a["found"] == true;
+    return found ? DESKTOP_DONE : DESKTOP_NO_WINDOW;
+}
+
+int kwin_change_window(const std::string& id, const DesktopRequest& r) {
+    unsigned c = r.changes;
+    return kwin_act({{"action", "change"},
+                     {"restore", (c & DESKTOP_RESTORE) != 0},
+                     {"unminimize", (c & DESKTOP_UNMINIMIZE) != 0},
+                     {"maximize", (c & DESKTOP_MAXIMIZE) != 0},
+                     {"minimize", (c & DESKTOP_MINIMIZE) != 0},
+                     {"move", (c & DESKTOP_MOVE) != 0},
+                     {"size", (c & DESKTOP_SIZE) != 0},
+                     {"raise", (c & DESKTOP_RAISE) != 0},
+                     {"lower", (c & DESKTOP_LOWER) != 0},
+                     {"left", r.left},
+                     {"top", r.top},
+                     {"width", r.width},
+                     {"height", r.height}},
+                    id);
+}
+
+int kwin_activate_window(const std::string& id) { return kwin_act({{"action", "activate"}}, id); }
+
+int kwin_close_window(const std::string& id) { return kwin_act({{"action", "close"}}, id); }
+
+int kwin_set_task_list_window(const std::string& id, bool visible) {
+    return kwin_act({{"action", "taskList"}, {"visible", visible}}, id);
+}
+
+int kwin_set_state_window(const std::string& id, ULONG what, LONG value) {
+    const char* action = what == WST_WORKSPACE    ? "workspace"
+                         : what == WST_FULLSCREEN ? "fullscreen"
+                                                  : "above";
+    return kwin_act({{"action", action}, {"value", value}}, id);
+}
+
+const ShellTransport kTransport = {kwin_list_json,      kwin_change_window,
+                                   kwin_activate_window, kwin_close_window,
+                                   kwin_set_task_list_window, kwin_set_state_window};
+
+}  // namespace
+
+const DesktopInterface kwin_desktop =
+    shell_desktop_interface<kTransport>("kwin", kwin_bus_open, kwin_bus_close);
