@@ -5,9 +5,9 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "platform/host/desktop/desktop_handles.h"
 #include "platform/os2.h"
 
 // The codes of the interface's calls.
@@ -15,17 +15,6 @@ constexpr int DESKTOP_DONE = 0;
 constexpr int DESKTOP_NO_WINDOW = 1;    // the handle names no window (any more)
 constexpr int DESKTOP_NOT_TAKEN = 2;    // asked for, but the desktop did not carry it out in time
 constexpr int DESKTOP_UNSUPPORTED = 3;  // this desktop has no means for the action
-
-// Handles of Wayland windows have the top bit set: X resource ids never do
-// (their top three bits are 0), so the two never collide.
-constexpr ULONG DESKTOP_WAYLAND_HANDLE = 0x80000000u;
-
-// The FNV-1a hash of `text`, going on from `hash`: the handle of a window
-// that a desktop names only by text.
-inline ULONG desktop_text_hash(std::string_view text, ULONG hash = 2166136261u) {
-    for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
-    return hash;
-}
 
 // One window as the desktop shows it. Geometry is the frame rectangle with
 // the origin at the top left of the screen.

@@ -67,7 +67,7 @@ ULONG shell_handle(unsigned long xid, std::string_view id) {
     ULONG low = all_digits(id) ? static_cast<ULONG>(std::strtoull(std::string(id).c_str(),
                                                                   nullptr, 10))
                                : desktop_text_hash(id);
-    return DESKTOP_WAYLAND_HANDLE | (low & ~DESKTOP_WAYLAND_HANDLE);
+    return desktop_handle(kShellHandles, low);
 }
 
 bool shell_list_parse(std::string_view json, ShellList* out) {

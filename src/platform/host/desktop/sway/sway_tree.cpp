@@ -28,7 +28,7 @@ ULONG handle_of(const json& node) {
     if (x != node.end() && x->is_number_unsigned() && x->get<unsigned long>() != 0) {
         return static_cast<ULONG>(x->get<unsigned long>());
     }
-    return DESKTOP_WAYLAND_HANDLE | (static_cast<ULONG>(number(node, "id")) & 0x7FFFFFFF);
+    return desktop_handle(kSwayHandles, static_cast<ULONG>(number(node, "id")));
 }
 
 std::vector<std::string> marks_of(const json& node) {

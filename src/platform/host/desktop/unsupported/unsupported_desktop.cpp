@@ -1,7 +1,7 @@
 // A desktop that is never there and has no means for any action: the shape
 // every family fills in, and where a new one starts. To add a family, copy
-// this directory under the family's name, give it handles clear of the
-// others', declare its table in desktop_interface.h, add its
+// this directory under the family's name, give it a range of its own in
+// desktop_handles.h, declare its table in desktop_interface.h, add its
 // TASKHERD_DESKTOP_* switch (CMakeLists.txt, desktop_families.h.in,
 // desktop.cmake) and its entry in the probe order of host_desktop_choice.cpp.
 // This one has no entry there, so no user ever meets it.
