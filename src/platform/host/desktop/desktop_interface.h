@@ -87,8 +87,10 @@ struct DesktopInterface {
 
 constexpr int DESKTOP_NO_WORKSPACE = 4;
 
-// The implementations, each defined in its own directory.
-extern const DesktopInterface x11_desktop;
+// The implementations, each defined in its own directory and namespace.
+namespace taskherd::x11 {
+extern const DesktopInterface desktop_interface;
+}
 extern const DesktopInterface sway_desktop;
 extern const DesktopInterface wlroots_desktop;
 extern const DesktopInterface kwin_desktop;

@@ -42,7 +42,7 @@ const std::initializer_list<Candidate> kProbeOrder = {
     {&wlroots_desktop, true, nullptr},
 #endif
 #if TASKHERD_DESKTOP_X11
-    {&x11_desktop, false, nullptr},
+    {&taskherd::x11::desktop_interface, false, nullptr},
 #endif
 };
 

@@ -9,6 +9,8 @@
 #include "platform/host/desktop/x11/x11_connection.h"
 #include "platform/host/desktop/x11/x11_geometry.h"
 
+namespace taskherd::x11 {
+
 namespace {
 
 bool known(Window w) {
@@ -134,3 +136,5 @@ int x11_set_task_list(ULONG hswitch, bool visible) {
     // The window manager did not take the change in time.
     return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }
+
+}  // namespace taskherd::x11

@@ -4,6 +4,8 @@
 
 #include "platform/host/desktop/desktop_interface.h"
 
+namespace taskherd::x11 {
+
 bool x11_list(std::vector<DesktopWindow>* out);
 
 int x11_query(ULONG handle, DesktopWindow* out);
@@ -18,3 +20,5 @@ int x11_set_task_list(ULONG handle, bool visible);
 int x11_app_names(ULONG handle, std::vector<std::string>* out);
 int x11_query_state(ULONG handle, DesktopState* out);
 int x11_set_state(ULONG handle, ULONG what, LONG value);
+
+}  // namespace taskherd::x11

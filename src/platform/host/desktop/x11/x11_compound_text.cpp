@@ -10,6 +10,8 @@
 
 #include "platform/host/desktop/host_desktop_text.h"
 
+namespace taskherd::x11 {
+
 namespace {
 
 constexpr char kReplacement[] = "\xef\xbf\xbd";
@@ -176,3 +178,5 @@ private:
 }  // namespace
 
 std::string compound_text_to_utf8(std::string_view text) { return Decoder(text).run(); }
+
+}  // namespace taskherd::x11

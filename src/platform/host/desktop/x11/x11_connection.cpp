@@ -16,6 +16,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace taskherd::x11 {
+
 namespace {
 
 Desktop current;
@@ -397,3 +399,5 @@ void change_net_state(Window w, bool add, Atom a1, Atom a2) {
                         32, static_cast<uint32_t>(items.size()), items.data());
     xcb_flush(current.connection);
 }
+
+}  // namespace taskherd::x11

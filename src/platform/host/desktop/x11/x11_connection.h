@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace taskherd::x11 {
+
 using Window = xcb_window_t;
 using Atom = xcb_atom_t;
 using Time = xcb_timestamp_t;
@@ -138,3 +140,5 @@ bool wm_allows(Window w, Atom action);
 // Adds (`add`) or removes `a1` and `a2` (0: none) in _NET_WM_STATE: a request
 // to the window manager for a managed window, the property itself otherwise.
 void change_net_state(Window w, bool add, Atom a1, Atom a2 = 0);
+
+}  // namespace taskherd::x11

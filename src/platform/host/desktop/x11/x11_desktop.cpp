@@ -2,7 +2,9 @@
 #include "platform/host/desktop/x11/x11_calls.h"
 #include "platform/host/desktop/x11/x11_connection.h"
 
-const DesktopInterface x11_desktop = {
+namespace taskherd::x11 {
+
+const DesktopInterface desktop_interface = {
     .name = "x11",
     .connect = desktop_open,
     .disconnect = desktop_close,
@@ -17,3 +19,5 @@ const DesktopInterface x11_desktop = {
     .query_state = x11_query_state,
     .set_state = x11_set_state,
 };
+
+}  // namespace taskherd::x11

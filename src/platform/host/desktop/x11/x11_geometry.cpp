@@ -7,6 +7,8 @@
 
 #include "platform/host/desktop/x11/x11_calls.h"
 
+namespace taskherd::x11 {
+
 namespace {
 
 FrameExtents take_extents(const PropertyAsk& ask) {
@@ -234,3 +236,5 @@ bool x11_screen_size(LONG* width, LONG* height) {
     *height = screen_height();
     return true;
 }
+
+}  // namespace taskherd::x11

@@ -10,6 +10,8 @@
 #include "platform/host/desktop/desktop_interface.h"
 #include "platform/host/desktop/x11/x11_connection.h"
 
+namespace taskherd::x11 {
+
 struct FrameExtents {
     long left = 0, right = 0, top = 0, bottom = 0;
 };
@@ -69,3 +71,5 @@ bool read_size_hints(Window w, xcb_size_hints_t* out);
 void state_frame(const WindowState& s, DesktopWindow* out);
 // The same read from the server; false when the window is gone.
 bool query_frame(Window w, DesktopWindow* out);
+
+}  // namespace taskherd::x11

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace taskherd::x11 {
+
 namespace {
 
 void write_index(const std::vector<Window>& windows, uint8_t mode) {
@@ -54,3 +56,5 @@ std::vector<Window> take_hidden_windows(const PropertyAsk& index) {
     desktop_take_reply_error();
     return out;
 }
+
+}  // namespace taskherd::x11

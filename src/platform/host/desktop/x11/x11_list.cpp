@@ -14,6 +14,8 @@
 #include "platform/host/desktop/x11/x11_hidden.h"
 #include "platform/host/desktop/x11/x11_owner.h"
 
+namespace taskherd::x11 {
+
 namespace {
 
 // Titles are read up to this many 32-bit units.
@@ -127,3 +129,5 @@ bool x11_list(std::vector<DesktopWindow>* out) {
     }
     return true;
 }
+
+}  // namespace taskherd::x11

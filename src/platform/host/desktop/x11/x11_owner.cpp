@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace taskherd::x11 {
+
 namespace {
 
 bool same_name(std::string_view a, const std::string& b) {
@@ -149,3 +151,5 @@ PID take_owner(const OwnerAsk& ask) {
     if (hasPid && holds_a_connection(static_cast<PID>(pid[0]))) return static_cast<PID>(pid[0]);
     return 0;
 }
+
+}  // namespace taskherd::x11

@@ -9,6 +9,8 @@
 #include "platform/host/desktop/x11/x11_connection.h"
 #include "platform/os2.h"
 
+namespace taskherd::x11 {
+
 // True when `machine` (a WM_CLIENT_MACHINE) names this host: its host name
 // or its fully qualified name, without regard to case.
 bool names_this_host(std::string_view machine);
@@ -28,3 +30,5 @@ void ask_server_clients();
 // else _NET_WM_PID of a process connected to the server; 0 when neither is
 // there.
 PID take_owner(const OwnerAsk& ask);
+
+}  // namespace taskherd::x11

@@ -13,6 +13,8 @@
 #include "platform/host/desktop/x11/x11_size_watch.h"
 #include "platform/host/desktop/x11/x11_stacking.h"
 
+namespace taskherd::x11 {
+
 namespace {
 
 constexpr long kMoveAndSize = 0xF << 8;  // _NET_MOVERESIZE_WINDOW: x, y, width, height
@@ -328,3 +330,5 @@ int x11_change(const DesktopRequest& r) {
     if (done) return DESKTOP_DONE;
     return gone(r.handle) ? DESKTOP_NO_WINDOW : DESKTOP_NOT_TAKEN;
 }
+
+}  // namespace taskherd::x11

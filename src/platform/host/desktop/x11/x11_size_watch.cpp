@@ -7,6 +7,8 @@
 
 #include "platform/host/desktop/x11/x11_geometry.h"
 
+namespace taskherd::x11 {
+
 namespace {
 
 constexpr auto kSizeHoldsStill = std::chrono::milliseconds(100);
@@ -50,3 +52,5 @@ bool size_settled(const DesktopRequest& r, const DesktopWindow& now, const Frame
     return changed && t - watch->since >= kSizeHoldsStill;
 }
 
+
+}  // namespace taskherd::x11

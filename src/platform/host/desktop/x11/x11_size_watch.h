@@ -8,6 +8,8 @@
 #include "platform/host/desktop/x11/x11_connection.h"
 #include "platform/host/desktop/x11/x11_geometry.h"
 
+namespace taskherd::x11 {
+
 // What a requested size may end as: within the client's minimum and maximum,
 // in its resize steps, with the slack of a step. A size that changed to
 // something else and then held still for a while is the manager's (or the
@@ -24,3 +26,5 @@ SizeWatch size_watch(Window w, const DesktopWindow& before);
 // `sides` are the window's frame extents.
 bool size_settled(const DesktopRequest& r, const DesktopWindow& now, const FrameExtents& sides,
                   SizeWatch* watch);
+
+}  // namespace taskherd::x11

@@ -9,6 +9,8 @@
 
 #include "platform/host/desktop/x11/x11_geometry.h"
 
+namespace taskherd::x11 {
+
 namespace {
 
 // The layers EWMH managers keep, bottom to top.
@@ -131,3 +133,5 @@ void restack_frame_in_layer(Window w, bool top) {
         stack_next_to(frame, sibling, true);
     }
 }
+
+}  // namespace taskherd::x11

@@ -4,6 +4,8 @@
 
 #include "platform/host/desktop/x11/x11_connection.h"
 
+namespace taskherd::x11 {
+
 // True when `w` is at the top (or bottom) of its layer among the windows
 // that can be seen: above it only windows of other layers and its own
 // transients, or below it only other layers and the windows it is transient
@@ -14,3 +16,5 @@ bool stacked_at(Window w, bool top);
 // that takes no restacking request (fluxbox), whose frames are override-
 // redirect windows that any client may restack.
 void restack_frame_in_layer(Window w, bool top);
+
+}  // namespace taskherd::x11

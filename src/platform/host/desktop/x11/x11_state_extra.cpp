@@ -9,6 +9,8 @@
 #include "platform/host/desktop/x11/x11_connection.h"
 #include "platform/host/desktop/x11/x11_geometry.h"
 
+namespace taskherd::x11 {
+
 namespace {
 
 // The first 32-bit item of an asked property; false when there is none.
@@ -111,3 +113,5 @@ int x11_set_state(ULONG handle, ULONG what, LONG value) {
     if (desktop_take_x_error() != 0) return DESKTOP_NO_WINDOW;
     return rc;
 }
+
+}  // namespace taskherd::x11
