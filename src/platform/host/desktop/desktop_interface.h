@@ -91,7 +91,9 @@ constexpr int DESKTOP_NO_WORKSPACE = 4;
 namespace taskherd::x11 {
 extern const DesktopInterface desktop_interface;
 }
-extern const DesktopInterface sway_desktop;
+namespace taskherd::sway {
+extern const DesktopInterface desktop_interface;
+}
 extern const DesktopInterface wlroots_desktop;
 extern const DesktopInterface kwin_desktop;
 extern const DesktopInterface gnome_desktop;

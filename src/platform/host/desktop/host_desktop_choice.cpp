@@ -30,7 +30,7 @@ struct Candidate {
 // in when the build carries the family (a build may carry none).
 const std::initializer_list<Candidate> kProbeOrder = {
 #if TASKHERD_DESKTOP_SWAY
-    {&sway_desktop, true, sway_compositor_pid},
+    {&taskherd::sway::desktop_interface, true, taskherd::sway::compositor_pid},
 #endif
 #if TASKHERD_DESKTOP_KWIN
     {&kwin_desktop, true, kwin_compositor_pid},

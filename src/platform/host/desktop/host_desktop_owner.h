@@ -16,6 +16,8 @@ std::string wayland_display_path();
 pid_t wayland_display_pid();
 
 // The process behind each connected desktop's interface; 0 when unknown.
-pid_t sway_compositor_pid();   // the peer of the IPC socket
+namespace taskherd::sway {
+pid_t compositor_pid();  // the peer of the IPC socket
+}
 pid_t kwin_compositor_pid();   // the owner of org.kde.KWin
 pid_t gnome_compositor_pid();  // the owner of org.gnome.Shell

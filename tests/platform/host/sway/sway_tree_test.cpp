@@ -5,6 +5,11 @@
 
 namespace {
 
+using taskherd::sway::sway_find;
+using taskherd::sway::sway_parse_tree;
+using taskherd::sway::SwayTree;
+using taskherd::sway::SwayView;
+
 // Two outputs' worth of tree: a tiled Wayland view beside a split container
 // with an X view inside, a fullscreen floating view, and one view in the
 // scratchpad.

@@ -15,6 +15,8 @@
 #include "platform/host/desktop/sway/sway_ipc.h"
 #include "platform/host/desktop/sway/sway_tree.h"
 
+namespace taskherd::sway {
+
 namespace {
 
 constexpr unsigned kUnsupported = DESKTOP_MINIMIZE | DESKTOP_RAISE | DESKTOP_LOWER;
@@ -286,7 +288,7 @@ bool sway_screen_size(LONG* width, LONG* height) {
 
 }  // namespace
 
-const DesktopInterface sway_desktop = {
+const DesktopInterface desktop_interface = {
     .name = "sway",
     .connect = connect_sway,
     .disconnect = sway_disconnect,
@@ -301,3 +303,5 @@ const DesktopInterface sway_desktop = {
     .query_state = sway_query_state,
     .set_state = sway_set_state,
 };
+
+}  // namespace taskherd::sway

@@ -12,6 +12,8 @@
 
 #include "platform/host/desktop/host_desktop_owner.h"
 
+namespace taskherd::sway {
+
 namespace {
 
 constexpr std::string_view kMagic = "i3-ipc";
@@ -65,7 +67,7 @@ bool sway_ipc_open() {
     return true;
 }
 
-pid_t sway_compositor_pid() { return socket_peer_pid(sock); }
+pid_t compositor_pid() { return socket_peer_pid(sock); }
 
 void sway_ipc_close() {
     if (sock >= 0) close(sock);
@@ -89,3 +91,5 @@ bool sway_ipc_request(std::uint32_t type, std::string_view payload, std::string*
     reply->resize(length);
     return read_all(reply->data(), length);
 }
+
+}  // namespace taskherd::sway

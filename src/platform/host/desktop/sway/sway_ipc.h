@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace taskherd::sway {
+
 constexpr std::uint32_t SWAY_RUN_COMMAND = 0;
 constexpr std::uint32_t SWAY_GET_TREE = 4;
 constexpr std::uint32_t SWAY_GET_VERSION = 7;
@@ -15,3 +17,5 @@ bool sway_ipc_open();
 void sway_ipc_close();
 // Sends one message and reads its reply; false when the socket fails.
 bool sway_ipc_request(std::uint32_t type, std::string_view payload, std::string* reply);
+
+}  // namespace taskherd::sway

@@ -7,6 +7,8 @@
 
 #include "platform/host/desktop/sway/sway_ipc.h"
 
+namespace taskherd::sway {
+
 namespace {
 
 using nlohmann::json;
@@ -130,3 +132,5 @@ const SwayView* sway_find(const SwayTree& tree, ULONG handle) {
     }
     return nullptr;
 }
+
+}  // namespace taskherd::sway

@@ -7,6 +7,8 @@
 
 #include "platform/host/desktop/desktop_interface.h"
 
+namespace taskherd::sway {
+
 struct SwayView {
     DesktopWindow window;
     long conId = 0;         // what [con_id=...] criteria name
@@ -29,3 +31,5 @@ bool sway_parse_tree(std::string_view json, SwayTree* out);
 bool sway_read_tree(SwayTree* out);
 // The view of `handle` in `tree`, or null.
 const SwayView* sway_find(const SwayTree& tree, ULONG handle);
+
+}  // namespace taskherd::sway
