@@ -94,7 +94,9 @@ extern const DesktopInterface desktop_interface;
 namespace taskherd::sway {
 extern const DesktopInterface desktop_interface;
 }
-extern const DesktopInterface wlroots_desktop;
+namespace taskherd::wlroots {
+extern const DesktopInterface desktop_interface;
+}
 extern const DesktopInterface kwin_desktop;
 extern const DesktopInterface gnome_desktop;
 // Answers that it has no means for anything; in no probe order, so that no

@@ -39,7 +39,7 @@ const std::initializer_list<Candidate> kProbeOrder = {
     {&gnome_desktop, true, gnome_compositor_pid},
 #endif
 #if TASKHERD_DESKTOP_WLROOTS
-    {&wlroots_desktop, true, nullptr},
+    {&taskherd::wlroots::desktop_interface, true, nullptr},
 #endif
 #if TASKHERD_DESKTOP_X11
     {&taskherd::x11::desktop_interface, false, nullptr},

@@ -8,6 +8,8 @@
 
 namespace {
 
+using taskherd::wlroots::toplevel_handles;
+
 TEST(ToplevelHandles, FollowTheWindowNotItsPlaceInTheList) {
     std::vector<ULONG> alone = toplevel_handles({{"foot", "alpha"}});
     std::vector<ULONG> later = toplevel_handles({{"zenity", "beta"}, {"foot", "alpha"}});

@@ -6,6 +6,8 @@
 
 #include "platform/host/desktop/host_library.h"
 
+namespace taskherd::wlroots {
+
 namespace {
 
 WaylandLibrary table;
@@ -73,3 +75,5 @@ void wayland_destroy_request(void* object, uint32_t opcode) {
 }
 
 void wayland_destroy(void* object) { table.wl_proxy_destroy(proxy(object)); }
+
+}  // namespace taskherd::wlroots

@@ -11,6 +11,8 @@
 
 struct wl_registry;
 
+namespace taskherd::wlroots {
+
 struct WaylandLibrary {
     decltype(&::wl_display_connect) wl_display_connect;
     decltype(&::wl_display_disconnect) wl_display_disconnect;
@@ -43,3 +45,5 @@ void wayland_request(void* object, uint32_t opcode, void* argument = nullptr);
 void wayland_destroy_request(void* object, uint32_t opcode);
 // Forgets the object without a request (for interfaces without a destructor).
 void wayland_destroy(void* object);
+
+}  // namespace taskherd::wlroots

@@ -10,6 +10,8 @@
 #include "platform/host/desktop/wlroots/wayland_library.h"
 #include "wlr-foreign-toplevel-client.h"
 
+namespace taskherd::wlroots {
+
 namespace {
 
 struct State {
@@ -179,3 +181,5 @@ bool wlroots_output_size(int* width, int* height) {
 void wlroots_flush() {
     if (state.display != nullptr) libwayland().wl_display_flush(state.display);
 }
+
+}  // namespace taskherd::wlroots

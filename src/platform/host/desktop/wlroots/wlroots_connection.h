@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+struct wl_seat;
 struct zwlr_foreign_toplevel_handle_v1;
+
+namespace taskherd::wlroots {
 
 struct Toplevel {
     zwlr_foreign_toplevel_handle_v1* handle = nullptr;
@@ -29,8 +32,10 @@ bool wlroots_sync();
 // The toplevels announced and not closed, in the order of their announcement.
 std::vector<Toplevel*> wlroots_toplevels();
 // The seat for activation, or null when the compositor offers none.
-struct wl_seat* wlroots_seat();
+wl_seat* wlroots_seat();
 // The first output's current mode; false before it is known.
 bool wlroots_output_size(int* width, int* height);
 // Sends the requests written so far.
 void wlroots_flush();
+
+}  // namespace taskherd::wlroots

@@ -11,6 +11,8 @@
 #include "platform/host/desktop/wlroots/wlroots_handles.h"
 #include "wlr-foreign-toplevel-client.h"
 
+namespace taskherd::wlroots {
+
 namespace {
 
 constexpr unsigned kUnsupported =
@@ -162,7 +164,7 @@ bool wlroots_screen_size(LONG* width, LONG* height) {
 
 }  // namespace
 
-const DesktopInterface wlroots_desktop = {
+const DesktopInterface desktop_interface = {
     .name = "wlroots",
     .connect = wlroots_open,
     .disconnect = wlroots_close,
@@ -177,3 +179,5 @@ const DesktopInterface wlroots_desktop = {
     .query_state = wlroots_query_state,
     .set_state = wlroots_set_state,
 };
+
+}  // namespace taskherd::wlroots

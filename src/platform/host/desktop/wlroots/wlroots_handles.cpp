@@ -6,6 +6,8 @@
 
 #include "platform/host/desktop/desktop_handles.h"
 
+namespace taskherd::wlroots {
+
 std::vector<ULONG> toplevel_handles(const std::vector<ToplevelName>& names) {
     std::vector<ULONG> out;
     for (const ToplevelName& n : names) {
@@ -18,3 +20,5 @@ std::vector<ULONG> toplevel_handles(const std::vector<ToplevelName>& names) {
     }
     return out;
 }
+
+}  // namespace taskherd::wlroots

@@ -6,6 +6,8 @@
 
 #include "platform/os2.h"
 
+namespace taskherd::wlroots {
+
 struct ToplevelName {
     std::string appId;
     std::string title;
@@ -15,3 +17,5 @@ struct ToplevelName {
 // title in the wlroots range, the next free one where two windows share both.
 // A handle thus holds while the window keeps its title.
 std::vector<ULONG> toplevel_handles(const std::vector<ToplevelName>& names);
+
+}  // namespace taskherd::wlroots
