@@ -16,6 +16,8 @@
 
 namespace {
 
+const DesktopInterface& gnome_desktop = taskherd::gnome::desktop_interface;
+
 class GnomeTest : public ShellDesktopTest<GnomeTest> {
 public:
     static constexpr const char* compositor = "gnome-shell";

@@ -6,6 +6,13 @@
 
 namespace {
 
+using taskherd::shell::shell_handle;
+using taskherd::shell::shell_list_find;
+using taskherd::shell::shell_list_parse;
+using taskherd::shell::shell_request_shows;
+using taskherd::shell::ShellList;
+using taskherd::shell::ShellWindow;
+
 TEST(ShellHandle, XWindowsKeepTheirIdAndWaylandWindowsGetTheTopBit) {
     EXPECT_EQ(shell_handle(0x1c00007, "{9c979447-a20c-41e9-8049-ad716cfb4775}"), 0x1c00007u);
     EXPECT_EQ(shell_handle(0, "1034694765"), 0x80000000u | 1034694765u);

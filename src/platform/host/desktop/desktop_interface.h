@@ -97,8 +97,12 @@ extern const DesktopInterface desktop_interface;
 namespace taskherd::wlroots {
 extern const DesktopInterface desktop_interface;
 }
-extern const DesktopInterface kwin_desktop;
-extern const DesktopInterface gnome_desktop;
+namespace taskherd::kwin {
+extern const DesktopInterface desktop_interface;
+}
+namespace taskherd::gnome {
+extern const DesktopInterface desktop_interface;
+}
 // Answers that it has no means for anything; in no probe order, so that no
 // user ever meets it: the template a new family starts from.
 extern const DesktopInterface unsupported_desktop;

@@ -33,10 +33,10 @@ const std::initializer_list<Candidate> kProbeOrder = {
     {&taskherd::sway::desktop_interface, true, taskherd::sway::compositor_pid},
 #endif
 #if TASKHERD_DESKTOP_KWIN
-    {&kwin_desktop, true, kwin_compositor_pid},
+    {&taskherd::kwin::desktop_interface, true, taskherd::kwin::compositor_pid},
 #endif
 #if TASKHERD_DESKTOP_GNOME
-    {&gnome_desktop, true, gnome_compositor_pid},
+    {&taskherd::gnome::desktop_interface, true, taskherd::gnome::compositor_pid},
 #endif
 #if TASKHERD_DESKTOP_WLROOTS
     {&taskherd::wlroots::desktop_interface, true, nullptr},

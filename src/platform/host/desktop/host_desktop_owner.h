@@ -19,5 +19,9 @@ pid_t wayland_display_pid();
 namespace taskherd::sway {
 pid_t compositor_pid();  // the peer of the IPC socket
 }
-pid_t kwin_compositor_pid();   // the owner of org.kde.KWin
-pid_t gnome_compositor_pid();  // the owner of org.gnome.Shell
+namespace taskherd::kwin {
+pid_t compositor_pid();  // the owner of org.kde.KWin
+}
+namespace taskherd::gnome {
+pid_t compositor_pid();  // the owner of org.gnome.Shell
+}

@@ -3,6 +3,8 @@
 
 #include "platform/host/desktop/host_library.h"
 
+namespace taskherd::dbus {
+
 namespace {
 
 SdBusLibrary table;
@@ -45,3 +47,5 @@ sd_bus_vtable sd_bus_vtable_start(uint64_t flags) {
     start.x.start.vtable_format_reference = table.sd_bus_object_vtable_format;
     return start;
 }
+
+}  // namespace taskherd::dbus

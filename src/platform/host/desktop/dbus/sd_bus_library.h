@@ -4,6 +4,8 @@
 
 #include <systemd/sd-bus.h>
 
+namespace taskherd::dbus {
+
 struct SdBusLibrary {
     decltype(&::sd_bus_open_user) sd_bus_open_user;
     decltype(&::sd_bus_flush_close_unref) sd_bus_flush_close_unref;
@@ -42,3 +44,5 @@ const SdBusLibrary& libsystemd();
 // The first entry of an object's vtable, as SD_BUS_VTABLE_START(flags) gives
 // it, naming the vtable format of the library that was opened.
 sd_bus_vtable sd_bus_vtable_start(uint64_t flags);
+
+}  // namespace taskherd::dbus

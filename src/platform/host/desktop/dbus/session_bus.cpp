@@ -1,6 +1,8 @@
 // The session-bus connection of the D-Bus desktops (KWin, GNOME Shell).
 #include "platform/host/desktop/dbus/session_bus.h"
 
+namespace taskherd::dbus {
+
 SessionBus::~SessionBus() { session_bus_close(this); }
 
 void session_bus_close(SessionBus* bus) {
@@ -45,3 +47,5 @@ int session_bus_call(sd_bus* bus, sd_bus_message* call, sd_bus_message** reply,
     libsystemd().sd_bus_error_free(&error);
     return r;
 }
+
+}  // namespace taskherd::dbus

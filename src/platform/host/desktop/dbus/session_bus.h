@@ -9,6 +9,8 @@
 
 #include "platform/host/desktop/dbus/sd_bus_library.h"
 
+namespace taskherd::dbus {
+
 // How long one call to a desktop may take before it counts as not answered.
 constexpr uint64_t kSessionBusTimeoutUs = 2'000'000;
 
@@ -60,3 +62,5 @@ int session_bus_method(sd_bus* bus, const char* destination, const char* path,
     if (r < 0) return r;
     return session_bus_call(bus, m.m, reply, errorName);
 }
+
+}  // namespace taskherd::dbus

@@ -10,6 +10,18 @@
 #include "platform/host/desktop/host_desktop_notice.h"
 #include "platform/host/desktop/host_desktop_owner.h"
 
+namespace taskherd::gnome {
+
+using taskherd::dbus::BusMessage;
+using taskherd::dbus::libsystemd;
+using taskherd::dbus::session_bus_method;
+using taskherd::dbus::session_bus_open;
+using taskherd::dbus::session_bus_owner;
+using taskherd::dbus::session_bus_owner_pid;
+using taskherd::dbus::SessionBus;
+using taskherd::shell::shell_desktop_interface;
+using taskherd::shell::ShellTransport;
+
 namespace {
 
 constexpr const char* kShell = "org.gnome.Shell";
@@ -173,7 +185,9 @@ bool gnome_connect() {
 
 }  // namespace
 
-pid_t gnome_compositor_pid() { return bus != nullptr ? session_bus_owner_pid(bus->bus, kShell) : 0; }
+pid_t compositor_pid() { return bus != nullptr ? session_bus_owner_pid(bus->bus, kShell) : 0; }
 
-const DesktopInterface gnome_desktop =
+const DesktopInterface desktop_interface =
     shell_desktop_interface<kTransport>("gnome", gnome_connect, gnome_disconnect);
+
+}  // namespace taskherd::gnome

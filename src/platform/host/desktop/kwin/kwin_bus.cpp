@@ -14,6 +14,18 @@
 #include "platform/host/desktop/host_desktop_owner.h"
 #include "platform/host/desktop/kwin/kwin_script.h"
 
+namespace taskherd::kwin {
+
+using taskherd::dbus::BusMessage;
+using taskherd::dbus::kSessionBusTimeoutUs;
+using taskherd::dbus::libsystemd;
+using taskherd::dbus::sd_bus_vtable_start;
+using taskherd::dbus::session_bus_method;
+using taskherd::dbus::session_bus_open;
+using taskherd::dbus::session_bus_owner;
+using taskherd::dbus::session_bus_owner_pid;
+using taskherd::dbus::SessionBus;
+
 namespace {
 
 constexpr const char* kKWin = "org.kde.KWin";
@@ -190,7 +202,7 @@ int kwin_bus_maximized(const std::string& uuid) {
     return horizontal != 0 && vertical != 0 ? 1 : 0;
 }
 
-pid_t kwin_compositor_pid() {
+pid_t compositor_pid() {
     return current != nullptr ? session_bus_owner_pid(current->bus.bus, kKWin) : 0;
 }
 
@@ -218,3 +230,5 @@ bool kwin_bus_request(nlohmann::json request, std::string* answer) {
     if (ok) *answer = c.answer;
     return ok;
 }
+
+}  // namespace taskherd::kwin

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace taskherd::kwin {
+
 // Connects to the KWin that owns org.kde.KWin; false when none does.
 bool kwin_bus_open();
 void kwin_bus_close();
@@ -18,3 +20,5 @@ bool kwin_bus_request(nlohmann::json request, std::string* answer);
 // KWin's own maximize state of the window `uuid` (its internalId), from its
 // window information: 1 maximized in both directions, 0 not, -1 unknown.
 int kwin_bus_maximized(const std::string& uuid);
+
+}  // namespace taskherd::kwin

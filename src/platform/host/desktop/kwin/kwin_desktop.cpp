@@ -5,6 +5,11 @@
 #include "platform/host/desktop/shell/shell_desktop.h"
 #include "platform/host/desktop/kwin/kwin_bus.h"
 
+namespace taskherd::kwin {
+
+using taskherd::shell::shell_desktop_interface;
+using taskherd::shell::ShellTransport;
+
 namespace {
 
 // The script's list, with KWin's own maximize state where the script could
@@ -70,5 +75,7 @@ const ShellTransport kTransport = {kwin_list_json,      kwin_change_window,
 
 }  // namespace
 
-const DesktopInterface kwin_desktop =
+const DesktopInterface desktop_interface =
     shell_desktop_interface<kTransport>("kwin", kwin_bus_open, kwin_bus_close);
+
+}  // namespace taskherd::kwin

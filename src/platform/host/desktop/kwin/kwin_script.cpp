@@ -3,6 +3,8 @@
 // workspace spells several names differently.
 #include "platform/host/desktop/kwin/kwin_script.h"
 
+namespace taskherd::kwin {
+
 namespace {
 
 constexpr std::string_view kBody = R"js(
@@ -184,3 +186,5 @@ std::string kwin_script_text(const std::string& requestJson) {
     text += kBody;
     return text;
 }
+
+}  // namespace taskherd::kwin

@@ -6,6 +6,8 @@
 
 #include "platform/host/desktop/host_desktop_wait.h"
 
+namespace taskherd::shell {
+
 namespace {
 
 // Clients round a size to their own steps (a terminal to its character
@@ -185,3 +187,5 @@ int shell_set_state(const ShellTransport& t, ULONG handle, ULONG what, LONG valu
         return (what == WST_FULLSCREEN ? w.fullscreen : w.above) == (value != 0);
     });
 }
+
+}  // namespace taskherd::shell

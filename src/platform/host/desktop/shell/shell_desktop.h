@@ -9,6 +9,8 @@
 
 #include "platform/host/desktop/shell/shell_windows.h"
 
+namespace taskherd::shell {
+
 struct ShellTransport {
     // The JSON window list; false when the desktop did not answer.
     bool (*list)(std::string* json);
@@ -58,3 +60,5 @@ constexpr DesktopInterface shell_desktop_interface(const char* name, bool (*conn
         [](ULONG handle, ULONG what, LONG value) { return shell_set_state(T, handle, what, value); },
     };
 }
+
+}  // namespace taskherd::shell

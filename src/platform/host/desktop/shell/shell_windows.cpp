@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace taskherd::shell {
+
 namespace {
 
 constexpr std::size_t kLongestTitle = 65536;
@@ -119,3 +121,5 @@ bool shell_request_shows(const ShellList& now, const DesktopRequest& r, LONG sla
     if ((c & DESKTOP_LOWER) && !on_top(now, *s, false)) return false;
     return true;
 }
+
+}  // namespace taskherd::shell

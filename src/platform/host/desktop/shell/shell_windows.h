@@ -9,6 +9,8 @@
 
 #include "platform/host/desktop/desktop_interface.h"
 
+namespace taskherd::shell {
+
 // One listed window with what the desktop interface does not carry.
 struct ShellWindow {
     DesktopWindow window;
@@ -51,3 +53,5 @@ const ShellWindow* shell_list_find(const ShellList& list, ULONG handle);
 // True when `now` shows every change of `r`, within `slack` pixels of the
 // size asked for (clients round their size to their own steps).
 bool shell_request_shows(const ShellList& now, const DesktopRequest& r, LONG slack);
+
+}  // namespace taskherd::shell
