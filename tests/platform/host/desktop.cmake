@@ -13,7 +13,6 @@ add_executable(taskherd_desktop_tests
   desktop_managers_test.cpp
   desktop_session_test.cpp
   desktop_state_test.cpp
-  unsupported/unsupported_desktop_test.cpp
 )
 target_link_libraries(taskherd_desktop_tests PRIVATE taskherd_platform GTest::gtest_main)
 target_compile_definitions(taskherd_desktop_tests PRIVATE

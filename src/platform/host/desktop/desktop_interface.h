@@ -105,7 +105,9 @@ extern const DesktopInterface desktop_interface;
 }
 // Answers that it has no means for anything; in no probe order, so that no
 // user ever meets it: the template a new family starts from.
-extern const DesktopInterface unsupported_desktop;
+namespace taskherd::unsupported {
+extern const DesktopInterface desktop_interface;
+}
 
 // The desktop chosen for this process and connected; null when none is.
 const DesktopInterface* desktop_current();

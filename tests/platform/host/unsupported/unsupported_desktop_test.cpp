@@ -11,7 +11,7 @@
 
 namespace {
 
-const DesktopInterface& stub = unsupported_desktop;
+const DesktopInterface& stub = taskherd::unsupported::desktop_interface;
 
 TEST(UnsupportedDesktop, IsNeverThere) {
     EXPECT_FALSE(stub.connect());

@@ -7,6 +7,8 @@
 // This one has no entry there, so no user ever meets it.
 #include "platform/host/desktop/desktop_interface.h"
 
+namespace taskherd::unsupported {
+
 namespace {
 
 bool connect() { return false; }
@@ -35,7 +37,7 @@ int set_state(ULONG, ULONG, LONG) { return DESKTOP_UNSUPPORTED; }
 
 }  // namespace
 
-const DesktopInterface unsupported_desktop = {
+const DesktopInterface desktop_interface = {
     .name = "unsupported",
     .connect = connect,
     .disconnect = disconnect,
@@ -50,3 +52,5 @@ const DesktopInterface unsupported_desktop = {
     .query_state = query_state,
     .set_state = set_state,
 };
+
+}  // namespace taskherd::unsupported
