@@ -7,6 +7,7 @@
 
 #include "msg/language.h"
 #include "msg/message_state.h"
+#include "platform/common/national_languages.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ APIRET msg_init(const MessageSetup* setup) {
     const char* language =
         forced_language(setup->languageVariable, forced) ? forced : detect_language();
     APIRET rc = test_fetch(setup->filePrefix, language, state.fileName);
-    if (rc != NO_ERROR) rc = test_fetch(setup->filePrefix, "eng", state.fileName);
+    if (rc != NO_ERROR) rc = test_fetch(setup->filePrefix, kEnglishLanguage.code, state.fileName);
     state.initialised = rc == NO_ERROR;
     return rc;
 }
