@@ -112,7 +112,7 @@ constexpr ActionCode action_of(Keyword k) {
     }
 }
 
-// An empty value toggles (0); ON is 1, OFF 2; anything else is message 20.
+// An empty value toggles (0); ON is 1, OFF 2; anything else is MSG_BAD_VALUE.
 APIRET set_on_off_mode(char* value, const char* keyword, ULONG* mode) {
     if (*value == '\0') {
         *mode = 0;
@@ -124,7 +124,7 @@ APIRET set_on_off_mode(char* value, const char* keyword, ULONG* mode) {
     } else if (std::strcmp(value, "OFF") == 0) {
         *mode = 2;
     } else {
-        return msg_print(20, ERROR_INVALID_PARAMETER, keyword);
+        return msg_print(MSG_BAD_VALUE, ERROR_INVALID_PARAMETER, keyword);
     }
     return NO_ERROR;
 }
@@ -135,7 +135,7 @@ APIRET set_workspace(const char* value, const char* keyword, CommandOptions& o) 
     ULONG n = 0;
     const char* p = value;
     for (; *p >= '0' && *p <= '9' && n <= 0xFFFFFF; ++p) n = n * 10 + static_cast<ULONG>(*p - '0');
-    if (p == value || *p != '\0' || n == 0) return msg_print(20, ERROR_INVALID_PARAMETER, keyword);
+    if (p == value || *p != '\0' || n == 0) return msg_print(MSG_BAD_VALUE, ERROR_INVALID_PARAMETER, keyword);
     o.workspace = n;
     return NO_ERROR;
 }
@@ -149,7 +149,7 @@ ScreenLimited size_piece(const char* piece, LONG sysValue) {
 APIRET set_position(char* value, const char* keyword, CommandOptions& o) {
     char* x = next_token(value, ",");
     char* y = next_token(nullptr, ",");
-    if (x == nullptr || y == nullptr) return msg_print(20, ERROR_INVALID_PARAMETER, keyword);
+    if (x == nullptr || y == nullptr) return msg_print(MSG_BAD_VALUE, ERROR_INVALID_PARAMETER, keyword);
     char* cx = next_token(nullptr, ",");
     char* cy = next_token(nullptr, ",");
     o.x = decimal_piece(x);
@@ -160,7 +160,7 @@ APIRET set_position(char* value, const char* keyword, CommandOptions& o) {
 }
 
 APIRET set_pid(const char* value, CommandOptions& o) {
-    if (!convert_signed(value, &o.pid)) return msg_print(21, ERROR_INVALID_PARAMETER, value);
+    if (!convert_signed(value, &o.pid)) return msg_print(MSG_NOT_NUMERIC, ERROR_INVALID_PARAMETER, value);
     o.idKind = ProgramIdKind::Pid;
     o.pidGiven = true;
     o.idGiven = true;
@@ -168,7 +168,7 @@ APIRET set_pid(const char* value, CommandOptions& o) {
 }
 
 APIRET set_hwnd(const char* value, CommandOptions& o) {
-    if (!convert_unsigned(value, &o.hwnd)) return msg_print(21, ERROR_INVALID_PARAMETER, value);
+    if (!convert_unsigned(value, &o.hwnd)) return msg_print(MSG_NOT_NUMERIC, ERROR_INVALID_PARAMETER, value);
     o.idKind = ProgramIdKind::HWnd;
     o.idGiven = true;
     return NO_ERROR;
@@ -238,7 +238,7 @@ APIRET parse_option(const KeywordTable& table, char* arg, CommandOptions& o) {
     const KeywordEntry* e = match_keyword(table, word, o);
     if (e == nullptr) {
         // The insert is the prefix character and the word, as upper-cased.
-        return msg_print(19, ERROR_INVALID_PARAMETER, arg);
+        return msg_print(MSG_BAD_PARAMETER, ERROR_INVALID_PARAMETER, arg);
     }
     return apply_keyword(*e, value, o);
 }
@@ -266,9 +266,9 @@ const char* keyword_text(const KeywordTable& table, Keyword k) {
 // after them, so they are checked once the whole line is read.
 APIRET check_flags(const KeywordTable& table, const CommandOptions& o) {
     if (o.json && o.action != List)
-        return msg_print(20, ERROR_INVALID_PARAMETER, keyword_text(table, Keyword::Json));
+        return msg_print(MSG_BAD_VALUE, ERROR_INVALID_PARAMETER, keyword_text(table, Keyword::Json));
     if (o.gone && o.action != Query && o.action != Close)
-        return msg_print(20, ERROR_INVALID_PARAMETER, keyword_text(table, Keyword::Gone));
+        return msg_print(MSG_BAD_VALUE, ERROR_INVALID_PARAMETER, keyword_text(table, Keyword::Gone));
     return NO_ERROR;
 }
 
@@ -327,7 +327,7 @@ APIRET parse_command_line(int argc, char** argv, CommandOptions* options) {
             // Any other argument, the empty one included, is the title.
             o.title = arg;
         } else {
-            rc = msg_print(19, ERROR_INVALID_PARAMETER, arg);
+            rc = msg_print(MSG_BAD_PARAMETER, ERROR_INVALID_PARAMETER, arg);
         }
         if (rc != NO_ERROR) return rc;
     }

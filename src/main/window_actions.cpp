@@ -101,7 +101,7 @@ APIRET change_desktop_state(HAB hab, const SWCNTRL& c, const CommandOptions& o) 
     }
     APIRET rc = WinSetWindowState(c.hwnd, what, value);
     if (rc == ERROR_INVALID_PARAMETER && what == WST_WORKSPACE)
-        return msg_print(20, ERROR_INVALID_PARAMETER, "WORKSPACE");
+        return msg_print(MSG_BAD_VALUE, ERROR_INVALID_PARAMETER, "WORKSPACE");
     return rc;
 }
 

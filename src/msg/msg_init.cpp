@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "msg/language.h"
+#include "msg/message_numbers.h"
 #include "msg/message_state.h"
 #include "platform/common/national_languages.h"
 
@@ -49,12 +50,12 @@ bool forced_language(const char* variable, char code[4]) {
     return true;
 }
 
-// Names the catalogue of `language` and proves that its message 0 can be read.
+// Names the catalogue of `language` and proves that its MSG_ANSWER_LETTERS can be read.
 APIRET test_fetch(const char* prefix, const char* language, char (&fileName)[13]) {
     std::snprintf(fileName, sizeof fileName, "%s%s.msg", prefix, language);
     char text[32];
     ULONG length = 0;
-    return DosGetMessage(nullptr, 0, text, sizeof text, 0, fileName, &length);
+    return DosGetMessage(nullptr, 0, text, sizeof text, MSG_ANSWER_LETTERS, fileName, &length);
 }
 
 }  // namespace
