@@ -65,7 +65,9 @@ bool may_wait(const Driver& d) {
 
 // One step of the wait, after MSG_WAITING the first time.
 void wait_step(Driver& d) {
-    if (d.waitedMs == 0) msg_print(MSG_WAITING, NO_ERROR, std::to_string(d.o.waitMs / 1000).c_str());
+    if (d.waitedMs == 0) {
+        msg_print(MSG_WAITING, NO_ERROR, std::to_string(d.o.waitMs / 1000).c_str());
+    }
     d.waitedMs += kPassStepMs;
     DosSleep(kPassStepMs);
 }

@@ -25,7 +25,8 @@ SessionTypeNames names;
 
 bool load_session_type_names() {
     constexpr ULONG kLimit = 254;
-    if (msg_get(is_ecs_system() ? MSG_SESSION_TYPES_ECS : MSG_SESSION_TYPES, names.buffer, kLimit) != NO_ERROR) return false;
+    ULONG number = is_ecs_system() ? MSG_SESSION_TYPES_ECS : MSG_SESSION_TYPES;
+    if (msg_get(number, names.buffer, kLimit) != NO_ERROR) return false;
     names.buffer[kLimit] = '\0';
     std::size_t length = std::strlen(names.buffer);
     if (length == 0 || names.buffer[length - 1] != ';') names.buffer[length++] = ';';

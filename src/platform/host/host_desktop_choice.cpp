@@ -79,7 +79,8 @@ bool serves_display(const Candidate& c) {
 [[noreturn]] void refuse_foreign(const DesktopInterface* desktop, pid_t own) {
     std::string ownPid = std::to_string(own);
     std::string display = std::to_string(wayland_display_pid());
-    desktop_notice(MSG_NOT_THE_COMPOSITOR, {desktop->name, ownPid.c_str(), env("WAYLAND_DISPLAY"), display.c_str()});
+    desktop_notice(MSG_NOT_THE_COMPOSITOR,
+                   {desktop->name, ownPid.c_str(), env("WAYLAND_DISPLAY"), display.c_str()});
     std::exit(1);
 }
 
