@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <functional>
 #include <new>
-#include <unordered_set>
 
 namespace {
 
@@ -18,13 +16,6 @@ void setBit(std::vector<std::uint64_t>& rows, std::size_t from, std::size_t e)
 {
     rows[from + e / 64] |= std::uint64_t{1} << (e % 64);
 }
-
-struct SetHash {
-    std::size_t operator()(const std::array<std::uint64_t, 4>& bits) const
-    {
-        return std::hash<std::uint64_t>()(bits[0] ^ bits[1] * 3 ^ bits[2] * 5 ^ bits[3] * 7);
-    }
-};
 
 // Bytes that every set of the pattern holds alike share a class and one
 // row: a pattern of many words has few classes. A pattern of one word keeps
@@ -38,24 +29,14 @@ void fillClasses(regauto* a, const regautoparts& b)
     if (a->words == 1) {
         return;
     }
-    std::unordered_set<std::array<std::uint64_t, 4>, SetHash> sets;
-    std::array<std::uint64_t, 4> latest{};
-    for (const regautoelement& el : b.elements) {
-        std::array<std::uint64_t, 4> bits{el.set.bits[0], el.set.bits[1], el.set.bits[2], el.set.bits[3]};
-        // A literal run repeats its set: one look-up for the run.
-        if (el.kind == regautokind::position && bits != latest) {
-            sets.insert(bits);
-            latest = bits;
-        }
-    }
     std::size_t classes = 1;
-    for (const auto& bits : sets) {
+    for (const regsetbits& set : b.sets) {
         // Splits each class into its members of the set and the others.
         std::array<int, 2 * 256> split;
         split.fill(-1);
         std::size_t next = 0;
         for (std::size_t c = 0; c < 256; c++) {
-            std::size_t key = 2 * a->byteclass[c] + (bits[c / 64] >> (c % 64) & 1);
+            std::size_t key = 2 * a->byteclass[c] + (set.bits[c / 64] >> (c % 64) & 1);
             if (split[key] < 0) {
                 split[key] = static_cast<int>(next++);
             }
@@ -66,6 +47,30 @@ void fillClasses(regauto* a, const regautoparts& b)
     a->classes = classes;
 }
 
+// Per set, the classes of its members: every member of a class is in the
+// set or none is. Listed from setclassstart[s] up to setclassstart[s + 1].
+struct SetClasses {
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint8_t> classes;
+};
+
+SetClasses classesOfSets(const regauto* a, const regautoparts& b)
+{
+    SetClasses found;
+    found.start.assign(1, 0);
+    for (const regsetbits& set : b.sets) {
+        std::array<bool, 256> in{};
+        for (std::size_t c = 0; c < 256; c++) {
+            if (reghasbyte(&set, static_cast<unsigned char>(c)) && !in[a->byteclass[c]]) {
+                in[a->byteclass[c]] = true;
+                found.classes.push_back(a->byteclass[c]);
+            }
+        }
+        found.start.push_back(static_cast<std::uint32_t>(found.classes.size()));
+    }
+    return found;
+}
+
 // The rows of the elements: chains, loops, optional runs and the bytes
 // each position consumes.
 void fillRows(regauto* a, const regautoparts& b)
@@ -74,6 +79,7 @@ void fillRows(regauto* a, const regautoparts& b)
     std::size_t words = a->words;
     a->rows.assign(words, {});
     fillClasses(a, b);
+    SetClasses setclasses = classesOfSets(a, b);
     a->bytes.assign(a->classes * words, 0);
     for (std::size_t e = 0; e < count; e++) {
         const regautoelement& el = b.elements[e];
@@ -89,11 +95,8 @@ void fillRows(regauto* a, const regautoparts& b)
             if (el.optional && regautochainedafter(b, e)) {
                 row.passes |= bit;
             }
-            for (std::size_t w = 0; w < 4; w++) {
-                for (std::uint64_t members = el.set.bits[w]; members != 0; members &= members - 1) {
-                    auto c = w * 64 + static_cast<std::size_t>(__builtin_ctzll(members));
-                    a->bytes[a->byteclass[c] * words + e / 64] |= bit;
-                }
+            for (std::uint32_t k = setclasses.start[el.set]; k < setclasses.start[el.set + 1]; k++) {
+                a->bytes[setclasses.classes[k] * words + e / 64] |= bit;
             }
         }
     }
@@ -142,9 +145,9 @@ void fillEvents(regauto* a, const regautoparts& b)
             }
         }
     }
-    // Every step enters the closure of the first element anew: a gate in it
-    // fires an event that adds nothing behind it.
-    a->mid = regautoclosure(b, {0}, false, false, words);
+    // Every step enters the closure of the first element, group 0's open
+    // bit, anew: a gate in it fires an event that adds nothing behind it.
+    a->mid = a->events[0];
     for (std::size_t w = 0; w < words; w++) {
         a->rows[w].gates &= ~a->mid.closure[w];
         for (std::size_t id = 0; id < a->events.size(); id++) {
@@ -198,8 +201,12 @@ void fillEnds(regauto* a, const regautoparts& b)
     std::size_t count = b.elements.size();
     std::size_t words = a->words;
     a->endaccept.assign(words, 0);
-    a->start = regautoclosure(b, {0}, true, false, words);
-    a->emptymatches = regautoclosure(b, {0}, true, true, words).accepts;
+    // Without anchors the first position's closure is every later one's.
+    bool anchors = std::any_of(b.elements.begin(), b.elements.end(), [](const regautoelement& el) {
+        return el.kind == regautokind::bol || el.kind == regautokind::eol;
+    });
+    a->start = anchors ? regautoclosure(b, {0}, true, false, words) : a->mid;
+    a->emptymatches = anchors ? regautoclosure(b, {0}, true, true, words).accepts : a->mid.accepts;
     std::vector<bool> accepts = regautoendaccepting(b);
     a->midendaccepts = false;
     for (std::size_t e = 0; e < count; e++) {
@@ -229,7 +236,7 @@ void fillEnds(regauto* a, const regautoparts& b)
     for (std::size_t e = 0; e < count; e++) {
         if ((a->mid.closure[e / 64] >> (e % 64) & 1) != 0 && b.elements[e].kind == regautokind::position) {
             for (std::size_t w = 0; w < 4; w++) {
-                first.bits[w] |= b.elements[e].set.bits[w];
+                first.bits[w] |= b.sets[b.elements[e].set].bits[w];
             }
         }
     }

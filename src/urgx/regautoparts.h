@@ -6,18 +6,20 @@
 #include "urgx/regsets.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 enum class regautokind : unsigned char { position, bol, eol, open, end };
 
+// Packed into one word: a pattern at the size limit has some 30,000.
 struct regautoelement {
-    regautokind kind;
-    bool chained;   // continues the sequence of the element in front of it
-    bool optional;  // a position that may be passed without consuming
-    bool loops;
-    int group;      // open and end bits: their group
-    regsetbits set; // positions: the bytes they consume
+    regautokind kind : 3;
+    bool chained : 1;   // continues the sequence of the element in front of it
+    bool optional : 1;  // a position that may be passed without consuming
+    bool loops : 1;
+    unsigned group : 10;  // open and end bits: their group
+    unsigned set : 16;    // positions: the index in sets of the bytes they consume
 };
 
 struct regautogroup {
@@ -30,6 +32,7 @@ struct regautogroup {
 struct regautoparts {
     std::vector<regautoelement> elements;
     std::vector<regautogroup> groups;  // group 0 is the whole pattern
+    std::vector<regsetbits> sets;      // each set of bytes that positions consume, once
 };
 
 // The elements and groups of a pattern that regcomp accepts.
