@@ -81,6 +81,17 @@ void fillRows(regauto* a, const regautoparts& b)
     fillClasses(a, b);
     SetClasses setclasses = classesOfSets(a, b);
     a->bytes.assign(a->classes * words, 0);
+    // A literal run consumes bytes of one class: its bits are gathered
+    // first and written once.
+    std::size_t runclass = 256;
+    std::size_t runword = 0;
+    std::uint64_t run = 0;
+    auto flush = [&]() {
+        if (runclass < 256) {
+            a->bytes[runclass * words + runword] |= run;
+        }
+        runclass = 256;
+    };
     for (std::size_t e = 0; e < count; e++) {
         const regautoelement& el = b.elements[e];
         regautoword& row = a->rows[e / 64];
@@ -95,11 +106,25 @@ void fillRows(regauto* a, const regautoparts& b)
             if (el.optional && regautochainedafter(b, e)) {
                 row.passes |= bit;
             }
-            for (std::uint32_t k = setclasses.start[el.set]; k < setclasses.start[el.set + 1]; k++) {
+            std::uint32_t from = setclasses.start[el.set];
+            std::uint32_t to = setclasses.start[el.set + 1];
+            if (to == from + 1 && setclasses.classes[from] == runclass && e / 64 == runword) {
+                run |= bit;
+                continue;
+            }
+            flush();
+            if (to == from + 1) {
+                runclass = setclasses.classes[from];
+                runword = e / 64;
+                run = bit;
+                continue;
+            }
+            for (std::uint32_t k = from; k < to; k++) {
                 a->bytes[setclasses.classes[k] * words + e / 64] |= bit;
             }
         }
     }
+    flush();
 }
 
 // Whether every element of the event's closure is in that of every step.
@@ -233,10 +258,11 @@ void fillEnds(regauto* a, const regautoparts& b)
         a->plainend[w] = static_cast<std::uint32_t>(!plain ? w : w + 1 < words ? std::max<std::size_t>(a->plainend[w + 1], w + 1) : w + 1);
     }
     regsetbits first{};
-    for (std::size_t e = 0; e < count; e++) {
-        if ((a->mid.closure[e / 64] >> (e % 64) & 1) != 0 && b.elements[e].kind == regautokind::position) {
-            for (std::size_t w = 0; w < 4; w++) {
-                first.bits[w] |= b.sets[b.elements[e].set].bits[w];
+    for (std::size_t w = a->mid.lo; w < a->mid.hi; w++) {
+        for (std::uint64_t entered = a->mid.closure[w]; entered != 0; entered &= entered - 1) {
+            const regautoelement& el = b.elements[w * 64 + static_cast<std::size_t>(__builtin_ctzll(entered))];
+            for (std::size_t k = 0; el.kind == regautokind::position && k < 4; k++) {
+                first.bits[k] |= b.sets[el.set].bits[k];
             }
         }
     }

@@ -91,24 +91,22 @@ struct Graph {
     }
 
     // The elements from which, at the subject's end, the pattern's end is
-    // reached: a fixpoint, since a group's loop leads backwards.
+    // reached. Every other edge leads forward, and the only way out of a
+    // group is from its close to what follows its last alternative (its
+    // loop comes back to that close): one pass from the last element on,
+    // settling each close as it reaches the group's last end bit, does it.
     std::vector<bool> endAccepting() const
     {
         std::vector<bool> accepts(count + b.groups.size());
         accepts[count] = true;
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (std::size_t node = accepts.size(); node-- > 0;) {
-                if (accepts[node]) {
-                    continue;
-                }
-                bool reaches = false;
-                successors(node, false, true, [&](std::size_t next) { reaches = reaches || accepts[next]; });
-                if (reaches) {
-                    accepts[node] = true;
-                    changed = true;
-                }
+        for (std::size_t node = count; node-- > 0;) {
+            const regautoelement& e = b.elements[node];
+            if (e.kind == regautokind::end && e.group != 0 && b.groups[e.group].ends.back() == node) {
+                accepts[count + e.group] = accepts[node + 1];
             }
+            bool reaches = false;
+            successors(node, false, true, [&](std::size_t next) { reaches = reaches || accepts[next]; });
+            accepts[node] = reaches;
         }
         return accepts;
     }
