@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -16,6 +18,13 @@ void setBit(std::vector<std::uint64_t>& rows, std::size_t from, std::size_t e)
 {
     rows[from + e / 64] |= std::uint64_t{1} << (e % 64);
 }
+
+struct SetHash {
+    std::size_t operator()(const std::array<std::uint64_t, 4>& bits) const
+    {
+        return std::hash<std::uint64_t>()(bits[0] ^ bits[1] * 3 ^ bits[2] * 5 ^ bits[3] * 7);
+    }
+};
 
 // Bytes that every set of the pattern holds alike share a class and one
 // row: a pattern of many words has few classes. A pattern of one word keeps
@@ -29,14 +38,18 @@ void fillClasses(regauto* a, const regautoparts& b)
     if (a->words == 1) {
         return;
     }
-    std::size_t classes = 1;
+    std::unordered_set<std::array<std::uint64_t, 4>, SetHash> sets;
     for (const regsetbits& set : b.sets) {
+        sets.insert({set.bits[0], set.bits[1], set.bits[2], set.bits[3]});
+    }
+    std::size_t classes = 1;
+    for (const auto& set : sets) {
         // Splits each class into its members of the set and the others.
         std::array<int, 2 * 256> split;
         split.fill(-1);
         std::size_t next = 0;
         for (std::size_t c = 0; c < 256; c++) {
-            std::size_t key = 2 * a->byteclass[c] + (set.bits[c / 64] >> (c % 64) & 1);
+            std::size_t key = 2 * a->byteclass[c] + (set[c / 64] >> (c % 64) & 1);
             if (split[key] < 0) {
                 split[key] = static_cast<int>(next++);
             }
@@ -48,7 +61,8 @@ void fillClasses(regauto* a, const regautoparts& b)
 }
 
 // Per set, the classes of its members: every member of a class is in the
-// set or none is. Listed from setclassstart[s] up to setclassstart[s + 1].
+// set or none is. Listed from start[s] up to start[s + 1]. A pattern of one
+// word, whose classes are the bytes, lists none and reads the set itself.
 struct SetClasses {
     std::vector<std::uint32_t> start;
     std::vector<std::uint8_t> classes;
@@ -58,12 +72,18 @@ SetClasses classesOfSets(const regauto* a, const regautoparts& b)
 {
     SetClasses found;
     found.start.assign(1, 0);
+    if (a->words == 1) {
+        return found;
+    }
     for (const regsetbits& set : b.sets) {
         std::array<bool, 256> in{};
-        for (std::size_t c = 0; c < 256; c++) {
-            if (reghasbyte(&set, static_cast<unsigned char>(c)) && !in[a->byteclass[c]]) {
-                in[a->byteclass[c]] = true;
-                found.classes.push_back(a->byteclass[c]);
+        for (std::size_t w = 0; w < 4; w++) {
+            for (std::uint64_t members = set.bits[w]; members != 0; members &= members - 1) {
+                std::uint8_t c = a->byteclass[w * 64 + static_cast<std::size_t>(__builtin_ctzll(members))];
+                if (!in[c]) {
+                    in[c] = true;
+                    found.classes.push_back(c);
+                }
             }
         }
         found.start.push_back(static_cast<std::uint32_t>(found.classes.size()));
@@ -105,6 +125,14 @@ void fillRows(regauto* a, const regautoparts& b)
             }
             if (el.optional && regautochainedafter(b, e)) {
                 row.passes |= bit;
+            }
+            if (words == 1) {
+                for (std::size_t w = 0; w < 4; w++) {
+                    for (std::uint64_t members = b.sets[el.set].bits[w]; members != 0; members &= members - 1) {
+                        a->bytes[w * 64 + static_cast<std::size_t>(__builtin_ctzll(members))] |= bit;
+                    }
+                }
+                continue;
             }
             std::uint32_t from = setclasses.start[el.set];
             std::uint32_t to = setclasses.start[el.set + 1];

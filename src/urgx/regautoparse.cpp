@@ -3,30 +3,21 @@
 
 #include <array>
 #include <cstring>
-#include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
-
-using SetKey = std::array<std::uint64_t, 4>;
-
-struct SetHash {
-    std::size_t operator()(const SetKey& bits) const
-    {
-        return std::hash<std::uint64_t>()(bits[0] ^ bits[1] * 3 ^ bits[2] * 5 ^ bits[3] * 7);
-    }
-};
 
 constexpr unsigned NOSET = 0xFFFFFFFF;
 
 struct Builder {
     const char* cursor;
     regautoparts parts;
-    // Each set is kept once; a literal byte finds its set without hashing.
-    std::unordered_map<SetKey, unsigned, SetHash> interned;
+    // A literal byte and "." find their set again; a bracket set is kept
+    // anew unless it is written as the one before it.
     std::array<unsigned, 256> single;
+    unsigned any = NOSET;
+    unsigned bracket = NOSET;
 
     explicit Builder(const char* pattern) : cursor(pattern) { single.fill(NOSET); }
 
@@ -40,14 +31,15 @@ struct Builder {
         return parts.elements.size() - 1;
     }
 
-    unsigned intern(const regsetbits& members)
+    unsigned keep(const regsetbits& members)
     {
-        SetKey key{members.bits[0], members.bits[1], members.bits[2], members.bits[3]};
-        auto [at, added] = interned.try_emplace(key, static_cast<unsigned>(parts.sets.size()));
-        if (added) {
-            parts.sets.push_back(members);
-        }
-        return at->second;
+        parts.sets.push_back(members);
+        return static_cast<unsigned>(parts.sets.size() - 1);
+    }
+
+    static bool same(const regsetbits& one, const regsetbits& other)
+    {
+        return std::memcmp(one.bits, other.bits, sizeof one.bits) == 0;
     }
 
     unsigned byteSet(unsigned char c)
@@ -55,7 +47,7 @@ struct Builder {
         if (single[c] == NOSET) {
             regsetbits members{};
             regaddbyte(&members, c);
-            single[c] = intern(members);
+            single[c] = keep(members);
         }
         return single[c];
     }
@@ -113,12 +105,19 @@ struct Builder {
         }
         std::size_t at = add(c == '^' ? regautokind::bol : c == '$' ? regautokind::eol : regautokind::position, chained);
         if (c == '[') {
-            parts.elements[at].set = intern(set());
+            regsetbits members = set();
+            if (bracket == NOSET || !same(parts.sets[bracket], members)) {
+                bracket = keep(members);
+            }
+            parts.elements[at].set = bracket;
         } else if (c == '.') {
-            regsetbits any{};
-            any.bits[0] = ~std::uint64_t{1};
-            any.bits[1] = any.bits[2] = any.bits[3] = ~std::uint64_t{0};
-            parts.elements[at].set = intern(any);
+            if (any == NOSET) {
+                regsetbits members{};
+                members.bits[0] = ~std::uint64_t{1};
+                members.bits[1] = members.bits[2] = members.bits[3] = ~std::uint64_t{0};
+                any = keep(members);
+            }
+            parts.elements[at].set = any;
         } else if (c == '\\') {
             parts.elements[at].set = byteSet(static_cast<unsigned char>(*cursor++));
         } else if (c != '^' && c != '$') {
@@ -151,7 +150,7 @@ struct Builder {
         regautoelement& before = parts.elements[at - 1];
         const regautoelement& loop = parts.elements[at];
         if (before.kind != regautokind::position || !before.loops || !(before.optional || loop.optional) ||
-            before.set != loop.set) {
+            !same(parts.sets[before.set], parts.sets[loop.set])) {
             return;
         }
         before.optional = before.optional && loop.optional;

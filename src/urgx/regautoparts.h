@@ -32,7 +32,7 @@ struct regautogroup {
 struct regautoparts {
     std::vector<regautoelement> elements;
     std::vector<regautogroup> groups;  // group 0 is the whole pattern
-    std::vector<regsetbits> sets;      // each set of bytes that positions consume, once
+    std::vector<regsetbits> sets;      // the sets of bytes that positions consume
 };
 
 // The elements and groups of a pattern that regcomp accepts.
