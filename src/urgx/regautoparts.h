@@ -12,7 +12,8 @@
 
 enum class regautokind : unsigned char { position, bol, eol, open, end };
 
-// Packed into one word: a pattern at the size limit has some 30,000.
+// Packed into 32 bits: a pattern at the size limit has some 30,000. A
+// program of at most 32,766 bytes has fewer than 11,000 sets and 10 groups.
 struct regautoelement {
     regautokind kind : 3;
     bool chained : 1;   // continues the sequence of the element in front of it
