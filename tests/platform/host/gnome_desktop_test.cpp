@@ -201,6 +201,32 @@ TEST_F(GnomeTest, TheToolListsAndActsByHandle) {
     EXPECT_EQ(shown("gnome-tool")["skipTaskbar"], false);
 }
 
+// What the extension is asked, read by dbus-monitor: a command reads the
+// list once, asks once per change and has the state read back in that
+// answer; a refused action asks nothing beyond the list.
+TEST_F(GnomeTest, ACommandReadsTheListOnceAndAsksOncePerChange) {
+    REQUIRE_PROGRAMS("dbus-monitor");
+    zenity("gnome-calls");
+    log_calls("org.gnome.Shell", "/org/taskherd/Windows1", "org.taskherd.Windows1");
+    // The window's state, read through gdbus between two marks.
+    auto state = [&](const char* key) {
+        nlohmann::json value = shown("gnome-calls")[key];
+        asked_until("MarkShown");
+        return value;
+    };
+    std::string tool = std::string(TASKHERD_BINARY) + " ";
+    EXPECT_EQ(session->run(tool + "/MIN gnome-calls 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_EQ(asked_until("MarkMinimized"), (std::vector<std::string>{"List", "Change"}));
+    EXPECT_EQ(state("minimized"), true);
+    for (const char* refused : {"/HIDE", "/T:OFF"}) {
+        session->run(tool + refused + " gnome-calls");
+        EXPECT_EQ(asked_until("MarkRefused"), std::vector<std::string>{"List"}) << refused;
+    }
+    EXPECT_EQ(session->run(tool + "/R gnome-calls 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_EQ(asked_until("MarkRestored"), (std::vector<std::string>{"List", "Change"}));
+    EXPECT_EQ(state("minimized"), false);
+}
+
 // A program in a sandbox of its own root, as a Flatpak application is (with
 // its /.flatpak-info), is refused; this test's own calls are answered.
 TEST_F(GnomeTest, ASandboxedCallerIsRefused) {
