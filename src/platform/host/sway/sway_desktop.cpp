@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/host/host_desktop_notice.h"
 #include "platform/host/host_desktop_wait.h"
 #include "platform/host/sway/sway_ipc.h"
+#include "platform/host/sway/sway_json.h"
 #include "platform/host/sway/sway_tree.h"
 
 namespace {
@@ -64,10 +63,10 @@ bool run(long conId, const std::string& commands) {
     std::string text = "[con_id=" + std::to_string(conId) + "] " + commands;
     lastTreeHolds = false;
     if (!sway_ipc_request(SWAY_RUN_COMMAND, text, &reply)) return false;
-    nlohmann::json results = nlohmann::json::parse(reply, nullptr, false);
-    if (!results.is_array()) return false;
-    for (const auto& r : results) {
-        if (!r.is_object() || !r.value("success", false)) return false;
+    JsonDocument doc;
+    if (!doc.parse(reply) || !doc.root().is(JsonToken::kArray)) return false;
+    for (const JsonValue& r : doc.root().items()) {
+        if (!r.is(JsonToken::kObject) || !r["success"].boolean(false)) return false;
     }
     return true;
 }
