@@ -94,8 +94,8 @@ private:
         blanks();
         if (at_ >= s_.size() || depth > kMostDepth) return false;
         char c = s_[at_];
-        if (c == '{') return object(depth);
-        if (c == '[') return array(depth);
+        if (c == '{') return container(depth, JsonToken::kObject, '}');
+        if (c == '[') return container(depth, JsonToken::kArray, ']');
         if (c == '"') return string();
         if (c == '-' || is_digit(c)) return number();
         for (auto [word, kind] : {std::pair{std::string_view("true"), JsonToken::kTrue},
@@ -110,27 +110,16 @@ private:
         return false;
     }
 
-    bool object(std::size_t depth) {
+    // An object's members (a key, then its value) or an array's elements.
+    bool container(std::size_t depth, JsonToken::Kind kind, char closing) {
         ++at_;
-        std::uint32_t token = add(JsonToken::kObject);
-        if (!take('}')) {
+        std::uint32_t token = add(kind);
+        if (!take(closing)) {
             do {
-                if (!peek('"') || !string() || !take(':') || !value(depth + 1)) return false;
+                bool keyed = kind != JsonToken::kObject || (peek('"') && string() && take(':'));
+                if (!keyed || !value(depth + 1)) return false;
             } while (take(','));
-            if (!take('}')) return false;
-        }
-        close(token);
-        return true;
-    }
-
-    bool array(std::size_t depth) {
-        ++at_;
-        std::uint32_t token = add(JsonToken::kArray);
-        if (!take(']')) {
-            do {
-                if (!value(depth + 1)) return false;
-            } while (take(','));
-            if (!take(']')) return false;
+            if (!take(closing)) return false;
         }
         close(token);
         return true;
