@@ -33,11 +33,18 @@ struct JsonListing::Rows {
     Ordered array = Ordered::array();
     std::unordered_map<ULONG, HMODULE> modules;  // by pid, filled at the first look
     bool modulesRead = false;
+    std::unordered_map<ULONG, Ordered> exes;  // by pid: the windows of one process share it
     LONG screenHeight = -1;
 
     // Without a picture of every process, each window's owner is asked for
     // alone; a picture already taken is looked up by pid.
     Ordered exe_of(const ProcessSnapshot* snapshot, ULONG pid) {
+        auto known = exes.find(pid);
+        if (known != exes.end()) return known->second;
+        return exes[pid] = exe_now(snapshot, pid);
+    }
+
+    Ordered exe_now(const ProcessSnapshot* snapshot, ULONG pid) {
         if (pid == 0 || snapshot == nullptr) return nullptr;
         HMODULE module = 0;
         if (snapshot->deferred) {

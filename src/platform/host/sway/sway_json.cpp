@@ -59,6 +59,8 @@ public:
 
     bool document() {
         tokens_->clear();
+        // About one value in every ten bytes of sway's replies.
+        tokens_->reserve(s_.size() / 8);
         if (!value(0)) return false;
         blanks();
         return at_ == s_.size();
