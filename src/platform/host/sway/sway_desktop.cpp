@@ -39,6 +39,9 @@ std::vector<ULONG> madeFullscreen;
 // follow it; what a command changed is always read anew.
 SwayTree lastTree;
 bool lastTreeHolds = false;
+// The tree read by the connect, which proves sway answers, and is the first
+// listing's: the command asked for the desktop a moment ago.
+bool connectTreeUnlisted = false;
 
 // The tree now (`fresh`), or the one read last while it still holds.
 const SwayTree* tree(bool fresh) {
@@ -49,10 +52,14 @@ const SwayTree* tree(bool fresh) {
     return &lastTree;
 }
 
-// Connected once sway answers on the socket, not merely once it accepts.
+// Connected once sway answers on the socket, not merely once it accepts;
+// what it answers is for the listing to judge.
 bool connect_sway() {
-    std::string version;
-    if (sway_ipc_open() && sway_ipc_request(SWAY_GET_VERSION, "", &version)) return true;
+    std::string reply;
+    if (sway_ipc_open() && sway_ipc_request(SWAY_GET_TREE, "", &reply)) {
+        lastTreeHolds = connectTreeUnlisted = sway_parse_tree(reply, &lastTree);
+        return true;
+    }
     sway_ipc_close();
     return false;
 }
@@ -62,6 +69,7 @@ bool run(long conId, const std::string& commands) {
     std::string reply;
     std::string text = "[con_id=" + std::to_string(conId) + "] " + commands;
     lastTreeHolds = false;
+    connectTreeUnlisted = false;
     if (!sway_ipc_request(SWAY_RUN_COMMAND, text, &reply)) return false;
     JsonDocument doc;
     if (!doc.parse(reply) || !doc.root().is(JsonToken::kArray)) return false;
@@ -151,7 +159,8 @@ bool applied(const DesktopRequest& r) {
 }
 
 bool sway_list(std::vector<DesktopWindow>* out) {
-    const SwayTree* t = tree(true);
+    const SwayTree* t = tree(!connectTreeUnlisted);
+    connectTreeUnlisted = false;
     if (t == nullptr) return false;
     out->clear();
     for (const SwayView& v : t->views) out->push_back(v.window);
@@ -233,6 +242,7 @@ void sway_disconnect() {
     sway_ipc_close();
     madeFullscreen.clear();
     lastTreeHolds = false;
+    connectTreeUnlisted = false;
 }
 
 int sway_app_names(ULONG handle, std::vector<std::string>* out) {
