@@ -44,19 +44,16 @@ unsigned long window_id_of(PID pid) {
     return 0;
 }
 
-ShellChild shell_child(PID c, const StatFields& s) {
-    ShellChild child;
-    child.pid = c;
-    child.leadsPty = s.session == c && proc_on_pseudo_terminal(s.ttyNr);
-    child.statRead = true;
-    return child;
+bool leads_pty(PID c, const StatFields& s) {
+    return s.session == c && proc_on_pseudo_terminal(s.ttyNr);
 }
 
 // A child that has ended leads no session.
 bool leads_pty(ShellChild& c) {
     if (!c.statRead) {
         StatFields s;
-        c = shell_child(c.pid, read_stat(c.pid, &s) ? s : StatFields{});
+        c.leadsPty = read_stat(c.pid, &s) && leads_pty(c.pid, s);
+        c.statRead = true;
     }
     return c.leadsPty;
 }
@@ -110,7 +107,8 @@ bool children_of_reading(PID owner, OwnerChildren* out) {
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     for (PID c : candidates) {
         StatFields s;
-        if (read_stat(c, &s) && s.ppid == owner) out->children.push_back(shell_child(c, s));
+        if (read_stat(c, &s) && s.ppid == owner)
+            out->children.push_back({.pid = c, .leadsPty = leads_pty(c, s), .statRead = true});
     }
     out->whole = true;
     return true;
