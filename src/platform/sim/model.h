@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "platform/os2.h"
+#include "platform/sim/event_log.h"
 #include "platform/sim/sim_json.h"
 
 struct SimModel {
-    Json doc;
+    Json doc;  // without "events"
+    EventLog events;
     // Positions in `processes` and `switchList`; rebuilt by model_index.
     std::unordered_map<PID, std::size_t> processByPid;
     std::unordered_map<HWND, std::size_t> entryByHwnd;

@@ -109,7 +109,7 @@ bool read_file(const std::string& path, std::string* text, struct stat* st, std:
 }
 
 bool parse_model(const std::string& text, SimModel* m, std::string* fault) {
-    return json_load(text, &m->doc, fault) && model_check(m->doc, fault) && model_index(*m, fault);
+    return json_load(text, &m->doc, &m->events, fault) && model_check(m->doc, fault) && model_index(*m, fault);
 }
 
 // Reads the file as it is now and applies the pending changes to it.
@@ -229,14 +229,44 @@ bool keep_owner_and_mode(int fd) {
     return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// The model as the file's text: compact (a third faster to write and to
+// parse again than indented), the keys in the document's order, as a dump of
+// the whole would put them, the event log at its key's place. Bytes that are
+// not UTF-8 (CP850 arguments, say) become U+FFFD rather than making the whole
+// file unwritable.
+std::string file_text(const SimModel& m) {
+    std::string out;
+    nlohmann::detail::serializer<Json> dump(nlohmann::detail::output_adapter<char>(out), ' ',
+                                            Json::error_handler_t::replace);
+    bool first = true, logWritten = !m.events.present;
+    auto separate = [&] {
+        out += first ? '{' : ',';
+        first = false;
+    };
+    for (auto it = m.doc.begin(); it != m.doc.end(); ++it) {
+        if (!logWritten && it.key() > "events") {
+            separate();
+            event_log_write(m.events, out);
+            logWritten = true;
+        }
+        separate();
+        dump.dump(Json(it.key()), false, false, 0);
+        out += ':';
+        dump.dump(it.value(), false, false, 0);
+    }
+    if (!logWritten) {
+        separate();
+        event_log_write(m.events, out);
+    }
+    if (first) out += '{';
+    out += "}\n";
+    return out;
+}
+
 // Writes the model to a temporary file beside PATH and renames it over PATH.
 void write_back() {
-    // Compact: a third faster to write and to parse again than indented.
-    // Bytes that are not UTF-8 (CP850 arguments, say) become U+FFFD rather
-    // than making the whole file unwritable.
     model_trim_events(store.model);
-    std::string text = store.model.doc.dump(-1, ' ', false, Json::error_handler_t::replace);
-    text += '\n';
+    std::string text = file_text(store.model);
     // The next run would refuse it.
     if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) write_failed(kTooLarge);
     if (!store.leftoversSwept) remove_leftovers();

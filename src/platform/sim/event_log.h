@@ -1,0 +1,23 @@
+// The system file's event log, kept as text: the elements the file holds,
+// byte for byte, then those added since. Nothing in the tool reads an event
+// back, so a look at the file builds no document of them, and a write copies
+// them as they are.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_json.h"
+
+struct EventLog {
+    bool present = false;             // the file has one, or an event was added
+    std::string text;                 // the elements, separated by commas
+    std::vector<std::size_t> starts;  // where each element begins in `text`
+};
+
+void event_log_append(EventLog& log, const Json& event);
+// Drops the oldest `count` events.
+void event_log_drop(EventLog& log, std::size_t count);
+// Appends `"events":[...]` to `out`.
+void event_log_write(const EventLog& log, std::string& out);
