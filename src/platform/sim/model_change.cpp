@@ -69,7 +69,7 @@ void move_in_zorder(SimModel& m, HWND hwnd, bool toTop) {
 }
 
 bool handle_in_use(const SimModel& m, HWND h) {
-    return m.entryByHwnd.count(h) != 0 || m.entryByClient.count(h) != 0;
+    return m.entryByHwnd.contains(h) || m.entryByClient.contains(h);
 }
 
 }  // namespace
@@ -106,8 +106,8 @@ bool model_add_entry(SimModel& m, const Json& entry, std::string* fault) {
     }
     if (!e.contains("hswitch")) {
         HSWITCH h = entry_hswitch(e, index);
-        if (m.entryByHswitch.count(h) != 0) {
-            while (m.entryByHswitch.count(h) != 0) ++h;
+        if (m.entryByHswitch.contains(h)) {
+            while (m.entryByHswitch.contains(h)) ++h;
             e["hswitch"] = h;
         }
     }

@@ -108,8 +108,12 @@ bool read_file(const std::string& path, std::string* text, struct stat* st, std:
     return true;
 }
 
-bool parse_model(const std::string& text, SimModel* m, std::string* fault) {
-    return json_load(text, &m->doc, &m->events, fault) && model_check(m->doc, fault) && model_index(*m, fault);
+// Takes the text and lets go of it once the document is built: the indexes
+// then grow where the text was.
+bool parse_model(std::string text, SimModel* m, std::string* fault) {
+    if (!json_load(text, &m->doc, &m->events, fault)) return false;
+    std::string().swap(text);
+    return model_check(m->doc, fault) && model_index(*m, fault);
 }
 
 // Reads the file as it is now and applies the pending changes to it.
@@ -118,7 +122,7 @@ void reload() {
     struct stat st;
     if (!read_file(store.path, &text, &st, &fault)) store_fatal(store.name, fault);
     SimModel fresh;
-    if (!parse_model(text, &fresh, &fault)) store_fatal(store.name, fault);
+    if (!parse_model(std::move(text), &fresh, &fault)) store_fatal(store.name, fault);
     for (const SimOp& op : store.pending) {
         if (!op_apply(fresh, op, &fault)) store_fatal(store.name, fault);
     }
@@ -320,7 +324,7 @@ bool store_open(const std::string& path, std::string* fault) {
     struct stat st;
     if (!read_file(store.path, &text, &st, fault)) return false;
     SimModel m;
-    if (!parse_model(text, &m, fault)) return false;
+    if (!parse_model(std::move(text), &m, fault)) return false;
     store.model = std::move(m);
     store.stamp = stamp_of(st);
     store.file = st;
