@@ -25,9 +25,3 @@ void event_log_drop(EventLog& log, std::size_t count) {
     log.starts.erase(log.starts.begin(), log.starts.begin() + static_cast<std::ptrdiff_t>(count));
     for (std::size_t& s : log.starts) s -= cut;
 }
-
-void event_log_write(const EventLog& log, std::string& out) {
-    out += "\"events\":[";
-    out += log.text;
-    out += ']';
-}

@@ -19,5 +19,3 @@ struct EventLog {
 void event_log_append(EventLog& log, const Json& event);
 // Drops the oldest `count` events.
 void event_log_drop(EventLog& log, std::size_t count);
-// Appends `"events":[...]` to `out`.
-void event_log_write(const EventLog& log, std::string& out);

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -170,17 +172,6 @@ void sync_with_file(bool always) {
     store.file = st;  // a chmod or chown leaves the stamp as it was
 }
 
-bool write_all(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The temporary file of process `pid`: PATH.PID.tmp, beside PATH.
 std::string temporary_name(long long pid) {
     return store.path + "." + std::to_string(pid) + ".tmp";
@@ -233,57 +224,110 @@ bool keep_owner_and_mode(int fd) {
     return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// The file's text goes straight to the temporary file through a small
+// buffer: a large system's text is never held whole beside its document.
+class FileOutput : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit FileOutput(int fd) : fd_(fd) {}
+    void write_character(char c) override { write_characters(&c, 1); }
+    void write_characters(const char* s, std::size_t n) override {
+        written_ += n;
+        if (n > sizeof buffer_ - used_) flush();
+        if (n >= sizeof buffer_) {
+            put(s, n);
+            return;
+        }
+        std::memcpy(buffer_ + used_, s, n);
+        used_ += n;
+    }
+    // true when every byte reached the file; else errno is set.
+    bool finish() {
+        flush();
+        errno = error_;
+        return error_ == 0;
+    }
+    // The next run would refuse a file larger than this.
+    bool too_large() const { return written_ > static_cast<std::uint64_t>(kMaxFileBytes); }
+
+private:
+    void flush() {
+        put(buffer_, used_);
+        used_ = 0;
+    }
+    void put(const char* s, std::size_t n) {
+        if (error_ != 0 || too_large()) return;
+        while (n > 0) {
+            ssize_t done = write(fd_, s, n);
+            if (done < 0 && errno == EINTR) continue;
+            if (done <= 0) {
+                error_ = done < 0 ? errno : EIO;
+                return;
+            }
+            s += done;
+            n -= static_cast<std::size_t>(done);
+        }
+    }
+
+    int fd_;
+    int error_ = 0;
+    std::uint64_t written_ = 0;
+    std::size_t used_ = 0;
+    char buffer_[65536];
+};
+
 // The model as the file's text: compact (a third faster to write and to
 // parse again than indented), the keys in the document's order, as a dump of
 // the whole would put them, the event log at its key's place. Bytes that are
 // not UTF-8 (CP850 arguments, say) become U+FFFD rather than making the whole
 // file unwritable.
-std::string file_text(const SimModel& m) {
-    std::string out;
-    nlohmann::detail::serializer<Json> dump(nlohmann::detail::output_adapter<char>(out), ' ',
-                                            Json::error_handler_t::replace);
+void write_text(const SimModel& m, const std::shared_ptr<FileOutput>& out) {
+    nlohmann::detail::serializer<Json> dump(out, ' ', Json::error_handler_t::replace);
     bool first = true, logWritten = !m.events.present;
+    auto put = [&](std::string_view text) { out->write_characters(text.data(), text.size()); };
     auto separate = [&] {
-        out += first ? '{' : ',';
+        put(first ? "{" : ",");
         first = false;
     };
+    auto log = [&] {
+        separate();
+        put("\"events\":[");
+        put(m.events.text);
+        put("]");
+        logWritten = true;
+    };
     for (auto it = m.doc.begin(); it != m.doc.end(); ++it) {
-        if (!logWritten && it.key() > "events") {
-            separate();
-            event_log_write(m.events, out);
-            logWritten = true;
-        }
+        if (!logWritten && it.key() > "events") log();
         separate();
         dump.dump(Json(it.key()), false, false, 0);
-        out += ':';
+        put(":");
         dump.dump(it.value(), false, false, 0);
     }
-    if (!logWritten) {
-        separate();
-        event_log_write(m.events, out);
-    }
-    if (first) out += '{';
-    out += "}\n";
-    return out;
+    if (!logWritten) log();
+    if (first) put("{");
+    put("}\n");
 }
 
 // Writes the model to a temporary file beside PATH and renames it over PATH.
 void write_back() {
     model_trim_events(store.model);
-    std::string text = file_text(store.model);
-    // The next run would refuse it.
-    if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) write_failed(kTooLarge);
     if (!store.leftoversSwept) remove_leftovers();
     store.leftoversSwept = true;
     std::string tmp = temporary_name(getpid());
     unlink(tmp.c_str());
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) write_failed(os_error());
+    auto out = std::make_shared<FileOutput>(fd);
+    write_text(store.model, out);
+    if (out->too_large()) {
+        close(fd);
+        unlink(tmp.c_str());
+        write_failed(kTooLarge);
+    }
     struct stat st;
     // The new version is locked before it takes the path; the descriptor
     // kept for the lock shares it.
     int held = -1;
-    bool ok = write_all(fd, text) && keep_owner_and_mode(fd) && fstat(fd, &st) == 0 &&
+    bool ok = out->finish() && keep_owner_and_mode(fd) && fstat(fd, &st) == 0 &&
               (store.runFd < 0 || (run_lock_new_version(fd) && (held = fcntl(fd, F_DUPFD_CLOEXEC, 0)) >= 0));
     std::string fault = ok ? std::string() : os_error();
     if (close(fd) != 0 && ok) {
