@@ -196,3 +196,33 @@ TEST_F(SimPersistenceTest, TrimmedLogStartsAtAnEventOfTheFile) {
     EXPECT_EQ(doc["events"][99999]["call"], "WinSetWindowPos");
     EXPECT_EQ(doc["eventsDropped"], 5 + 3);
 }
+
+// A call that only adds events leaves every byte of the file as it was and
+// puts the new events at the end of its log.
+struct EventsOnlyCase {
+    const char* name;
+    std::string before, log, after;  // the file around and in its log
+};
+
+class SimEventsOnlyTest : public SimTest, public testing::WithParamInterface<EventsOnlyCase> {};
+
+TEST_P(SimEventsOnlyTest, KeepTheRestOfTheFileByteForByte) {
+    const EventsOnlyCase& c = GetParam();
+    start(c.before + c.log + c.after);
+    HFILE h = 0;
+    ULONG action = 0;
+    ASSERT_EQ(DosOpen("C:\\OS2\\INSTALL\\SYSLEVEL.OS2", &h, &action, 0, 0, 1, 0x40, nullptr),
+              NO_ERROR);
+    ASSERT_EQ(DosClose(h), NO_ERROR);
+    platform_finish();
+    std::string added = R"({"by":64,"call":"DosOpen","name":"C:\\OS2\\INSTALL\\SYSLEVEL.OS2","rc":0},)"
+                        R"({"by":64,"call":"DosClose","name":"C:\\OS2\\INSTALL\\SYSLEVEL.OS2"})";
+    EXPECT_EQ(read_raw(), c.before + c.log + (c.log.empty() ? "" : ",") + added + c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SimEventsOnlyTest,
+    testing::Values(EventsOnlyCase{"Indented", "{\n  \"switchList\": [ {\"title\": \"A\"} ],\n  \"events\": [",
+                                   "\n    {\"call\": \"Old\"}\n  ,{\"z\":1, \"call\": \"Older\"}", "]\n}\n"},
+                    EventsOnlyCase{"EmptyLog", "{\"events\": [", "", "], \"zOrder\" : [ ]}"}),
+    [](const testing::TestParamInfo<EventsOnlyCase>& info) { return info.param.name; });

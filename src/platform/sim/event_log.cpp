@@ -15,6 +15,7 @@ void event_log_append(EventLog& log, const Json& event) {
 
 void event_log_drop(EventLog& log, std::size_t count) {
     if (count == 0) return;
+    log.fileClose = std::string::npos;
     if (count >= log.starts.size()) {
         log.text.clear();
         log.starts.clear();

@@ -14,6 +14,10 @@ struct EventLog {
     bool present = false;             // the file has one, or an event was added
     std::string text;                 // the elements, separated by commas
     std::vector<std::size_t> starts;  // where each element begins in `text`
+    // Where the file on disk closes its log (its ']') and how many of the
+    // events it holds; npos when it holds none or when some were dropped.
+    std::size_t fileClose = std::string::npos;
+    std::size_t inFile = 0;
 };
 
 void event_log_append(EventLog& log, const Json& event);

@@ -205,14 +205,16 @@ bool is_events_key(std::string_view quoted) {
 
 // The elements of the array at `i` ('[') into `log`.
 void take_elements(std::string_view t, std::size_t i, EventLog* log) {
-    std::size_t first = skip_blanks(t, i + 1), end = first;
-    for (std::size_t at = first; at < t.size() && t[at] != ']';) {
+    std::size_t first = skip_blanks(t, i + 1), end = first, at = first;
+    while (at < t.size() && t[at] != ']') {
         log->starts.push_back(at - first);
         end = skip_value(t, at);
         at = skip_blanks(t, end);
         if (at < t.size() && t[at] == ',') at = skip_blanks(t, at + 1);
     }
     log->text.assign(t.substr(first, end - first));
+    log->fileClose = at;
+    log->inFile = log->starts.size();
 }
 
 // The top-level "events" array of a valid document into `log`.

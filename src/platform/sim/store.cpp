@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/sim/json_load.h"
@@ -246,6 +248,7 @@ public:
         errno = error_;
         return error_ == 0;
     }
+    std::uint64_t written() const { return written_; }
     // The next run would refuse a file larger than this.
     bool too_large() const { return written_ > static_cast<std::uint64_t>(kMaxFileBytes); }
 
@@ -280,7 +283,9 @@ private:
 // the whole would put them, the event log at its key's place. Bytes that are
 // not UTF-8 (CP850 arguments, say) become U+FFFD rather than making the whole
 // file unwritable.
-void write_text(const SimModel& m, const std::shared_ptr<FileOutput>& out) {
+// Returns where the log's ']' went, or npos without a log.
+std::size_t write_text(const SimModel& m, const std::shared_ptr<FileOutput>& out) {
+    std::size_t close = std::string::npos;
     nlohmann::detail::serializer<Json> dump(out, ' ', Json::error_handler_t::replace);
     bool first = true, logWritten = !m.events.present;
     auto put = [&](std::string_view text) { out->write_characters(text.data(), text.size()); };
@@ -292,6 +297,7 @@ void write_text(const SimModel& m, const std::shared_ptr<FileOutput>& out) {
         separate();
         put("\"events\":[");
         put(m.events.text);
+        close = out->written();
         put("]");
         logWritten = true;
     };
@@ -305,6 +311,55 @@ void write_text(const SimModel& m, const std::shared_ptr<FileOutput>& out) {
     if (!logWritten) log();
     if (first) put("{");
     put("}\n");
+    return close;
+}
+
+// Only events were added, to a file that holds a log: then the file's own
+// bytes are copied around the new events instead of dumping the document.
+bool only_events_added() {
+    return store.model.events.fileClose != std::string::npos &&
+           std::all_of(store.pending.begin(), store.pending.end(),
+                       [](const SimOp& op) { return std::holds_alternative<OpEvent>(op); });
+}
+
+// The file as this process last saw it, or -1.
+int open_unchanged() {
+    int fd = open(store.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && stamp_of(st) == store.stamp) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+// Bytes [from, to) of `in`; false with errno when reading fails.
+bool copy_bytes(int in, std::uint64_t from, std::uint64_t to, FileOutput& out) {
+    char buf[65536];
+    while (from < to) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, to - from));
+        ssize_t n = pread(in, buf, want, static_cast<off_t>(from));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // shorter than when it was read
+            return false;
+        }
+        out.write_characters(buf, static_cast<std::size_t>(n));
+        from += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// The file `in` with the events added since it was read; where its log now
+// closes in `close`.
+bool splice_events(int in, FileOutput& out, std::size_t* close) {
+    const EventLog& log = store.model.events;
+    std::string_view added;
+    if (log.inFile < log.starts.size())
+        added = std::string_view(log.text).substr(log.starts[log.inFile]);
+    if (!copy_bytes(in, 0, log.fileClose, out)) return false;
+    if (!added.empty() && log.inFile > 0) out.write_character(',');
+    out.write_characters(added.data(), added.size());
+    *close = static_cast<std::size_t>(out.written());
+    return copy_bytes(in, log.fileClose, static_cast<std::uint64_t>(store.stamp.size), out);
 }
 
 // Writes the model to a temporary file beside PATH and renames it over PATH.
@@ -317,7 +372,23 @@ void write_back() {
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) write_failed(os_error());
     auto out = std::make_shared<FileOutput>(fd);
-    write_text(store.model, out);
+    int in = only_events_added() ? open_unchanged() : -1;
+    std::size_t logClose = std::string::npos;
+    bool read = true;
+    if (in >= 0) {
+        read = splice_events(in, *out, &logClose);
+        int error = errno;
+        close(in);
+        errno = error;
+    } else {
+        logClose = write_text(store.model, out);
+    }
+    if (!read) {
+        std::string fault = os_error();
+        close(fd);
+        unlink(tmp.c_str());
+        write_failed(fault);
+    }
     if (out->too_large()) {
         close(fd);
         unlink(tmp.c_str());
@@ -346,6 +417,8 @@ void write_back() {
     }
     store.stamp = stamp_of(st);
     store.pending.clear();
+    store.model.events.fileClose = logClose;
+    store.model.events.inFile = store.model.events.starts.size();
 }
 
 }  // namespace
