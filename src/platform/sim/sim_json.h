@@ -31,6 +31,7 @@ struct SortedMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator> {
         auto at = place(key);
         if (at != this->end() && at->first == key) return {at, false};
         std::size_t index = static_cast<std::size_t>(at - this->begin());
+        if (this->size() == this->capacity()) grow();
         this->emplace_back(std::forward<K>(key), std::move(value));
         return {settle(index), true};
     }
@@ -48,6 +49,18 @@ struct SortedMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator> {
     }
 
 private:
+    // A member's move copies its const key, so it may throw, and a vector
+    // that grows copies such members whole, values included: a document's
+    // top level would be copied with every key added. Moved one by one here,
+    // one member at a time while small, so that a record of five members
+    // leaves no room for eight.
+    void grow() {
+        std::size_t n = this->size();
+        Base bigger;
+        bigger.reserve(n < 8 ? n + 1 : 2 * n);
+        for (value_type& v : *this) bigger.Base::Container::emplace_back(std::move(v));
+        this->swap(bigger);
+    }
     template <class K>
     iterator place(const K& key) {
         return std::lower_bound(this->begin(), this->end(), key,
