@@ -27,7 +27,7 @@ HostFile* find_file(HFILE h) {
 
 std::string sys_level_bytes() {
     std::string bytes(kSysLevelSize, '\0');
-    bytes[kSysLevelLetterOffset] = host_language().versionLetter;
+    bytes[kSysLevelLetterOffset] = host_language().letters[0];
     return bytes;
 }
 
