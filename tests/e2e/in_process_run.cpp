@@ -14,6 +14,29 @@
 #include "platform/sim/sim_testing.h"
 #include "tool_run.h"
 
+namespace {
+
+// A PM copy would be this test program: a case that needs one is not for
+// this harness.
+bool copyAsked = false;
+APIRET refuse_copy(PSTARTDATA, PULONG, PPID) {
+    copyAsked = true;
+    return ERROR_SMG_START_FAILED;
+}
+
+// The simulated backend but for its session start; made on first use, as
+// the table it copies is another file's.
+const PlatformBackend* without_copies() {
+    static const PlatformBackend backend = [] {
+        PlatformBackend b = sim_backend;
+        b.startSession = refuse_copy;
+        return b;
+    }();
+    return &backend;
+}
+
+}  // namespace
+
 ToolRun run_in_process(const nlohmann::json& system, const std::vector<std::string>& args) {
     char dir[] = "/tmp/taskherd-inproc-XXXXXX";
     if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -36,12 +59,15 @@ ToolRun run_in_process(const nlohmann::json& system, const std::vector<std::stri
     int argc = static_cast<int>(texts.size());
 
     sim_reset();
+    copyAsked = false;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     if (platform_start(argc, argv.data()) == 0) {
+        platform_set_backend(without_copies());
         // The shell keeps only the low 8 bits, as of the binary's code.
         run.exitCode = static_cast<int>(run_command(argc, argv.data()) & 0xFF);
         platform_finish();
+        platform_set_backend(nullptr);
     } else {
         run.exitCode = 1;
     }
@@ -49,6 +75,8 @@ ToolRun run_in_process(const nlohmann::json& system, const std::vector<std::stri
     std::fflush(stderr);
     run.out = testing::internal::GetCapturedStdout();
     run.err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(copyAsked) << "the driver in process asked for a PM copy";
+    copyAsked = false;
     sim_reset();
     unsetenv("TASKHERD_SYSTEM");
 
