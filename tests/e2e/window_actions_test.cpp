@@ -293,7 +293,7 @@ class Tasklist : public testing::TestWithParam<TasklistCase> {};
 
 TEST_P(Tasklist, WritesTheEntryBack) {
     const TasklistCase& c = GetParam();
-    ToolRun run = run_tool(desk(), c.args);
+    ToolRun run = run_in_process(desk(), c.args);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(events_of(run), json::array({{{"call", "WinChangeSwitchEntry"},
                                             {"hswitch", c.hswitch},
