@@ -32,8 +32,8 @@ function(debian13_tests name)
 endfunction()
 
 debian13_tests(taskherd_debian13_shell_tests
-  ${CMAKE_CURRENT_LIST_DIR}/kwin_desktop_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gnome_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kwin/kwin_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gnome/gnome_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_gone_test.cpp
 )
 target_compile_definitions(taskherd_debian13_shell_tests PRIVATE

@@ -2,10 +2,11 @@
 # real clients; checked with a KWin script of the test's own, with the
 # extension's list through gdbus, and with xwininfo for Xwayland.
 add_executable(taskherd_shell_desktop_tests
-  ${CMAKE_CURRENT_LIST_DIR}/kwin_desktop_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gnome_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kwin/kwin_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gnome/gnome_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_gone_test.cpp
 )
+target_include_directories(taskherd_shell_desktop_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(taskherd_shell_desktop_tests PRIVATE taskherd_platform taskherd_test_support
                       GTest::gtest_main)
 target_compile_definitions(taskherd_shell_desktop_tests PRIVATE
