@@ -44,6 +44,7 @@ struct Driver {
     PositionChange change{};
     JsonListing json;          // the rows of List /Json
     std::vector<HWND> closed;  // Close /GOne: the frames asked to close
+    RegautoPtr pattern;        // the /X: pattern, compiled once for every pass
     // Set when the desktop cannot tell which window has the focus.
     mutable bool focusUnknown = false;
 };
@@ -178,7 +179,7 @@ bool matches_identifier(const Driver& d, const SWENTRY& e) {
         case ProgramIdKind::None: {
             if (o.title == nullptr) return o.action == List;
             std::string title = entry_title(e);
-            if (o.titleIsPattern) return regex_search(o.title, title.c_str()) == NO_ERROR;
+            if (o.titleIsPattern) return regex_search_compiled(d.pattern.get(), title.c_str()) == NO_ERROR;
             return title == o.title;
         }
         // A handle of 0 names no window, as a pid of 0 names no process: an
@@ -369,8 +370,9 @@ APIRET run_with_window_list(Driver& d) {
 APIRET run_after_snapshot(Driver& d) {
     CommandOptions& o = d.o;
     complete_defaults(o);
-    if (o.titleIsPattern && !regex_validate(o.title)) {
-        return msg_print(MSG_BAD_PATTERN, ERROR_INVALID_PARAMETER, o.title);
+    if (o.titleIsPattern) {
+        d.pattern = regex_compile_title(o.title);
+        if (d.pattern == nullptr) return msg_print(MSG_BAD_PATTERN, ERROR_INVALID_PARAMETER, o.title);
     }
     d.change = prepare_position_change(o.action);
     if (o.exeName != nullptr) {
