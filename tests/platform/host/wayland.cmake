@@ -3,6 +3,7 @@
 # plain wlroots compositor; weston, which offers no window list) with real
 # clients, read back with the compositor's own tools.
 add_executable(taskherd_wayland_tests
+  ${CMAKE_CURRENT_LIST_DIR}/sway/sway_json_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sway/sway_tree_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sway/sway_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sway/sway_state_test.cpp
