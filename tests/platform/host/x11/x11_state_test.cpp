@@ -4,7 +4,7 @@
 // window manager, which has no means for them.
 #include <algorithm>
 
-#include "desktop_fixture.h"
+#include "x11_fixture.h"
 
 namespace {
 

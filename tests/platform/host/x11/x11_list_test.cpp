@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "desktop_fixture.h"
 #include "platform/host/desktop/host_desktop_choice.h"
+#include "x11_fixture.h"
 
 using DesktopList = DesktopTest;
 
