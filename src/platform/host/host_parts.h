@@ -9,6 +9,3 @@
 void host_process_fill(PlatformBackend& backend);
 // Every Win* entry.
 void host_desktop_fill(PlatformBackend& backend);
-
-// True when a desktop can be connected (connecting to it).
-bool host_display_available();

@@ -10,6 +10,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/host/desktop/host_desktop_choice.h"
 #include "platform/host/host_parts.h"
 #include "process_children.h"
 
@@ -272,7 +273,7 @@ TEST_F(ProcessSnapshot, OwnModuleIsTheRunningBinaryAsItIsSpelled) {
     EXPECT_EQ(pib->pib_ulpid, static_cast<ULONG>(getpid()));
     EXPECT_EQ(pib->pib_ulppid, static_cast<ULONG>(getppid()));
     EXPECT_STREQ(pib->pib_pchcmd, "taskherd");
-    EXPECT_EQ(pib->pib_ultype, host_display_available() ? PT_PM : PT_WINDOWABLEVIO);
+    EXPECT_EQ(pib->pib_ultype, desktop_connect() ? PT_PM : PT_WINDOWABLEVIO);
     std::string module;
     ASSERT_EQ(module_name(pib->pib_hmte, &module), NO_ERROR);
     EXPECT_EQ(module, proc_exe(getpid()));

@@ -11,8 +11,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/host/desktop_interface.h"
-#include "platform/host/host_desktop_session.h"
+#include "platform/host/desktop/desktop_interface.h"
+#include "platform/host/desktop/host_desktop_session.h"
 #include "process_children.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "desktop_xserver.h"
-#include "platform/host/desktop_interface.h"
+#include "platform/host/desktop/desktop_interface.h"
 #include "shell_session.h"
 #include "wayland_desktop.h"
 

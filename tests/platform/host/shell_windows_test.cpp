@@ -1,10 +1,17 @@
 // The JSON window list of the D-Bus desktops: handles, reading, and whether
 // a request shows in the state read back.
-#include "platform/host/dbus/shell_windows.h"
+#include "platform/host/desktop/shell/shell_windows.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using taskherd::shell::shell_handle;
+using taskherd::shell::shell_list_find;
+using taskherd::shell::shell_list_parse;
+using taskherd::shell::shell_request_shows;
+using taskherd::shell::ShellList;
+using taskherd::shell::ShellWindow;
 
 TEST(ShellHandle, XWindowsKeepTheirIdAndWaylandWindowsGetTheTopBit) {
     EXPECT_EQ(shell_handle(0x1c00007, "{9c979447-a20c-41e9-8049-ad716cfb4775}"), 0x1c00007u);

@@ -16,6 +16,8 @@
 
 namespace {
 
+const DesktopInterface& gnome_desktop = taskherd::gnome::desktop_interface;
+
 // The window `title` as the extension lists it through gdbus in `s`; null
 // when it does not.
 nlohmann::json shown_in(ShellSession& s, const std::string& title) {

@@ -13,6 +13,8 @@
 
 namespace {
 
+const DesktopInterface& kwin_desktop = taskherd::kwin::desktop_interface;
+
 constexpr const char* kAll =
     "var all = workspace.windowList ? workspace.windowList() : workspace.clientList();";
 

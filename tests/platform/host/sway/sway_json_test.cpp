@@ -4,9 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/host/sway/sway_json.h"
+#include "platform/host/desktop/sway/sway_json.h"
 
 namespace {
+
+using taskherd::sway::JsonDocument;
+using taskherd::sway::JsonToken;
+using taskherd::sway::JsonValue;
 
 bool nlohmann_accepts(const std::string& text) {
     return !nlohmann::json::parse(text, nullptr, false).is_discarded();

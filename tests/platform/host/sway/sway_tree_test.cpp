@@ -1,9 +1,14 @@
 // sway's get_tree reply read for its views: handles, frames, states.
 #include <gtest/gtest.h>
 
-#include "platform/host/sway/sway_tree.h"
+#include "platform/host/desktop/sway/sway_tree.h"
 
 namespace {
+
+using taskherd::sway::sway_find;
+using taskherd::sway::sway_parse_tree;
+using taskherd::sway::SwayTree;
+using taskherd::sway::SwayView;
 
 // Two outputs' worth of tree: a tiled Wayland view beside a split container
 // with an X view inside, a fullscreen floating view, and one view in the

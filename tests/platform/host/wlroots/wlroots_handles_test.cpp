@@ -4,9 +4,11 @@
 
 #include <set>
 
-#include "platform/host/wlroots/wlroots_handles.h"
+#include "platform/host/desktop/wlroots/wlroots_handles.h"
 
 namespace {
+
+using taskherd::wlroots::toplevel_handles;
 
 TEST(ToplevelHandles, FollowTheWindowNotItsPlaceInTheList) {
     std::vector<ULONG> alone = toplevel_handles({{"foot", "alpha"}});

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/host/desktop/host_desktop_choice.h"
 #include "x11_fixture.h"
 
 using DesktopList = DesktopTest;
@@ -199,7 +200,7 @@ TEST(DesktopClosed, NoDisplayNoDesktop) {
     std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     unsetenv("DISPLAY");
     EXPECT_EQ(api.winInitialize(0), 0u);
-    EXPECT_FALSE(host_display_available());
+    EXPECT_FALSE(desktop_connect());
     SWBLOCK block{};
     EXPECT_EQ(api.winQuerySwitchList(1, &block, sizeof block), 0u);
     EXPECT_NE(api.winGetLastError(1) & 0xFFFF, 0u);

@@ -2,8 +2,10 @@
 // cutting that never leaves half a character.
 #include <gtest/gtest.h>
 
-#include "platform/host/host_desktop_text.h"
-#include "platform/host/x11/x11_compound_text.h"
+#include "platform/host/desktop/host_desktop_text.h"
+#include "platform/host/desktop/x11/x11_compound_text.h"
+
+using taskherd::x11::compound_text_to_utf8;
 
 TEST(DesktopText, Latin1BecomesUtf8) {
     EXPECT_EQ(latin1_to_utf8("Caf\xe9 \xfc\xdf \xa0!"), "Caf\xc3\xa9 \xc3\xbc\xc3\x9f \xc2\xa0!");
