@@ -1,11 +1,16 @@
 // The X11 desktop's table of the desktop interface.
 #include "platform/host/x11/x11_calls.h"
 #include "platform/host/x11/x11_connection.h"
+#include "platform/host/x11/x11_recent.h"
 
 const DesktopInterface x11_desktop = {
     .name = "x11",
     .connect = desktop_open,
-    .disconnect = desktop_close,
+    .disconnect =
+        [] {
+            forget_recent();
+            desktop_close();
+        },
     .list = x11_list,
     .query = x11_query,
     .change = x11_change,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/host/x11/x11_calls.h"
+#include "platform/host/x11/x11_recent.h"
 
 namespace {
 
@@ -89,19 +90,18 @@ bool read_window_state(Window w, WindowState* out) {
     return desktop_take_answered_errors() == 0 && ok;
 }
 
-FrameExtents client_margin(Window w) {
-    return take_extents(ask_extents(w, desktop()->atoms.gtkFrameExtents));
-}
-
 FrameExtents frame_extents(const WindowState& s) {
     return {s.frame.left - s.margin.left, s.frame.right - s.margin.right,
             s.frame.top - s.margin.top, s.frame.bottom - s.margin.bottom};
 }
 
-FrameExtents frame_extents(Window w) {
+FrameExtents frame_extents(Window w, FrameExtents* margin) {
+    const DesktopAtoms& a = desktop()->atoms;
+    PropertyAsk frame = ask_extents(w, a.frameExtents), gtk = ask_extents(w, a.gtkFrameExtents);
     WindowState s;
-    s.frame = take_extents(ask_extents(w, desktop()->atoms.frameExtents));
-    s.margin = client_margin(w);
+    s.frame = take_extents(frame);
+    s.margin = take_extents(gtk);
+    if (margin != nullptr) *margin = s.margin;
     return frame_extents(s);
 }
 
@@ -209,13 +209,6 @@ void state_frame(const WindowState& s, DesktopWindow* out) {
     out->hidden = window_hidden(s);
 }
 
-bool query_frame(Window w, DesktopWindow* out) {
-    WindowState s;
-    if (!read_window_state(w, &s)) return false;
-    state_frame(s, out);
-    return true;
-}
-
 bool read_size_hints(Window w, xcb_size_hints_t* out) {
     xcb_connection_t* c = desktop()->connection;
     return xcb_icccm_get_wm_normal_hints_reply(c, xcb_icccm_get_wm_normal_hints(c, w), out,
@@ -223,8 +216,10 @@ bool read_size_hints(Window w, xcb_size_hints_t* out) {
 }
 
 int x11_query(ULONG handle, DesktopWindow* out) {
+    WindowState s;
+    if (!recent_window_state(handle, &s)) return DESKTOP_NO_WINDOW;
     DesktopWindow w;
-    if (!query_frame(handle, &w)) return DESKTOP_NO_WINDOW;
+    state_frame(s, &w);
     *out = w;
     return DESKTOP_DONE;
 }

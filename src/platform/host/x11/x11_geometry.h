@@ -29,13 +29,11 @@ struct WindowState {
 // The state of `w`; false when the window is gone.
 bool read_window_state(Window w, WindowState* out);
 
-// The invisible margin (its shadow) that a client drawing its own frame
-// keeps inside its window, as _GTK_FRAME_EXTENTS announces it.
-FrameExtents client_margin(Window w);
 // What lies between the client window and its visible frame on each side:
 // the manager's frame, less the invisible margin of a client that draws its
-// own (so a side may be negative).
-FrameExtents frame_extents(Window w);
+// own (so a side may be negative). With `margin`, that margin (its shadow,
+// as _GTK_FRAME_EXTENTS announces it) from the same round trip.
+FrameExtents frame_extents(Window w, FrameExtents* margin = nullptr);
 FrameExtents frame_extents(const WindowState& s);
 // _NET_WM_DESKTOP of `w`; false when it has none.
 bool window_desktop(Window w, unsigned long* out);
@@ -67,5 +65,3 @@ bool read_size_hints(Window w, xcb_size_hints_t* out);
 // The frame rectangle and the minimized, maximized and hidden flags of a
 // window read.
 void state_frame(const WindowState& s, DesktopWindow* out);
-// The same read from the server; false when the window is gone.
-bool query_frame(Window w, DesktopWindow* out);
