@@ -34,6 +34,7 @@ int firstError = 0;
 // What came in besides errors: how many events, and when a window's
 // geometry last changed.
 unsigned long eventsSeen = 0, eventsAwaited = 0;
+unsigned int newestEventSequence = 0;  // the number of our last request the server had read
 std::chrono::steady_clock::time_point configuredAt{};
 
 void record_error(int code) {
@@ -95,6 +96,7 @@ void note_event(const xcb_generic_event_t* e) {
         return;
     }
     ++eventsSeen;
+    newestEventSequence = std::max(newestEventSequence, e->full_sequence);
     if (kind == XCB_CONFIGURE_NOTIFY) configuredAt = std::chrono::steady_clock::now();
 }
 
@@ -200,6 +202,11 @@ bool desktop_await_event(std::chrono::microseconds timeout) {
     bool came = eventsSeen != eventsAwaited;
     eventsAwaited = eventsSeen;
     return came;
+}
+
+bool event_since(unsigned int sequence) {
+    drain_events();
+    return eventsSeen != 0 && newestEventSequence >= sequence;
 }
 
 std::chrono::steady_clock::time_point last_configure() { return configuredAt; }

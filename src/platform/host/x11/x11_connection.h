@@ -62,6 +62,10 @@ void watch_window(Window w);
 // Waits until an event comes in or `timeout` passes; true when one came
 // (or had come since the last wait).
 bool desktop_await_event(std::chrono::microseconds timeout);
+// True when an event has come in that the server sent once it had begun on
+// our request numbered `sequence`: an event sent before then tells of a
+// change that request saw.
+bool event_since(unsigned int sequence);
 // When a window last had a ConfigureNotify (its geometry changed).
 std::chrono::steady_clock::time_point last_configure();
 // wait_for, woken by the server's events rather than only by its steps.

@@ -64,6 +64,7 @@ bool read_window_state(Window w, WindowState* out) {
 
     *out = WindowState{};
     out->window = w;
+    out->sequence = attributes.sequence;
     auto* at = xcb_get_window_attributes_reply(c, attributes, nullptr);
     auto* g = xcb_get_geometry_reply(c, geometry, nullptr);
     auto* t = xcb_translate_coordinates_reply(c, translated, nullptr);

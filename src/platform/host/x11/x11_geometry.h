@@ -18,6 +18,7 @@ struct FrameExtents {
 // asked for at once.
 struct WindowState {
     Window window = 0;
+    unsigned int sequence = 0;  // the number of the first request that read it
     WindowAttributes attributes;
     long rootX = 0, rootY = 0;
     FrameExtents frame, margin;  // _NET_FRAME_EXTENTS, _GTK_FRAME_EXTENTS

@@ -326,7 +326,9 @@ bool carry_out(Change& c, const WindowState& before) {
         if (!placed(c)) return false;
         if (!resizes) return true;
         hold_still(c.size);
-        if (applied(c)) return true;
+        // Every change of what a step reads comes with an event of the
+        // window or the root: none since the last read, and it still holds.
+        if (!event_since(c.read.sequence) || applied(c)) return true;
     }
     return false;
 }
