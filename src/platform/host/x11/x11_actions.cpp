@@ -17,7 +17,7 @@ namespace {
 bool known(Window w, WindowState* before = nullptr) {
     WindowState s;
     bool found = desktop() != nullptr && recent_window_state(w, before != nullptr ? before : &s);
-    forget_recent();
+    forget_recent_reads();
     if (!found) desktop_set_error(PMERR_INVALID_HWND);
     return found;
 }

@@ -373,18 +373,6 @@ int wait_budget_ms() {
     return wm_supports(current.atoms.allowedActions) ? 2000 : 400;
 }
 
-bool wm_allows(Window w, const std::vector<Atom>& actions) {
-    const DesktopAtoms& a = current.atoms;
-    std::vector<unsigned long> allowed;
-    if (!wm_supports(a.allowedActions) ||
-        !read_longs(w, a.allowedActions, XCB_ATOM_ATOM, &allowed)) {
-        return true;
-    }
-    return std::all_of(actions.begin(), actions.end(), [&allowed](Atom action) {
-        return std::find(allowed.begin(), allowed.end(), action) != allowed.end();
-    });
-}
-
 void change_net_state(Window w, bool add, Atom a1, Atom a2) {
     const DesktopAtoms& a = current.atoms;
     std::vector<unsigned long> state;

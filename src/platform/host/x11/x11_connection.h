@@ -135,10 +135,6 @@ bool window_exists(Window w, WindowAttributes* attributes = nullptr);
 // else a fraction of a second, since a manager without that list, a tiling
 // one above all, refuses by doing nothing.
 int wait_budget_ms();
-// False when the window manager says, in the window's _NET_WM_ALLOWED_ACTIONS,
-// that it does not allow one of `actions` for `w`; true when it allows them
-// all or keeps no such list.
-bool wm_allows(Window w, const std::vector<Atom>& actions);
 // Adds (`add`) or removes `a1` and `a2` (0: none) in _NET_WM_STATE: a request
 // to the window manager for a managed window, the property itself otherwise.
 void change_net_state(Window w, bool add, Atom a1, Atom a2 = 0);

@@ -8,7 +8,7 @@ const DesktopInterface x11_desktop = {
     .connect = desktop_open,
     .disconnect =
         [] {
-            forget_recent();
+            forget_recent_reads();
             desktop_close();
         },
     .list = x11_list,

@@ -61,6 +61,8 @@ bool read_window_state(Window w, WindowState* out) {
     PropertyAsk icccm = ask_property(w, a.icccmState, a.icccmState, 2);
     PropertyAsk own = ask_cardinal(w, a.wmDesktop), shown = ask_cardinal(d.root, a.currentDesktop);
     PropertyAsk mark = ask_cardinal(w, a.ourHidden);
+    auto hints = xcb_icccm_get_wm_normal_hints(c, w);
+    PropertyAsk allowed = ask_property(w, a.allowedActions, XCB_ATOM_ATOM, 4096);
 
     *out = WindowState{};
     out->window = w;
@@ -86,9 +88,18 @@ bool read_window_state(Window w, WindowState* out) {
     out->hasShown = take_cardinal(shown, &out->shown);
     std::vector<unsigned long> marked;
     out->marked = take_longs(mark, &marked);
+    out->hasHints = xcb_icccm_get_wm_normal_hints_reply(c, hints, &out->hints, nullptr) != 0;
+    out->hasAllowed = take_longs(allowed, &out->allowed);
     // A window that went away meanwhile fails here, and so do the requests
     // sent before these, whose errors are in by now.
     return desktop_take_answered_errors() == 0 && ok;
+}
+
+bool manager_allows(const WindowState& s, const std::vector<Atom>& actions) {
+    if (!wm_supports(desktop()->atoms.allowedActions) || !s.hasAllowed) return true;
+    return std::all_of(actions.begin(), actions.end(), [&s](Atom action) {
+        return std::find(s.allowed.begin(), s.allowed.end(), action) != s.allowed.end();
+    });
 }
 
 FrameExtents frame_extents(const WindowState& s) {

@@ -26,9 +26,16 @@ struct WindowState {
     long icccm = XCB_ICCCM_WM_STATE_WITHDRAWN;
     bool hasDesktop = false, hasShown = false, marked = false;
     unsigned long desktop = 0, shown = 0;  // _NET_WM_DESKTOP, the root's current one
+    bool hasHints = false, hasAllowed = false;
+    xcb_size_hints_t hints{};             // WM_NORMAL_HINTS
+    std::vector<unsigned long> allowed;  // _NET_WM_ALLOWED_ACTIONS
 };
 // The state of `w`; false when the window is gone.
 bool read_window_state(Window w, WindowState* out);
+// False when the window manager says, in the window's _NET_WM_ALLOWED_ACTIONS,
+// that it does not allow one of `actions`; true when it allows them all or
+// keeps no such list.
+bool manager_allows(const WindowState& s, const std::vector<Atom>& actions);
 
 // What lies between the client window and its visible frame on each side:
 // the manager's frame, less the invisible margin of a client that draws its

@@ -121,7 +121,7 @@ bool take_entry(const EntryAsk& ask, DesktopWindow* out, WindowFacts* facts) {
 
 bool x11_list(std::vector<DesktopWindow>* out) {
     out->clear();
-    forget_recent();
+    forget_recent_reads();
     std::vector<Window> windows;
     if (desktop() == nullptr || !list_windows(&windows)) return false;
     ask_server_clients();

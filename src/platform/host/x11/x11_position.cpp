@@ -233,7 +233,7 @@ bool wait_until(Change& c, bool (*done)(Change&), int ms) {
 }
 
 // False when the manager says beforehand that it will not do what is asked.
-bool allowed(const DesktopRequest& r) {
+bool allowed(const DesktopRequest& r, const WindowState& before) {
     const DesktopAtoms& a = desktop()->atoms;
     std::vector<Atom> needed;
     if (r.changes & DESKTOP_MINIMIZE) needed.push_back(a.actionMinimize);
@@ -242,7 +242,7 @@ bool allowed(const DesktopRequest& r) {
         needed.push_back(a.actionMaximizeVert);
     }
     if (r.changes & DESKTOP_MOVE) needed.push_back(a.actionMove);
-    return needed.empty() || wm_allows(r.handle, needed);
+    return manager_allows(before, needed);
 }
 
 // The changes sent before the move, which may change the frame's sides.
@@ -340,16 +340,13 @@ int x11_change(const DesktopRequest& r) {
     // starts from.
     WindowState before;
     if (desktop() == nullptr || !recent_window_state(r.handle, &before)) return DESKTOP_NO_WINDOW;
-    forget_recent();
+    forget_recent_reads();
     watch_window(r.handle);
-    // Only a new size is judged against the client's size hints, which are
-    // asked for with what the manager allows.
-    SizeAsk sizeAsk = (r.changes & DESKTOP_SIZE) ? ask_size_watch(r.handle) : SizeAsk{};
-    bool permitted = allowed(r);
-    Change c{r, take_size_watch(sizeAsk, before), {}, {}, false};
+    // Only a new size is judged against the client's size hints.
+    Change c{r, (r.changes & DESKTOP_SIZE) ? size_watch(before) : SizeWatch{}, {}, {}, false};
     // The manager refused beforehand, or did not carry it out in time; or
     // the window went away meanwhile.
-    bool done = permitted && carry_out(c, before);
+    bool done = allowed(r, before) && carry_out(c, before);
     // The replies read back came after every request sent: their errors are in.
     desktop_take_answered_errors();
     if (done) {

@@ -1,16 +1,33 @@
 // What this command read of the desktop since it last changed it.
 #include "platform/host/x11/x11_recent.h"
 
+#include <chrono>
 #include <utility>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// A window's state is looked at again within moments of its reading; an
+// older one, or one an event of the window or the root has come after
+// since, is read anew.
+constexpr auto kStateAge = std::chrono::milliseconds(50);
+
+struct KeptState {
+    WindowState state;
+    Clock::time_point readAt;
+};
+
 struct Recent {
     RootFacts root;
     std::unordered_map<Window, WindowFacts> listed;
-    std::unordered_map<Window, WindowState> states;
+    std::unordered_map<Window, KeptState> states;
 };
 Recent recent;
+
+bool still_holds(const KeptState& kept) {
+    return Clock::now() - kept.readAt < kStateAge && !event_since(kept.state.sequence);
+}
 
 }  // namespace
 
@@ -29,15 +46,15 @@ bool listed_facts(Window w, RootFacts* root, WindowFacts* out) {
 
 bool recent_window_state(Window w, WindowState* out) {
     auto it = recent.states.find(w);
-    if (it != recent.states.end()) {
-        *out = it->second;
+    if (it != recent.states.end() && still_holds(it->second)) {
+        *out = it->second.state;
         return true;
     }
     if (!read_window_state(w, out)) return false;
-    recent.states.emplace(w, *out);
+    keep_window_state(*out);
     return true;
 }
 
-void keep_window_state(const WindowState& s) { recent.states[s.window] = s; }
+void keep_window_state(const WindowState& s) { recent.states[s.window] = {s, Clock::now()}; }
 
-void forget_recent() { recent = Recent{}; }
+void forget_recent_reads() { recent = Recent{}; }

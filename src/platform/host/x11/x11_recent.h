@@ -2,7 +2,8 @@
 // of the windows of the last listing and the states of the windows looked up
 // since. The calls that ask about one window after another are answered from
 // it, so a step reads each window once. Every call that changes the desktop
-// forgets it before it sends a request, and so does a new listing.
+// forgets it before it sends a request, and so does a new listing; a state
+// is read anew once an event has come after it, or after a moment.
 #pragma once
 
 #include <unordered_map>
@@ -14,9 +15,9 @@ void keep_listed_facts(const RootFacts& root, std::unordered_map<Window, WindowF
 // The root's and the window's facts as the last listing read them; false
 // when it did not list `w`.
 bool listed_facts(Window w, RootFacts* root, WindowFacts* out);
-// The state of `w` read since the last change, else read now and kept;
-// false when the window is gone.
+// The state of `w` read since the last change and still current, else read
+// now and kept; false when the window is gone.
 bool recent_window_state(Window w, WindowState* out);
 // Keeps a state read back after a change, which it proved.
 void keep_window_state(const WindowState& s);
-void forget_recent();
+void forget_recent_reads();

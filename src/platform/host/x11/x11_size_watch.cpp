@@ -13,21 +13,14 @@ constexpr auto kSizeHoldsStill = std::chrono::milliseconds(100);
 
 }  // namespace
 
-SizeAsk ask_size_watch(Window w) {
-    return {true, xcb_icccm_get_wm_normal_hints(desktop()->connection, w)};
-}
-
-SizeWatch take_size_watch(const SizeAsk& ask, const WindowState& before) {
+SizeWatch size_watch(const WindowState& before) {
     SizeWatch r;
-    if (!ask.asked) return r;
     DesktopWindow frame;
     state_frame(before, &frame);
     r.fromWidth = frame.width;
     r.fromHeight = frame.height;
-    xcb_size_hints_t h{};
-    if (!xcb_icccm_get_wm_normal_hints_reply(desktop()->connection, ask.hints, &h, nullptr)) {
-        return r;
-    }
+    if (!before.hasHints) return r;
+    const xcb_size_hints_t& h = before.hints;
     if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) r.minW = h.min_width, r.minH = h.min_height;
     if (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) {
         r.maxW = std::max(h.max_width, 1), r.maxH = std::max(h.max_height, 1);

@@ -18,15 +18,8 @@ struct SizeWatch {
     std::chrono::steady_clock::time_point since{};
 };
 
-// The client's size hints asked for (WM_NORMAL_HINTS); none asked: a
-// request that does not size the window.
-struct SizeAsk {
-    bool asked = false;
-    xcb_get_property_cookie_t hints{};
-};
-SizeAsk ask_size_watch(Window w);
 // The watch of a window whose state was `before` when the size was asked.
-SizeWatch take_size_watch(const SizeAsk& ask, const WindowState& before);
+SizeWatch size_watch(const WindowState& before);
 // True when the size of `now` is what the request `r` may end as.
 // `sides` are the window's frame extents.
 bool size_settled(const DesktopRequest& r, const DesktopWindow& now, const FrameExtents& sides,

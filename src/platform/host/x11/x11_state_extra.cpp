@@ -91,7 +91,7 @@ int x11_query_state(ULONG handle, DesktopState* out) {
 int x11_set_state(ULONG handle, ULONG what, LONG value) {
     WindowState before;
     bool found = desktop() != nullptr && recent_window_state(handle, &before);
-    forget_recent();
+    forget_recent_reads();
     if (!found) return DESKTOP_NO_WINDOW;
     watch_window(handle);
     const DesktopAtoms& a = desktop()->atoms;
