@@ -306,7 +306,9 @@ bool carry_out(Change& c, const WindowState& before) {
     bool unminimizes = (r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE)) &&
                        window_minimized(before);
     send_requests(r, before);
-    auto settles_soon = [&c] { return x11_wait_for([&c] { return settled(c) || c.gone; }, kAskAgainMs); };
+    auto settles_soon = [&c] {
+        return x11_wait_for([&c] { return settled(c) || c.gone; }, kAskAgainMs);
+    };
     bool restacks = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
     bool raises = r.changes & DESKTOP_RAISE;
     if ((restacks || unminimizes) && !settles_soon()) {
