@@ -118,7 +118,11 @@ constexpr long kSourcePager = 2;
 // Sends a client message about `w` to the root, as EWMH requests are sent.
 void send_to_root(Window w, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0,
                   long l4 = 0);
-// A current server timestamp, from a property change on our own window.
+// Asks for a server timestamp: a property change on our own window, whose
+// event carries it.
+void ask_server_time();
+// The server timestamp asked for (asked now when it was not): the time of
+// that request. Each asks anew once taken.
 Time server_time();
 
 // What the attributes and the geometry of a window say about it.

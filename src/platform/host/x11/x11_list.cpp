@@ -125,6 +125,9 @@ bool x11_list(std::vector<DesktopWindow>* out) {
     std::vector<Window> windows;
     if (desktop() == nullptr || !list_windows(&windows)) return false;
     ask_server_clients();
+    // An action that follows needs a server time: asked here, it takes no
+    // round trip of its own.
+    ask_server_time();
     RootFactsAsk rootAsk = ask_root_facts();
     std::vector<EntryAsk> asks;
     asks.reserve(windows.size());
