@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_inside(o.title, args, sizes);
     check_inside(o.exeName, args, sizes);
     check_inside(o.appName, args, sizes);
-    check(o.action <= Above && o.taskListMode <= 2 && o.stateMode <= 2);
+    check(action_row(o.action).code == o.action && o.taskListMode <= 2 && o.stateMode <= 2);
     check(o.action != Workspace || o.workspace >= 1);
     check(!o.json || o.action == List);
     check(!o.gone || o.action == Query || o.action == Close);

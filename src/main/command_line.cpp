@@ -1,75 +1,80 @@
 // The command-line parser: abbreviated keywords in a fixed order, their values.
 #include "main/command_line.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "main/number_text.h"
 #include "msg/messages.h"
 
 namespace {
 
+// The keywords that are no action; the actions' come from their table.
 enum class Keyword {
-    List, Query, Close, Minimize, Maximize, Restore, Hide, Tasklist, Kill, Foreground,
-    Background, Activate, Exename, X, Pid, Pos, Thissession, HWnd, Verbose, All, Wait,
-    HelpActions, HelpIds, Debug, App, Focused, Workspace, Fullscreen, Above, Gone, Json,
+    Action, Exename, X, Pid, Thissession, HWnd, Verbose, All, Wait, HelpActions, HelpIds, Debug,
+    App, Focused, Gone, Json,
 };
 
-struct KeywordEntry {
-    char text[12];
+struct OptionRow {
+    const char* text;
     Keyword keyword;
+    ActionCode after;  // tried right after this action's keyword
 };
 
-constexpr std::size_t kKeywordCount = 31;
-using KeywordTable = std::array<KeywordEntry, kKeywordCount>;
+// Each option is tried after the action it names, in this order, and before
+// the next action of the table; the order settles which keyword a short form
+// means.
+constexpr OptionRow kOptions[] = {
+    {"Exename", Keyword::Exename, Activate},
+    {"X", Keyword::X, Activate},
+    {"Pid", Keyword::Pid, Activate},
+    {"Thissession", Keyword::Thissession, Pos},
+    {"HWnd", Keyword::HWnd, Pos},
+    {"Verbose", Keyword::Verbose, Pos},
+    {"All", Keyword::All, Pos},
+    {"Wait", Keyword::Wait, Pos},
+    {"?", Keyword::HelpActions, Pos},
+    {"??", Keyword::HelpIds, Pos},
+    {"Debug", Keyword::Debug, Pos},
+    {"APp", Keyword::App, Pos},
+    {"FOcused", Keyword::Focused, Pos},
+    {"GOne", Keyword::Gone, Above},
+    {"Json", Keyword::Json, Above},
+};
 
-// The order settles which keyword a short form means; keywords added later
-// come last, so that every word keeps the meaning it had.
+// A keyword as the parser compares it: upper-cased for the default country.
+struct KeywordEntry {
+    std::string text;
+    Keyword keyword;
+    const ActionRow* action;  // for Keyword::Action
+};
+
+using KeywordTable = std::vector<KeywordEntry>;
+
+void add_keyword(KeywordTable& table, const char* text, Keyword keyword,
+                 const ActionRow* action) {
+    KeywordEntry& e = table.emplace_back(KeywordEntry{text, keyword, action});
+    upcase_in_place(e.text.data());
+}
+
+// Every keyword in the order in which they are tried.
 KeywordTable keyword_table() {
-    return {{{"List", Keyword::List},
-             {"Query", Keyword::Query},
-             {"Close", Keyword::Close},
-             {"Minimize", Keyword::Minimize},
-             {"Maximize", Keyword::Maximize},
-             {"Restore", Keyword::Restore},
-             {"Hide", Keyword::Hide},
-             {"Tasklist", Keyword::Tasklist},
-             {"Kill", Keyword::Kill},
-             {"F", Keyword::Foreground},
-             {"B", Keyword::Background},
-             {"ACtivate", Keyword::Activate},
-             {"Exename", Keyword::Exename},
-             {"X", Keyword::X},
-             {"Pid", Keyword::Pid},
-             {"Pos", Keyword::Pos},
-             {"Thissession", Keyword::Thissession},
-             {"HWnd", Keyword::HWnd},
-             {"Verbose", Keyword::Verbose},
-             {"All", Keyword::All},
-             {"Wait", Keyword::Wait},
-             {"?", Keyword::HelpActions},
-             {"??", Keyword::HelpIds},
-             {"Debug", Keyword::Debug},
-             {"APp", Keyword::App},
-             {"FOcused", Keyword::Focused},
-             {"WOrkspace", Keyword::Workspace},
-             {"FUllscreen", Keyword::Fullscreen},
-             {"ABove", Keyword::Above},
-             {"GOne", Keyword::Gone},
-             {"Json", Keyword::Json}}};
+    KeywordTable table;
+    for (const ActionRow& row : action_rows()) {
+        add_keyword(table, row.keyword, Keyword::Action, &row);
+        for (const OptionRow& option : kOptions) {
+            if (option.after == row.code) add_keyword(table, option.text, option.keyword, nullptr);
+        }
+    }
+    return table;
 }
 
-bool is_action(Keyword k) {
-    return k <= Keyword::Activate || k == Keyword::Pos || k == Keyword::Workspace ||
-           k == Keyword::Fullscreen || k == Keyword::Above;
-}
-
-bool is_open(Keyword k, const CommandOptions& o, std::size_t wordLength) {
-    if (k == Keyword::Activate) return !o.actionGiven && wordLength >= 2;
-    if (is_action(k)) return !o.actionGiven;
-    switch (k) {
+bool is_open(const KeywordEntry& e, const CommandOptions& o, std::size_t wordLength) {
+    if (e.action != nullptr) return !o.actionGiven && wordLength >= e.action->minWordLength;
+    switch (e.keyword) {
         case Keyword::Exename:
         case Keyword::Thissession:
         case Keyword::App:
@@ -83,36 +88,15 @@ const KeywordEntry* match_keyword(const KeywordTable& table, const char* word,
                                   const CommandOptions& o) {
     std::size_t length = std::strlen(word);
     for (const KeywordEntry& e : table) {
-        if (is_open(e.keyword, o, length) && std::strncmp(e.text, word, length) == 0 &&
-            length <= std::strlen(e.text)) {
+        if (is_open(e, o, length) && e.text.compare(0, length, word) == 0 &&
+            length <= e.text.size()) {
             return &e;
         }
     }
     return nullptr;
 }
 
-constexpr ActionCode action_of(Keyword k) {
-    switch (k) {
-        case Keyword::Query: return Query;
-        case Keyword::Close: return Close;
-        case Keyword::Minimize: return Minimize;
-        case Keyword::Maximize: return Maximize;
-        case Keyword::Restore: return Restore;
-        case Keyword::Hide: return Hide;
-        case Keyword::Tasklist: return Tasklist;
-        case Keyword::Kill: return Kill;
-        case Keyword::Foreground: return Foreground;
-        case Keyword::Background: return Background;
-        case Keyword::Activate: return Activate;
-        case Keyword::Pos: return Pos;
-        case Keyword::Workspace: return Workspace;
-        case Keyword::Fullscreen: return Fullscreen;
-        case Keyword::Above: return Above;
-        default: return List;
-    }
-}
-
-// An empty value toggles (0); ON is 1, OFF 2; anything else is message 20.
+// An empty value toggles (0); ON is 1, OFF 2; anything else is MSG_BAD_VALUE.
 APIRET set_on_off_mode(char* value, const char* keyword, ULONG* mode) {
     if (*value == '\0') {
         *mode = 0;
@@ -124,7 +108,7 @@ APIRET set_on_off_mode(char* value, const char* keyword, ULONG* mode) {
     } else if (std::strcmp(value, "OFF") == 0) {
         *mode = 2;
     } else {
-        return msg_print(20, ERROR_INVALID_PARAMETER, keyword);
+        return msg_print(MSG_BAD_VALUE, ERROR_INVALID_PARAMETER, keyword);
     }
     return NO_ERROR;
 }
@@ -135,7 +119,9 @@ APIRET set_workspace(const char* value, const char* keyword, CommandOptions& o) 
     ULONG n = 0;
     const char* p = value;
     for (; *p >= '0' && *p <= '9' && n <= 0xFFFFFF; ++p) n = n * 10 + static_cast<ULONG>(*p - '0');
-    if (p == value || *p != '\0' || n == 0) return msg_print(20, ERROR_INVALID_PARAMETER, keyword);
+    if (p == value || *p != '\0' || n == 0) {
+        return msg_print(MSG_BAD_VALUE, ERROR_INVALID_PARAMETER, keyword);
+    }
     o.workspace = n;
     return NO_ERROR;
 }
@@ -149,7 +135,9 @@ ScreenLimited size_piece(const char* piece, LONG sysValue) {
 APIRET set_position(char* value, const char* keyword, CommandOptions& o) {
     char* x = next_token(value, ",");
     char* y = next_token(nullptr, ",");
-    if (x == nullptr || y == nullptr) return msg_print(20, ERROR_INVALID_PARAMETER, keyword);
+    if (x == nullptr || y == nullptr) {
+        return msg_print(MSG_BAD_VALUE, ERROR_INVALID_PARAMETER, keyword);
+    }
     char* cx = next_token(nullptr, ",");
     char* cy = next_token(nullptr, ",");
     o.x = decimal_piece(x);
@@ -160,7 +148,9 @@ APIRET set_position(char* value, const char* keyword, CommandOptions& o) {
 }
 
 APIRET set_pid(const char* value, CommandOptions& o) {
-    if (!convert_signed(value, &o.pid)) return msg_print(21, ERROR_INVALID_PARAMETER, value);
+    if (!convert_signed(value, &o.pid)) {
+        return msg_print(MSG_NOT_NUMERIC, ERROR_INVALID_PARAMETER, value);
+    }
     o.idKind = ProgramIdKind::Pid;
     o.pidGiven = true;
     o.idGiven = true;
@@ -168,24 +158,32 @@ APIRET set_pid(const char* value, CommandOptions& o) {
 }
 
 APIRET set_hwnd(const char* value, CommandOptions& o) {
-    if (!convert_unsigned(value, &o.hwnd)) return msg_print(21, ERROR_INVALID_PARAMETER, value);
+    if (!convert_unsigned(value, &o.hwnd)) {
+        return msg_print(MSG_NOT_NUMERIC, ERROR_INVALID_PARAMETER, value);
+    }
     o.idKind = ProgramIdKind::HWnd;
     o.idGiven = true;
     return NO_ERROR;
 }
 
+// Applies an accepted action keyword with its value.
+APIRET apply_action(const KeywordEntry& e, char* value, CommandOptions& o) {
+    o.action = e.action->code;
+    o.actionGiven = true;
+    const char* keyword = e.text.c_str();
+    switch (e.action->value) {
+        case ActionValue::None: return NO_ERROR;
+        case ActionValue::TaskListMode: return set_on_off_mode(value, keyword, &o.taskListMode);
+        case ActionValue::Position: return set_position(value, keyword, o);
+        case ActionValue::Workspace: return set_workspace(value, keyword, o);
+        case ActionValue::StateMode: return set_on_off_mode(value, keyword, &o.stateMode);
+    }
+    return NO_ERROR;
+}
+
 // Applies an accepted keyword with its value.
 APIRET apply_keyword(const KeywordEntry& e, char* value, CommandOptions& o) {
-    if (is_action(e.keyword)) {
-        o.action = action_of(e.keyword);
-        o.actionGiven = true;
-        if (e.keyword == Keyword::Tasklist) return set_on_off_mode(value, e.text, &o.taskListMode);
-        if (e.keyword == Keyword::Pos) return set_position(value, e.text, o);
-        if (e.keyword == Keyword::Workspace) return set_workspace(value, e.text, o);
-        if (e.keyword == Keyword::Fullscreen || e.keyword == Keyword::Above)
-            return set_on_off_mode(value, e.text, &o.stateMode);
-        return NO_ERROR;
-    }
+    if (e.action != nullptr) return apply_action(e, value, o);
     switch (e.keyword) {
         case Keyword::Exename:
             o.idKind = ProgramIdKind::ExeName;
@@ -238,7 +236,7 @@ APIRET parse_option(const KeywordTable& table, char* arg, CommandOptions& o) {
     const KeywordEntry* e = match_keyword(table, word, o);
     if (e == nullptr) {
         // The insert is the prefix character and the word, as upper-cased.
-        return msg_print(19, ERROR_INVALID_PARAMETER, arg);
+        return msg_print(MSG_BAD_PARAMETER, ERROR_INVALID_PARAMETER, arg);
     }
     return apply_keyword(*e, value, o);
 }
@@ -258,7 +256,7 @@ bool gnu_option(const char* arg, CommandOptions& o) {
 
 const char* keyword_text(const KeywordTable& table, Keyword k) {
     for (const KeywordEntry& e : table)
-        if (e.keyword == k) return e.text;
+        if (e.keyword == k) return e.text.c_str();
     return "";
 }
 
@@ -266,9 +264,11 @@ const char* keyword_text(const KeywordTable& table, Keyword k) {
 // after them, so they are checked once the whole line is read.
 APIRET check_flags(const KeywordTable& table, const CommandOptions& o) {
     if (o.json && o.action != List)
-        return msg_print(20, ERROR_INVALID_PARAMETER, keyword_text(table, Keyword::Json));
+        return msg_print(MSG_BAD_VALUE, ERROR_INVALID_PARAMETER,
+                         keyword_text(table, Keyword::Json));
     if (o.gone && o.action != Query && o.action != Close)
-        return msg_print(20, ERROR_INVALID_PARAMETER, keyword_text(table, Keyword::Gone));
+        return msg_print(MSG_BAD_VALUE, ERROR_INVALID_PARAMETER,
+                         keyword_text(table, Keyword::Gone));
     return NO_ERROR;
 }
 
@@ -309,7 +309,6 @@ char* next_token(char* text, const char* separators) {
 APIRET parse_command_line(int argc, char** argv, CommandOptions* options) {
     if (options == nullptr) return ERROR_INVALID_PARAMETER;
     KeywordTable table = keyword_table();
-    for (KeywordEntry& e : table) upcase_in_place(e.text);
     CommandOptions& o = *options;
     // Alone, the spellings a Linux user tries first ask for help: "-h" would
     // otherwise hide the user's own terminal.
@@ -327,7 +326,7 @@ APIRET parse_command_line(int argc, char** argv, CommandOptions* options) {
             // Any other argument, the empty one included, is the title.
             o.title = arg;
         } else {
-            rc = msg_print(19, ERROR_INVALID_PARAMETER, arg);
+            rc = msg_print(MSG_BAD_PARAMETER, ERROR_INVALID_PARAMETER, arg);
         }
         if (rc != NO_ERROR) return rc;
     }

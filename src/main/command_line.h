@@ -1,26 +1,8 @@
 // The parsed command: action, program identifier, flags and values.
 #pragma once
 
+#include "main/action_table.h"
 #include "platform/os2.h"
-
-enum ActionCode : ULONG {
-    List = 0,
-    Query = 1,
-    Close = 2,
-    Minimize = 3,
-    Maximize = 4,
-    Restore = 5,
-    Hide = 6,
-    Kill = 7,
-    Pos = 8,
-    Foreground = 9,
-    Background = 10,
-    Activate = 11,
-    Tasklist = 12,
-    Workspace = 13,
-    Fullscreen = 14,
-    Above = 15,
-};
 
 // A size of Pos, limited to the screen's width or height (values not below it,
 // compared as unsigned, become it). The screen is asked when the size is

@@ -44,6 +44,7 @@ struct Driver {
     PositionChange change{};
     JsonListing json;          // the rows of List /Json
     std::vector<HWND> closed;  // Close /GOne: the frames asked to close
+    RegautoPtr pattern;        // the /X: pattern, compiled once for every pass
     // Set when the desktop cannot tell which window has the focus.
     mutable bool focusUnknown = false;
 };
@@ -63,9 +64,11 @@ bool may_wait(const Driver& d) {
            d.waitedMs <= UINT32_MAX - kPassStepMs;
 }
 
-// One step of the wait, after message 9 the first time.
+// One step of the wait, after MSG_WAITING the first time.
 void wait_step(Driver& d) {
-    if (d.waitedMs == 0) msg_print(9, NO_ERROR, std::to_string(d.o.waitMs / 1000).c_str());
+    if (d.waitedMs == 0) {
+        msg_print(MSG_WAITING, NO_ERROR, std::to_string(d.o.waitMs / 1000).c_str());
+    }
     d.waitedMs += kPassStepMs;
     DosSleep(kPassStepMs);
 }
@@ -102,12 +105,12 @@ APIRET wait_for_executable(Driver& d) {
         // For /GOne an executable that does not run is the answer itself.
         if (d.o.gone && d.o.action == Query) return rc;
         if (!may_wait(d)) {
-            if (d.waitedMs > 0) msg_print(18, ERROR_FILE_NOT_FOUND);
+            if (d.waitedMs > 0) msg_print(MSG_NOT_FOUND, ERROR_FILE_NOT_FOUND);
             return d.o.action == Query ? kNotFound : rc;
         }
         wait_step(d);
         rc = proc_snapshot_refresh(d.snapshot);
-        if (rc != NO_ERROR) return msg_print(13, rc);
+        if (rc != NO_ERROR) return msg_print(MSG_NO_PROCESS_LIST, rc);
     }
 }
 
@@ -119,7 +122,7 @@ APIRET resolve_identifier(Driver& d) {
             APIRET rc = DosGetInfoBlocks(&tib, &pib);
             if (rc != NO_ERROR) return rc;
             // No parent stands for the session of a tool that outlived it.
-            if (pib->pib_ulppid == 0) return msg_print(17, kNotFound);
+            if (pib->pib_ulppid == 0) return msg_print(MSG_NO_SESSION_PID, kNotFound);
             d.targetPid = d.targetParentPid = pib->pib_ulppid;
             return NO_ERROR;
         }
@@ -176,7 +179,7 @@ bool matches_identifier(const Driver& d, const SWENTRY& e) {
         case ProgramIdKind::None: {
             if (o.title == nullptr) return o.action == List;
             std::string title = entry_title(e);
-            if (o.titleIsPattern) return regex_search(o.title, title.c_str()) == NO_ERROR;
+            if (o.titleIsPattern) return regex_search_compiled(d.pattern.get(), title.c_str()) == NO_ERROR;
             return title == o.title;
         }
         // A handle of 0 names no window, as a pid of 0 names no process: an
@@ -268,7 +271,7 @@ bool run_pass(Driver& d, APIRET* rc) {
             d.targetPid = start;
             *rc = kNotFound;
             if (d.o.wait && d.waitedMs < d.o.waitMs) return true;
-            *rc = msg_print(17, kNotFound);
+            *rc = msg_print(MSG_NO_SESSION_PID, kNotFound);
             return false;
         }
         d.targetParentPid = d.targetPid;
@@ -292,17 +295,17 @@ APIRET run_passes(Driver& d) {
         // An instance that starts meanwhile is seen by the next pass.
         if (d.o.idKind != ProgramIdKind::ExeName) continue;
         APIRET refreshed = proc_snapshot_refresh(d.snapshot);
-        if (refreshed != NO_ERROR) return msg_print(13, refreshed);
+        if (refreshed != NO_ERROR) return msg_print(MSG_NO_PROCESS_LIST, refreshed);
     }
     return rc;
 }
 
 // Refreshes the snapshot for the next pass when the executable is looked up
-// in it; 0, or the code after message 13.
+// in it; 0, or the code after MSG_NO_PROCESS_LIST.
 APIRET refresh_for_exe(Driver& d) {
     if (d.o.idKind != ProgramIdKind::ExeName) return NO_ERROR;
     APIRET rc = proc_snapshot_refresh(d.snapshot);
-    return rc == NO_ERROR ? NO_ERROR : msg_print(13, rc);
+    return rc == NO_ERROR ? NO_ERROR : msg_print(MSG_NO_PROCESS_LIST, rc);
 }
 
 // Query /GOne: 0 once nothing is selected; with /WAIT the passes go on
@@ -346,7 +349,7 @@ APIRET wait_closed_gone(Driver& d) {
 
 APIRET run_with_window_list(Driver& d) {
     d.hab = WinInitialize(0);
-    if (d.hab == 0) return msg_print(15, 1);
+    if (d.hab == 0) return msg_print(MSG_NO_PM, 1);
     d.hmq = WinCreateMsgQueue(d.hab, 0);
     if (d.o.action == Query && d.o.gone) return run_gone_query(d);
     if (d.o.action == List && !d.o.json) print_list_header(d.o);
@@ -360,15 +363,16 @@ APIRET run_with_window_list(Driver& d) {
     if (d.found) return d.failed;
     // Nothing found where nothing could be looked for is no answer.
     if (d.focusUnknown) return ERROR_NOT_SUPPORTED;
-    if (d.o.action != List) msg_print(18, ERROR_FILE_NOT_FOUND);
+    if (d.o.action != List) msg_print(MSG_NOT_FOUND, ERROR_FILE_NOT_FOUND);
     return rc;
 }
 
 APIRET run_after_snapshot(Driver& d) {
     CommandOptions& o = d.o;
     complete_defaults(o);
-    if (o.titleIsPattern && !regex_validate(o.title)) {
-        return msg_print(14, ERROR_INVALID_PARAMETER, o.title);
+    if (o.titleIsPattern) {
+        d.pattern = regex_compile_title(o.title);
+        if (d.pattern == nullptr) return msg_print(MSG_BAD_PATTERN, ERROR_INVALID_PARAMETER, o.title);
     }
     d.change = prepare_position_change(o.action);
     if (o.exeName != nullptr) {
@@ -407,6 +411,6 @@ APIRET run_command(int argc, char** argv) {
     if (d.o.helpIds) return show_help(2);
     if (d.o.version) return show_version();
     rc = proc_snapshot_open(&d.snapshot);
-    if (rc != NO_ERROR) return clean_up(d, msg_print(13, rc));
+    if (rc != NO_ERROR) return clean_up(d, msg_print(MSG_NO_PROCESS_LIST, rc));
     return clean_up(d, run_after_snapshot(d));
 }

@@ -19,12 +19,14 @@ struct SessionTypeNames {
     bool loaded;
 };
 
-// Filled once per process from message 1 (or 2 on eComStation).
+// Filled once per process from MSG_SESSION_TYPES (MSG_SESSION_TYPES_ECS on
+// eComStation).
 SessionTypeNames names;
 
 bool load_session_type_names() {
     constexpr ULONG kLimit = 254;
-    if (msg_get(is_ecs_system() ? 2 : 1, names.buffer, kLimit) != NO_ERROR) return false;
+    ULONG number = is_ecs_system() ? MSG_SESSION_TYPES_ECS : MSG_SESSION_TYPES;
+    if (msg_get(number, names.buffer, kLimit) != NO_ERROR) return false;
     names.buffer[kLimit] = '\0';
     std::size_t length = std::strlen(names.buffer);
     if (length == 0 || names.buffer[length - 1] != ';') names.buffer[length++] = ';';
@@ -43,15 +45,15 @@ bool load_session_type_names() {
 }  // namespace
 
 APIRET show_help(int screen) {
-    msg_print(3, NO_ERROR, kTitleLine, kProgramName);
-    msg_print(screen == 1 ? 4 : 5, NO_ERROR, kProgramName);
+    msg_print(MSG_HELP_SYNTAX, NO_ERROR, kTitleLine, kProgramName);
+    msg_print(screen == 1 ? MSG_HELP_ACTIONS : MSG_HELP_PROGRAM_IDS, NO_ERROR, kProgramName);
     return NO_ERROR;
 }
 
 APIRET show_full_help() {
     show_help(1);
     show_help(2);
-    msg_print(35, NO_ERROR);
+    msg_print(MSG_HELP_DESKTOP_KEYWORDS, NO_ERROR);
     return NO_ERROR;
 }
 
@@ -61,9 +63,9 @@ APIRET show_version() {
 }
 
 void print_list_header(const CommandOptions& options) {
-    msg_print(6, NO_ERROR);
+    msg_print(MSG_LIST_HEADING, NO_ERROR);
     if (options.verbose) {
-        msg_print(options.debug ? 8 : 7, NO_ERROR);
+        msg_print(options.debug ? MSG_LIST_COLUMNS_DEBUG : MSG_LIST_COLUMNS, NO_ERROR);
     } else {
         std::printf("\n");
     }

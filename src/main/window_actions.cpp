@@ -52,7 +52,7 @@ APIRET change_task_list(HAB hab, const SWENTRY& entry, ULONG mode) {
 
 // Applies the change to the frame window as a PM process.
 APIRET change_position(HAB hab, const SWCNTRL& c, const CommandOptions& o,
-                       const PositionChange& change, ActionCode action) {
+                       const PositionChange& change, bool focus) {
     ULONG flags = change.flags;
     LONG cx = static_cast<LONG>(o.cx);
     LONG cy = static_cast<LONG>(o.cy);
@@ -72,7 +72,7 @@ APIRET change_position(HAB hab, const SWCNTRL& c, const CommandOptions& o,
     if (!WinSetWindowPos(c.hwnd, change.behind, o.x, o.y, cx, cy, flags)) return refusal_code(hab);
     HWND client = WinWindowFromID(c.hwnd, FID_CLIENT);
     if (is_windowed(c) && client != 0) WinPostMsg(client, WM_PAINT, 0, 0);
-    if (action == Activate && !WinFocusChange(HWND_DESKTOP, client, 0)) return refusal_code(hab);
+    if (focus && !WinFocusChange(HWND_DESKTOP, client, 0)) return refusal_code(hab);
     return NO_ERROR;
 }
 
@@ -90,10 +90,7 @@ APIRET desktop_state_value(HAB hab, const SWCNTRL& c, ULONG what, ULONG mode, LO
 
 // Workspace, full screen and above: the desktop's own states, which need no
 // PM process.
-APIRET change_desktop_state(HAB hab, const SWCNTRL& c, const CommandOptions& o) {
-    ULONG what = o.action == Workspace    ? WST_WORKSPACE
-                 : o.action == Fullscreen ? WST_FULLSCREEN
-                                          : WST_ABOVE;
+APIRET change_desktop_state(HAB hab, const SWCNTRL& c, const CommandOptions& o, ULONG what) {
     LONG value = static_cast<LONG>(o.workspace);
     if (what != WST_WORKSPACE) {
         APIRET rc = desktop_state_value(hab, c, what, o.stateMode, &value);
@@ -101,38 +98,34 @@ APIRET change_desktop_state(HAB hab, const SWCNTRL& c, const CommandOptions& o) 
     }
     APIRET rc = WinSetWindowState(c.hwnd, what, value);
     if (rc == ERROR_INVALID_PARAMETER && what == WST_WORKSPACE)
-        return msg_print(20, ERROR_INVALID_PARAMETER, "WORKSPACE");
+        return msg_print(MSG_BAD_VALUE, ERROR_INVALID_PARAMETER, "WORKSPACE");
     return rc;
 }
 
 }  // namespace
 
-PositionChange prepare_position_change(ActionCode action) {
-    switch (action) {
-        case Minimize: return {SWP_MINIMIZE, 0, false};
-        case Maximize: return {SWP_MAXIMIZE | SWP_SHOW, 0, false};
-        case Restore: return {SWP_RESTORE | SWP_SHOW, 0, false};
-        case Hide: return {SWP_HIDE, 0, false};
-        case Foreground: return {SWP_ZORDER, HWND_TOP, true};
-        case Background: return {SWP_ZORDER, HWND_BOTTOM, false};
-        case Pos: return {SWP_SIZE | SWP_MOVE, 0, true};
-        case Activate: return {0, 0, true};
-        default: return {0, 0, false};
-    }
-}
+PositionChange prepare_position_change(ActionCode action) { return action_row(action).change; }
 
 APIRET act_on_window(HAB hab, const SWENTRY& entry, const CommandOptions& options,
                      const PositionChange& change, ULONG targetPid) {
+    const ActionRow& row = action_row(options.action);
     const SWCNTRL& c = entry.swctl;
-    if (options.action == Close) return close_program(hab, c);
-    if (options.action == Tasklist) return change_task_list(hab, entry, options.taskListMode);
-    if (options.action == Workspace || options.action == Fullscreen || options.action == Above)
-        return change_desktop_state(hab, c, options);
-    if (options.action == Restore && is_windowed(c)) {
+    // A text-mode window hears of a restore before the PM copy restores it.
+    if ((row.change.flags & SWP_RESTORE) && is_windowed(c)) {
         WinPostMsg(c.hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     }
-    bool isPm = false;
-    APIRET rc = run_as_pm_process(&isPm, targetPid, options.idKind);
-    if (!isPm) return rc;
-    return change_position(hab, c, options, change, options.action);
+    if (row.needsPm) {
+        bool isPm = false;
+        APIRET rc = run_as_pm_process(&isPm, targetPid, options.idKind);
+        if (!isPm) return rc;
+    }
+    switch (row.means) {
+        case DesktopMeans::None: return NO_ERROR;
+        case DesktopMeans::Close: return close_program(hab, c);
+        case DesktopMeans::TaskList: return change_task_list(hab, entry, options.taskListMode);
+        case DesktopMeans::Position: return change_position(hab, c, options, change, false);
+        case DesktopMeans::Focus: return change_position(hab, c, options, change, true);
+        case DesktopMeans::State: return change_desktop_state(hab, c, options, row.state);
+    }
+    return NO_ERROR;
 }

@@ -3,12 +3,6 @@
 
 #include "main/command_line.h"
 
-struct PositionChange {
-    ULONG flags;   // SWP flags for WinSetWindowPos
-    HWND behind;   // the window to insert behind; 0 keeps the z-order
-    bool adjust;   // complete the flags from the window's current state
-};
-
 // The position change of an action; all zero for actions that need none.
 PositionChange prepare_position_change(ActionCode action);
 

@@ -12,14 +12,14 @@ APIRET read_window_list(HAB hab, SwitchListBuffer& buffer, ULONG* count) {
     std::uint64_t size = counted * sizeof(SWENTRY) + sizeof(SWBLOCK);
     buffer.reset();
     if (size <= UINT32_MAX) buffer.reset(static_cast<SWBLOCK*>(std::calloc(1, size)));
-    if (buffer == nullptr) return msg_print(16, ERROR_NOT_ENOUGH_MEMORY);
+    if (buffer == nullptr) return msg_print(MSG_NO_MEMORY, ERROR_NOT_ENOUGH_MEMORY);
     auto bytes = static_cast<ULONG>(size);
     ULONG stored = WinQuerySwitchList(hab, buffer.get(), bytes);
     if (stored == 0) {
         // A list that holds no entries reads as 0 too; only an error code
         // makes it a failure.
         ERRORID error = WinGetLastError(hab) & 0xFFFF;
-        return error == 0 ? NO_ERROR : msg_print(22, error);
+        return error == 0 ? NO_ERROR : msg_print(MSG_NO_WINDOW_LIST, error);
     }
     ULONG capacity = (bytes - sizeof(ULONG)) / sizeof(SWENTRY);
     *count = stored < capacity ? stored : capacity;

@@ -13,8 +13,8 @@ struct FreeBlock {
 using SwitchListBuffer = std::unique_ptr<SWBLOCK, FreeBlock>;
 
 // Reads the window list into a new buffer (replacing `buffer`) and sets
-// `count`. 0; 8 after message 16; or the low 16 bits of WinGetLastError after
-// message 22.
+// `count`. 0; 8 after MSG_NO_MEMORY; or the low 16 bits of WinGetLastError after
+// MSG_NO_WINDOW_LIST.
 APIRET read_window_list(HAB hab, SwitchListBuffer& buffer, ULONG* count);
 
 // The entries of a window-list buffer, as many as read_window_list counted.

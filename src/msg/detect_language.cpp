@@ -1,43 +1,14 @@
 // detect_language: the installed system's language, from the national-version
 // letter of its system level file and the answer letters of its message 0.
-#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "msg/language.h"
+#include "platform/common/national_languages.h"
 #include "platform/os2.h"
 
 namespace {
-
-struct LanguageRule {
-    std::string_view letters;  // national-version letters the rule accepts
-    const char* code;
-    std::string_view answers;  // the answer letters without blanks, or "*" for any
-};
-
-// The first rule that matches wins: where a letter stands for two languages,
-// the rule with answers comes before the one that takes any.
-constexpr std::array<LanguageRule, 18> language_rules = {{
-    {"0_", "eng", "YNARI"},
-    {"D", "dan", "*"},
-    {"F", "fra", "ONARI"},
-    {"F", "fin", "*"},
-    {"G", "deu", "*"},
-    {"H", "ndl", "JNAHN"},
-    {"H", "kor", "*"},
-    {"I", "ita", "*"},
-    {"N", "nor", "*"},
-    {"S", "esp", "*"},
-    {"W", "swe", "*"},
-    {"J", "jpn", "*"},
-    {"P", "ptg", "*"},
-    {"B", "ptb", "*"},
-    {"C", "frc", "*"},
-    {"T", "twn", "*"},
-    {"O", "pol", "*"},
-    {"0", "pol", "TNAPI"},
-}};
 
 // Closes the system level file on every way out.
 struct OpenFile {
@@ -71,12 +42,22 @@ bool system_answers(std::string* answers) {
     return true;
 }
 
-const char* language_for(char letter, std::string_view answers) {
-    for (const LanguageRule& rule : language_rules) {
-        if (rule.letters.find(letter) == std::string_view::npos) continue;
-        if (rule.answers == "*" || rule.answers == answers) return rule.code;
+// The row's answer letters without their blanks equal `answers`.
+bool same_answers(std::string_view shown, std::string_view answers) {
+    for (char c : shown) {
+        if (c == ' ') continue;
+        if (answers.empty() || answers.front() != c) return false;
+        answers.remove_prefix(1);
     }
-    return "eng";
+    return answers.empty();
+}
+
+const char* language_for(char letter, std::string_view answers) {
+    for (const NationalLanguage& row : kNationalLanguages) {
+        if (row.letters.find(letter) == std::string_view::npos) continue;
+        if (!row.answersDecide || same_answers(row.answers, answers)) return row.code;
+    }
+    return kEnglishLanguage.code;
 }
 
 }  // namespace
@@ -89,12 +70,12 @@ const char* detect_language() {
     if (DosOpen(path, &file.handle, &action, 0, FILE_NORMAL,
                 OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
                 OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
-        return "eng";
+        return kEnglishLanguage.code;
     }
     file.open = true;
     char letter = '\0';
-    if (!version_letter(file.handle, &letter)) return "eng";
+    if (!version_letter(file.handle, &letter)) return kEnglishLanguage.code;
     std::string answers;
-    if (!system_answers(&answers)) return "eng";
+    if (!system_answers(&answers)) return kEnglishLanguage.code;
     return language_for(letter, answers);
 }

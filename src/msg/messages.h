@@ -2,6 +2,7 @@
 // inserts, printed to standard output (code 0) or standard error.
 #pragma once
 
+#include "msg/message_numbers.h"
 #include "platform/os2.h"
 
 struct MessageSetup {

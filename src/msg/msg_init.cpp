@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "msg/language.h"
+#include "msg/message_numbers.h"
 #include "msg/message_state.h"
+#include "platform/common/national_languages.h"
 
 namespace {
 
@@ -48,12 +50,12 @@ bool forced_language(const char* variable, char code[4]) {
     return true;
 }
 
-// Names the catalogue of `language` and proves that its message 0 can be read.
+// Names the catalogue of `language` and proves that its MSG_ANSWER_LETTERS can be read.
 APIRET test_fetch(const char* prefix, const char* language, char (&fileName)[13]) {
     std::snprintf(fileName, sizeof fileName, "%s%s.msg", prefix, language);
     char text[32];
     ULONG length = 0;
-    return DosGetMessage(nullptr, 0, text, sizeof text, 0, fileName, &length);
+    return DosGetMessage(nullptr, 0, text, sizeof text, MSG_ANSWER_LETTERS, fileName, &length);
 }
 
 }  // namespace
@@ -67,7 +69,7 @@ APIRET msg_init(const MessageSetup* setup) {
     const char* language =
         forced_language(setup->languageVariable, forced) ? forced : detect_language();
     APIRET rc = test_fetch(setup->filePrefix, language, state.fileName);
-    if (rc != NO_ERROR) rc = test_fetch(setup->filePrefix, "eng", state.fileName);
+    if (rc != NO_ERROR) rc = test_fetch(setup->filePrefix, kEnglishLanguage.code, state.fileName);
     state.initialised = rc == NO_ERROR;
     return rc;
 }

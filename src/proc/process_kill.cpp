@@ -31,12 +31,12 @@ bool force_kill(ULONG pid) {
                 nullptr) != NO_ERROR) {
         return false;
     }
-    msg_print(10, NO_ERROR);
+    msg_print(MSG_FORCE_KILL, NO_ERROR);
     auto pid16 = static_cast<USHORT>(pid);
     ULONG parmLength = sizeof pid16;
     APIRET rc = DosDevIOCtl(device, kFastioCategory, kFastioKill, &pid16, sizeof pid16,
                             &parmLength, nullptr, 0, nullptr);
-    msg_print(rc == NO_ERROR ? 11 : 12, NO_ERROR);
+    msg_print(rc == NO_ERROR ? MSG_KILL_OK : MSG_KILL_FAILED, NO_ERROR);
     DosClose(device);
     return rc == NO_ERROR;
 }

@@ -39,23 +39,17 @@ void fillClasses(regauto* a, const regautoparts& b)
         return;
     }
     std::unordered_set<std::array<std::uint64_t, 4>, SetHash> sets;
-    std::array<std::uint64_t, 4> latest{};
-    for (const regautoelement& el : b.elements) {
-        std::array<std::uint64_t, 4> bits{el.set.bits[0], el.set.bits[1], el.set.bits[2], el.set.bits[3]};
-        // A literal run repeats its set: one look-up for the run.
-        if (el.kind == regautokind::position && bits != latest) {
-            sets.insert(bits);
-            latest = bits;
-        }
+    for (const regsetbits& set : b.sets) {
+        sets.insert({set.bits[0], set.bits[1], set.bits[2], set.bits[3]});
     }
     std::size_t classes = 1;
-    for (const auto& bits : sets) {
+    for (const auto& set : sets) {
         // Splits each class into its members of the set and the others.
         std::array<int, 2 * 256> split;
         split.fill(-1);
         std::size_t next = 0;
         for (std::size_t c = 0; c < 256; c++) {
-            std::size_t key = 2 * a->byteclass[c] + (bits[c / 64] >> (c % 64) & 1);
+            std::size_t key = 2 * a->byteclass[c] + (set[c / 64] >> (c % 64) & 1);
             if (split[key] < 0) {
                 split[key] = static_cast<int>(next++);
             }
@@ -66,6 +60,37 @@ void fillClasses(regauto* a, const regautoparts& b)
     a->classes = classes;
 }
 
+// Per set, the classes of its members: every member of a class is in the
+// set or none is. Listed from start[s] up to start[s + 1]. A pattern of one
+// word, whose classes are the bytes, lists none and reads the set itself.
+struct SetClasses {
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint8_t> classes;
+};
+
+SetClasses classesOfSets(const regauto* a, const regautoparts& b)
+{
+    SetClasses found;
+    found.start.assign(1, 0);
+    if (a->words == 1) {
+        return found;
+    }
+    for (const regsetbits& set : b.sets) {
+        std::array<bool, 256> in{};
+        for (std::size_t w = 0; w < 4; w++) {
+            for (std::uint64_t members = set.bits[w]; members != 0; members &= members - 1) {
+                std::uint8_t c = a->byteclass[w * 64 + static_cast<std::size_t>(__builtin_ctzll(members))];
+                if (!in[c]) {
+                    in[c] = true;
+                    found.classes.push_back(c);
+                }
+            }
+        }
+        found.start.push_back(static_cast<std::uint32_t>(found.classes.size()));
+    }
+    return found;
+}
+
 // The rows of the elements: chains, loops, optional runs and the bytes
 // each position consumes.
 void fillRows(regauto* a, const regautoparts& b)
@@ -74,7 +99,19 @@ void fillRows(regauto* a, const regautoparts& b)
     std::size_t words = a->words;
     a->rows.assign(words, {});
     fillClasses(a, b);
+    SetClasses setclasses = classesOfSets(a, b);
     a->bytes.assign(a->classes * words, 0);
+    // A literal run consumes bytes of one class: its bits are gathered
+    // first and written once.
+    std::size_t runclass = 256;
+    std::size_t runword = 0;
+    std::uint64_t run = 0;
+    auto flush = [&]() {
+        if (runclass < 256) {
+            a->bytes[runclass * words + runword] |= run;
+        }
+        runclass = 256;
+    };
     for (std::size_t e = 0; e < count; e++) {
         const regautoelement& el = b.elements[e];
         regautoword& row = a->rows[e / 64];
@@ -89,14 +126,33 @@ void fillRows(regauto* a, const regautoparts& b)
             if (el.optional && regautochainedafter(b, e)) {
                 row.passes |= bit;
             }
-            for (std::size_t w = 0; w < 4; w++) {
-                for (std::uint64_t members = el.set.bits[w]; members != 0; members &= members - 1) {
-                    auto c = w * 64 + static_cast<std::size_t>(__builtin_ctzll(members));
-                    a->bytes[a->byteclass[c] * words + e / 64] |= bit;
+            if (words == 1) {
+                for (std::size_t w = 0; w < 4; w++) {
+                    for (std::uint64_t members = b.sets[el.set].bits[w]; members != 0; members &= members - 1) {
+                        a->bytes[w * 64 + static_cast<std::size_t>(__builtin_ctzll(members))] |= bit;
+                    }
                 }
+                continue;
+            }
+            std::uint32_t from = setclasses.start[el.set];
+            std::uint32_t to = setclasses.start[el.set + 1];
+            if (to == from + 1 && setclasses.classes[from] == runclass && e / 64 == runword) {
+                run |= bit;
+                continue;
+            }
+            flush();
+            if (to == from + 1) {
+                runclass = setclasses.classes[from];
+                runword = e / 64;
+                run = bit;
+                continue;
+            }
+            for (std::uint32_t k = from; k < to; k++) {
+                a->bytes[setclasses.classes[k] * words + e / 64] |= bit;
             }
         }
     }
+    flush();
 }
 
 // Whether every element of the event's closure is in that of every step.
@@ -142,9 +198,9 @@ void fillEvents(regauto* a, const regautoparts& b)
             }
         }
     }
-    // Every step enters the closure of the first element anew: a gate in it
-    // fires an event that adds nothing behind it.
-    a->mid = regautoclosure(b, {0}, false, false, words);
+    // Every step enters the closure of the first element, group 0's open
+    // bit, anew: a gate in it fires an event that adds nothing behind it.
+    a->mid = a->events[0];
     for (std::size_t w = 0; w < words; w++) {
         a->rows[w].gates &= ~a->mid.closure[w];
         for (std::size_t id = 0; id < a->events.size(); id++) {
@@ -198,8 +254,12 @@ void fillEnds(regauto* a, const regautoparts& b)
     std::size_t count = b.elements.size();
     std::size_t words = a->words;
     a->endaccept.assign(words, 0);
-    a->start = regautoclosure(b, {0}, true, false, words);
-    a->emptymatches = regautoclosure(b, {0}, true, true, words).accepts;
+    // Without anchors the first position's closure is every later one's.
+    bool anchors = std::any_of(b.elements.begin(), b.elements.end(), [](const regautoelement& el) {
+        return el.kind == regautokind::bol || el.kind == regautokind::eol;
+    });
+    a->start = anchors ? regautoclosure(b, {0}, true, false, words) : a->mid;
+    a->emptymatches = anchors ? regautoclosure(b, {0}, true, true, words).accepts : a->mid.accepts;
     std::vector<bool> accepts = regautoendaccepting(b);
     a->midendaccepts = false;
     for (std::size_t e = 0; e < count; e++) {
@@ -226,10 +286,11 @@ void fillEnds(regauto* a, const regautoparts& b)
         a->plainend[w] = static_cast<std::uint32_t>(!plain ? w : w + 1 < words ? std::max<std::size_t>(a->plainend[w + 1], w + 1) : w + 1);
     }
     regsetbits first{};
-    for (std::size_t e = 0; e < count; e++) {
-        if ((a->mid.closure[e / 64] >> (e % 64) & 1) != 0 && b.elements[e].kind == regautokind::position) {
-            for (std::size_t w = 0; w < 4; w++) {
-                first.bits[w] |= b.elements[e].set.bits[w];
+    for (std::size_t w = a->mid.lo; w < a->mid.hi; w++) {
+        for (std::uint64_t entered = a->mid.closure[w]; entered != 0; entered &= entered - 1) {
+            const regautoelement& el = b.elements[w * 64 + static_cast<std::size_t>(__builtin_ctzll(entered))];
+            for (std::size_t k = 0; el.kind == regautokind::position && k < 4; k++) {
+                first.bits[k] |= b.sets[el.set].bits[k];
             }
         }
     }

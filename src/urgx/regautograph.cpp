@@ -62,27 +62,26 @@ struct Graph {
     regautoevent closure(std::initializer_list<std::size_t> seeds, bool bolok, bool eolok, std::size_t words) const
     {
         std::vector<bool> seen(count + b.groups.size());
-        std::vector<std::size_t> todo;
+        // Every node seen, in the order seen; those from done on are still to visit.
+        std::vector<std::size_t> reached;
         for (std::size_t s : seeds) {
             seen[s] = true;
-            todo.push_back(s);
+            reached.push_back(s);
         }
-        while (!todo.empty()) {
-            std::size_t node = todo.back();
-            todo.pop_back();
-            successors(node, bolok, eolok, [&](std::size_t next) {
+        for (std::size_t done = 0; done < reached.size(); done++) {
+            successors(reached[done], bolok, eolok, [&](std::size_t next) {
                 if (!seen[next]) {
                     seen[next] = true;
-                    todo.push_back(next);
+                    reached.push_back(next);
                 }
             });
         }
         regautoevent event{std::vector<std::uint64_t>(words), words, 0, seen[count]};
-        for (std::size_t e = 0; e < count; e++) {
-            if (seen[e]) {
+        for (std::size_t e : reached) {
+            if (e < count) {
                 event.closure[e / 64] |= std::uint64_t{1} << (e % 64);
                 event.lo = std::min(event.lo, e / 64);
-                event.hi = e / 64 + 1;
+                event.hi = std::max(event.hi, e / 64 + 1);
             }
         }
         if (event.hi == 0) {
@@ -92,24 +91,22 @@ struct Graph {
     }
 
     // The elements from which, at the subject's end, the pattern's end is
-    // reached: a fixpoint, since a group's loop leads backwards.
+    // reached. Every other edge leads forward, and the only way out of a
+    // group is from its close to what follows its last alternative (its
+    // loop comes back to that close): one pass from the last element on,
+    // settling each close as it reaches the group's last end bit, does it.
     std::vector<bool> endAccepting() const
     {
         std::vector<bool> accepts(count + b.groups.size());
         accepts[count] = true;
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (std::size_t node = accepts.size(); node-- > 0;) {
-                if (accepts[node]) {
-                    continue;
-                }
-                bool reaches = false;
-                successors(node, false, true, [&](std::size_t next) { reaches = reaches || accepts[next]; });
-                if (reaches) {
-                    accepts[node] = true;
-                    changed = true;
-                }
+        for (std::size_t node = count; node-- > 0;) {
+            const regautoelement& e = b.elements[node];
+            if (e.kind == regautokind::end && e.group != 0 && b.groups[e.group].ends.back() == node) {
+                accepts[count + e.group] = accepts[node + 1];
             }
+            bool reaches = false;
+            successors(node, false, true, [&](std::size_t next) { reaches = reaches || accepts[next]; });
+            accepts[node] = reaches;
         }
         return accepts;
     }

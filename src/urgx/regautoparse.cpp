@@ -1,20 +1,55 @@
 // regautoparse: a pattern that compiled, read once more for its elements.
 #include "urgx/regautoparts.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
 
 namespace {
 
+constexpr unsigned NOSET = 0xFFFFFFFF;
+
 struct Builder {
     const char* cursor;
     regautoparts parts;
+    // A literal byte and "." find their set again; a bracket set is kept
+    // anew unless it is written as the one before it.
+    std::array<unsigned, 256> single;
+    unsigned any = NOSET;
+    unsigned bracket = NOSET;
+
+    explicit Builder(const char* pattern) : cursor(pattern) { single.fill(NOSET); }
 
     std::size_t add(regautokind kind, bool chained, int group = 0)
     {
-        parts.elements.push_back({kind, chained, false, false, group, {}});
+        regautoelement element{};
+        element.kind = kind;
+        element.chained = chained;
+        element.group = static_cast<unsigned>(group) & 0x3FF;
+        parts.elements.push_back(element);
         return parts.elements.size() - 1;
+    }
+
+    unsigned keep(const regsetbits& members)
+    {
+        parts.sets.push_back(members);
+        return static_cast<unsigned>(parts.sets.size() - 1);
+    }
+
+    static bool same(const regsetbits& one, const regsetbits& other)
+    {
+        return std::memcmp(one.bits, other.bits, sizeof one.bits) == 0;
+    }
+
+    unsigned byteSet(unsigned char c)
+    {
+        if (single[c] == NOSET) {
+            regsetbits members{};
+            regaddbyte(&members, c);
+            single[c] = keep(members);
+        }
+        return single[c];
     }
 
     void alternatives(bool chained)
@@ -70,14 +105,23 @@ struct Builder {
         }
         std::size_t at = add(c == '^' ? regautokind::bol : c == '$' ? regautokind::eol : regautokind::position, chained);
         if (c == '[') {
-            set(&parts.elements[at].set);
+            regsetbits members = set();
+            if (bracket == NOSET || !same(parts.sets[bracket], members)) {
+                bracket = keep(members);
+            }
+            parts.elements[at].set = bracket;
         } else if (c == '.') {
-            parts.elements[at].set.bits[0] = ~std::uint64_t{1};
-            parts.elements[at].set.bits[1] = parts.elements[at].set.bits[2] = parts.elements[at].set.bits[3] = ~std::uint64_t{0};
+            if (any == NOSET) {
+                regsetbits members{};
+                members.bits[0] = ~std::uint64_t{1};
+                members.bits[1] = members.bits[2] = members.bits[3] = ~std::uint64_t{0};
+                any = keep(members);
+            }
+            parts.elements[at].set = any;
         } else if (c == '\\') {
-            regaddbyte(&parts.elements[at].set, static_cast<unsigned char>(*cursor++));
+            parts.elements[at].set = byteSet(static_cast<unsigned char>(*cursor++));
         } else if (c != '^' && c != '$') {
-            regaddbyte(&parts.elements[at].set, static_cast<unsigned char>(c));
+            parts.elements[at].set = byteSet(static_cast<unsigned char>(c));
         }
         char op = *cursor;
         if (op != '*' && op != '+' && op != '?') {
@@ -106,7 +150,7 @@ struct Builder {
         regautoelement& before = parts.elements[at - 1];
         const regautoelement& loop = parts.elements[at];
         if (before.kind != regautokind::position || !before.loops || !(before.optional || loop.optional) ||
-            std::memcmp(before.set.bits, loop.set.bits, sizeof before.set.bits) != 0) {
+            !same(parts.sets[before.set], parts.sets[loop.set])) {
             return;
         }
         before.optional = before.optional && loop.optional;
@@ -114,7 +158,7 @@ struct Builder {
     }
 
     // The members behind "[" (and "^"), up to and past the closing "]".
-    void set(regsetbits* members)
+    regsetbits set()
     {
         bool negated = *cursor == '^';
         if (negated) {
@@ -137,10 +181,12 @@ struct Builder {
             }
         }
         cursor++;
+        regsetbits members{};
         for (int w = 0; w < 4; w++) {
-            members->bits[w] = negated ? ~in.bits[w] : in.bits[w];
+            members.bits[w] = negated ? ~in.bits[w] : in.bits[w];
         }
-        members->bits[0] &= ~std::uint64_t{1};
+        members.bits[0] &= ~std::uint64_t{1};
+        return members;
     }
 };
 
@@ -148,7 +194,7 @@ struct Builder {
 
 regautoparts regautoparse(const char* pattern)
 {
-    Builder builder{pattern, {}};
+    Builder builder(pattern);
     // Each pattern byte gives at most one element, and only the whole
     // pattern's open and end bits have no byte of their own.
     builder.parts.elements.reserve(std::strlen(pattern) + 2);

@@ -6,18 +6,21 @@
 #include "urgx/regsets.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 enum class regautokind : unsigned char { position, bol, eol, open, end };
 
+// Packed into 32 bits: a pattern at the size limit has some 30,000. A
+// program of at most 32,766 bytes has fewer than 11,000 sets and 10 groups.
 struct regautoelement {
-    regautokind kind;
-    bool chained;   // continues the sequence of the element in front of it
-    bool optional;  // a position that may be passed without consuming
-    bool loops;
-    int group;      // open and end bits: their group
-    regsetbits set; // positions: the bytes they consume
+    regautokind kind : 3;
+    bool chained : 1;   // continues the sequence of the element in front of it
+    bool optional : 1;  // a position that may be passed without consuming
+    bool loops : 1;
+    unsigned group : 10;  // open and end bits: their group
+    unsigned set : 16;    // positions: the index in sets of the bytes they consume
 };
 
 struct regautogroup {
@@ -30,6 +33,7 @@ struct regautogroup {
 struct regautoparts {
     std::vector<regautoelement> elements;
     std::vector<regautogroup> groups;  // group 0 is the whole pattern
+    std::vector<regsetbits> sets;      // the sets of bytes that positions consume
 };
 
 // The elements and groups of a pattern that regcomp accepts.

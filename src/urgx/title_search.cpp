@@ -2,8 +2,6 @@
 // after another.
 #include "urgx/title_search.h"
 
-#include "urgx/regauto.h"
-
 #include <string>
 
 namespace {
@@ -45,10 +43,20 @@ APIRET regex_search(const char* pattern, const char* subject)
     if (subject == nullptr) {
         return NO_ERROR;
     }
-    return regautomatch(automaton, subject) == 1 ? NO_ERROR : ERROR_FILE_NOT_FOUND;
+    return regex_search_compiled(automaton, subject);
 }
 
 bool regex_validate(const char* pattern)
 {
     return regex_search(pattern, nullptr) == NO_ERROR;
+}
+
+RegautoPtr regex_compile_title(const char* pattern)
+{
+    return RegautoPtr(pattern != nullptr ? regautobuild(pattern) : nullptr);
+}
+
+APIRET regex_search_compiled(const regauto* pattern, const char* subject)
+{
+    return regautomatch(pattern, subject) == 1 ? NO_ERROR : ERROR_FILE_NOT_FOUND;
 }

@@ -190,7 +190,7 @@ struct MissingCase {
 class MissingLibrary : public HostReach, public testing::WithParamInterface<MissingCase> {};
 
 // The library is hidden behind an empty file in a mount namespace of the
-// test's own: the desktop fails with the loader's reason and message 15.
+// test's own: the desktop fails with the loader's reason and MSG_NO_PM.
 TEST_P(MissingLibrary, FailsItsDesktopWithTheReason) {
     const MissingCase& c = GetParam();
     std::string err;

@@ -36,7 +36,7 @@ protected:
     // Message 0 of the chosen catalogue: tells German from English.
     static std::string answers() {
         char buffer[32];
-        EXPECT_EQ(msg_get(0, buffer, sizeof buffer), NO_ERROR);
+        EXPECT_EQ(msg_get(MSG_ANSWER_LETTERS, buffer, sizeof buffer), NO_ERROR);
         return buffer;
     }
     FakeSystemScope scope_;
@@ -102,7 +102,7 @@ TEST_F(Messages, MissingSetupOrPrefixIsRefused) {
     EXPECT_EQ(msg_init(&noPrefix), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(message_state().initialised);
     APIRET rc = 0;
-    capture_output([&] { rc = msg_print(6, 0); });
+    capture_output([&] { rc = msg_print(MSG_LIST_HEADING, 0); });
     EXPECT_EQ(rc, 1u);
 }
 
@@ -126,10 +126,10 @@ TEST_F(Messages, SecondInitChangesNothing) {
 TEST_F(Messages, GetStripsTheFinalLineEnd) {
     ASSERT_EQ(msg_init(&program_setup), NO_ERROR);
     char names[254];
-    EXPECT_EQ(msg_get(1, names, sizeof names), NO_ERROR);
+    EXPECT_EQ(msg_get(MSG_SESSION_TYPES, names, sizeof names), NO_ERROR);
     EXPECT_STREQ(names, "default;OS/2 FS;OS/2 win;PM;DOS FS;5;6;DOS win");
     char help[2048];
-    EXPECT_EQ(msg_get(3, help, sizeof help), NO_ERROR);
+    EXPECT_EQ(msg_get(MSG_HELP_SYNTAX, help, sizeof help), NO_ERROR);
     EXPECT_TRUE(std::string(help).ends_with("identifiers\r\n")) << "only one CR LF goes";
     EXPECT_NE(std::string(help).find("%1"), std::string::npos);
 }
@@ -137,20 +137,21 @@ TEST_F(Messages, GetStripsTheFinalLineEnd) {
 TEST_F(Messages, GetPassesFailuresOn) {
     ASSERT_EQ(msg_init(&program_setup), NO_ERROR);
     char buffer[8];
-    EXPECT_EQ(msg_get(1, nullptr, 8), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(msg_get(1, buffer, 0), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(msg_get(MSG_SESSION_TYPES, nullptr, 8), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(msg_get(MSG_SESSION_TYPES, buffer, 0), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(msg_get(99, buffer, sizeof buffer), ERROR_MR_MID_NOT_FOUND);
     EXPECT_STREQ(buffer, "");
     // A cut text fills the whole buffer and nothing beyond it.
     auto* exact = new char[5];
-    EXPECT_EQ(msg_get(10, exact, 5), ERROR_MR_MSG_TOO_LONG);
+    EXPECT_EQ(msg_get(MSG_FORCE_KILL, exact, 5), ERROR_MR_MSG_TOO_LONG);
     EXPECT_EQ(std::string(exact, 5), "force");
     delete[] exact;
 }
 
 TEST_F(Messages, PrintBeforeInitReportsOnStandardOutput) {
     APIRET rc = 0;
-    CapturedOutput output = capture_output([&] { rc = msg_print(13, 42, "ignored"); });
+    CapturedOutput output =
+        capture_output([&] { rc = msg_print(MSG_NO_PROCESS_LIST, 42, "ignored"); });
     EXPECT_EQ(rc, 1u);
     EXPECT_EQ(output.out, "internal error: message system not initialized.\n");
     EXPECT_EQ(output.err, "");
@@ -207,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Messages, PrintFillsBothInsertsOfTheHelpHead) {
     ASSERT_EQ(msg_init(&program_setup), NO_ERROR);
     CapturedOutput output =
-        capture_output([] { msg_print(3, 0, "TASKHERD V1.07 - test", "TASKHERD"); });
+        capture_output([] { msg_print(MSG_HELP_SYNTAX, 0, "TASKHERD V1.07 - test", "TASKHERD"); });
     EXPECT_EQ(output.out,
               "\r\nTASKHERD V1.07 - test\r\n\r\nSyntax: TASKHERD [action] [programid]\r\n"
               "        TASKHERD /?|/??\r\n\r\n"
@@ -217,8 +218,8 @@ TEST_F(Messages, PrintFillsBothInsertsOfTheHelpHead) {
 TEST_F(Messages, PrintIgnoresInsertsOfATextWithoutPlaceholders) {
     ASSERT_EQ(msg_init(&program_setup), NO_ERROR);
     char stored[2048];
-    ASSERT_EQ(msg_get(4, stored, sizeof stored), NO_ERROR);
-    CapturedOutput output = capture_output([] { msg_print(4, 0, "TASKHERD"); });
+    ASSERT_EQ(msg_get(MSG_HELP_ACTIONS, stored, sizeof stored), NO_ERROR);
+    CapturedOutput output = capture_output([] { msg_print(MSG_HELP_ACTIONS, 0, "TASKHERD"); });
     EXPECT_EQ(output.out, stored);
     EXPECT_TRUE(output.out.ends_with("invisible programs \r\n"));
 }
@@ -226,17 +227,17 @@ TEST_F(Messages, PrintIgnoresInsertsOfATextWithoutPlaceholders) {
 TEST_F(Messages, PrintWritesAtMost2047Characters) {
     ASSERT_EQ(msg_init(&program_setup), NO_ERROR);
     std::string pattern(3000, 'x');
-    CapturedOutput error = capture_output([&] { msg_print(14, 87, pattern.c_str()); });
+    CapturedOutput error = capture_output([&] { msg_print(MSG_BAD_PATTERN, 87, pattern.c_str()); });
     ASSERT_EQ(error.err.size(), 2047u);
     EXPECT_TRUE(error.err.starts_with("error: regular expression not valid: xxx"));
-    CapturedOutput info = capture_output([&] { msg_print(9, 0, pattern.c_str()); });
+    CapturedOutput info = capture_output([&] { msg_print(MSG_WAITING, 0, pattern.c_str()); });
     EXPECT_EQ(info.out.size(), 2045u);
 }
 
 TEST_F(Messages, PrintSpeaksTheChosenLanguage) {
     setenv("TASKHERD_LANGUAGE", "deu", 1);
     ASSERT_EQ(msg_init(&program_setup), NO_ERROR);
-    CapturedOutput output = capture_output([] { msg_print(12, 0); });
+    CapturedOutput output = capture_output([] { msg_print(MSG_KILL_FAILED, 0); });
     EXPECT_EQ(output.out, "Fehler");
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalogue_source.h"
+#include "message_names.h"
 
 namespace {
 
@@ -65,7 +66,49 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{header + "@0 I\ntext without bar\n", "t.txt:4: unknown line"},
         FaultCase{"component PSV\n@0 I\n|a\n", "t.txt:3: no catalogue line"},
         FaultCase{header + "catalogue OTHER.MSG\n", "t.txt:3: second catalogue line"},
-        FaultCase{header, "t.txt:2: no messages"}));
+        FaultCase{header, "t.txt:2: no messages"},
+        FaultCase{header + "@0 IN\n|a\n", "t.txt:3: type letter must be I or E"},
+        FaultCase{header + "@0 I not_found\n|a\n",
+                  "t.txt:3: message name \"not_found\" is not capital letters, digits and _"},
+        FaultCase{header + "@0 I \n|a\n",
+                  "t.txt:3: message name \"\" is not capital letters, digits and _"},
+        FaultCase{header + "@0 I GONE\n|a\n@1 E GONE\n|b\n",
+                  "t.txt:5: message name GONE is taken by message 0"}));
+
+SourceCatalogue parsed(const std::string& source) {
+    SourceCatalogue catalogue;
+    std::string error;
+    EXPECT_TRUE(parse_catalogue_source("t.txt", source, &catalogue, &error)) << error;
+    return catalogue;
+}
+
+TEST(MsgbindNames, AreOneConstantPerNamedMessageFromEveryCatalogue) {
+    // The second catalogue names what the first leaves unnamed.
+    SourceCatalogue first = parsed(header + "@0 I ANSWERS\n|a\n@1 I\n|b\n@2 E NOT_FOUND\n|c\n");
+    SourceCatalogue second = parsed("catalogue B.MSG\ncomponent PSV\n@0 I\n|a\n@1 I HELP\n|b\n");
+    std::string names;
+    std::string error;
+    ASSERT_TRUE(emit_message_names({first, second}, &names, &error)) << error;
+    EXPECT_NE(names.find("\ninline constexpr ULONG MSG_ANSWERS = 0;\n"
+                         "inline constexpr ULONG MSG_HELP = 1;\n"
+                         "inline constexpr ULONG MSG_NOT_FOUND = 2;\n"),
+              std::string::npos)
+        << names;
+}
+
+TEST(MsgbindNames, MustAgreeBetweenCatalogues) {
+    SourceCatalogue first = parsed(header + "@0 I ANSWERS\n|a\n@1 I HELP\n|b\n");
+    SourceCatalogue renamed = parsed("catalogue B.MSG\ncomponent PSV\n@0 I ANSWERS\n|a\n"
+                                     "@1 I SYNTAX\n|b\n");
+    SourceCatalogue shifted = parsed("catalogue C.MSG\ncomponent PSV\n@0 I\n|a\n@1 I\n|b\n"
+                                     "@2 I HELP\n|c\n");
+    std::string names;
+    std::string error;
+    EXPECT_FALSE(emit_message_names({first, renamed}, &names, &error));
+    EXPECT_EQ(error, "B.MSG: message 1 is SYNTAX here, HELP before");
+    EXPECT_FALSE(emit_message_names({first, shifted}, &names, &error));
+    EXPECT_EQ(error, "messages 1 and 2 are both HELP");
+}
 
 TEST(Msgbind, FailsOnAnUnmappableCharacterAndWritesNothing) {
     std::string output = std::string(SCRATCH) + "/unmappable.cpp";

@@ -36,6 +36,18 @@ TEST(TitleSearch, GivesZeroTwoOrEightySeven)
     }
 }
 
+// The pattern compiled once for a command answers as the search by text.
+TEST(TitleSearch, CompiledPatternGivesTheSameCodes)
+{
+    for (const SearchCase& c : searchCases) {
+        RegautoPtr pattern = regex_compile_title(c.pattern);
+        EXPECT_EQ(pattern == nullptr, c.result == 87) << (c.pattern != nullptr ? c.pattern : "(null)");
+        if (pattern != nullptr && c.subject != nullptr) {
+            EXPECT_EQ(regex_search_compiled(pattern.get(), c.subject), c.result) << c.pattern << " on " << c.subject;
+        }
+    }
+}
+
 TEST(TitleSearch, ValidatesPatterns)
 {
     EXPECT_TRUE(regex_validate("pro.* [Tt]itle"));

@@ -1,5 +1,6 @@
 // Reading a catalogue source line by line: "catalogue NAME", "component ID",
-// "@N T" opening message N of type T, "|text" lines, "#" comments, blank lines.
+// "@N T [NAME]" opening message N of type T, "|text" lines, "#" comments,
+// blank lines.
 #include "catalogue_source.h"
 
 #include <charconv>
@@ -29,7 +30,32 @@ bool read_setting(Reader& r, std::string_view value, std::string* setting, const
     return true;
 }
 
-// "@N T": N must be the next number, T the type letter I or E.
+// A message name: capital letters, digits and "_", from a letter on.
+bool is_message_name(std::string_view name) {
+    if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
+    for (char c : name) {
+        if ((c < 'A' || c > 'Z') && (c < '0' || c > '9') && c != '_') return false;
+    }
+    return true;
+}
+
+bool name_message(Reader& r, std::string_view name) {
+    if (!is_message_name(name)) {
+        return r.fail("message name \"" + std::string(name) +
+                      "\" is not capital letters, digits and _");
+    }
+    const std::vector<SourceMessage>& messages = r.catalogue->messages;
+    for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
+        if (messages[i].name == name) {
+            return r.fail("message name " + std::string(name) + " is taken by message " +
+                          std::to_string(i));
+        }
+    }
+    r.catalogue->messages.back().name = name;
+    return true;
+}
+
+// "@N T [NAME]": N must be the next number, T the type letter I or E.
 bool open_message(Reader& r, std::string_view header) {
     std::vector<SourceMessage>& messages = r.catalogue->messages;
     if (!messages.empty() && messages.back().text.empty()) {
@@ -43,9 +69,12 @@ bool open_message(Reader& r, std::string_view header) {
         return r.fail("message " + std::to_string(number) + " where " +
                       std::to_string(messages.size()) + " is due");
     }
-    if (rest != " I" && rest != " E") return r.fail("type letter must be I or E");
-    messages.push_back({rest[1], std::string()});
-    return true;
+    std::string_view type = rest.substr(0, 2);
+    if ((type != " I" && type != " E") || (rest.size() > 2 && rest[2] != ' ')) {
+        return r.fail("type letter must be I or E");
+    }
+    messages.push_back({rest[1], std::string(), std::string()});
+    return rest.size() == 2 || name_message(r, rest.substr(3));
 }
 
 bool add_text_line(Reader& r, std::string_view line) {

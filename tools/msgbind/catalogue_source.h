@@ -9,6 +9,7 @@
 struct SourceMessage {
     char type;         // 'I' or 'E'
     std::string text;  // CP850 bytes, every line ended by CR LF
+    std::string name;  // what the program calls it ("NOT_FOUND"); may be empty
 };
 
 struct SourceCatalogue {

@@ -1,12 +1,15 @@
-// msgbind: binds catalogue sources into one C++ source for the program.
-// Usage: msgbind OUTPUT.cpp SOURCE.txt...
+// msgbind: binds catalogue sources into one C++ source for the program and,
+// with --names, writes the header of the messages' names.
+// Usage: msgbind [--names NAMES.h] OUTPUT.cpp SOURCE.txt...
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <strings.h>
 
 #include "catalogue_source.h"
 #include "emit_source.h"
+#include "message_names.h"
 
 namespace {
 
@@ -24,11 +27,25 @@ bool write_file(const char* path, const std::string& content) {
     return !out.fail();
 }
 
+// Writes `content` to `path`, or says why not and leaves nothing behind.
+bool write_output(const char* path, const std::string& content) {
+    if (write_file(path, content)) return true;
+    std::fprintf(stderr, "msgbind: %s: cannot be written\n", path);
+    std::remove(path);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* namesPath = nullptr;
+    if (argc > 2 && std::string_view(argv[1]) == "--names") {
+        namesPath = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 3) {
-        std::fputs("usage: msgbind OUTPUT.cpp SOURCE.txt...\n", stderr);
+        std::fputs("usage: msgbind [--names NAMES.h] OUTPUT.cpp SOURCE.txt...\n", stderr);
         return 2;
     }
     std::vector<SourceCatalogue> catalogues;
@@ -53,10 +70,13 @@ int main(int argc, char** argv) {
         }
         catalogues.push_back(std::move(catalogue));
     }
-    if (!write_file(argv[1], emit_catalogue_source(catalogues))) {
-        std::fprintf(stderr, "msgbind: %s: cannot be written\n", argv[1]);
-        std::remove(argv[1]);
+    std::string names;
+    std::string error;
+    if (namesPath != nullptr && !emit_message_names(catalogues, &names, &error)) {
+        std::fprintf(stderr, "msgbind: %s\n", error.c_str());
         return 1;
     }
+    if (!write_output(argv[1], emit_catalogue_source(catalogues))) return 1;
+    if (namesPath != nullptr && !write_output(namesPath, names)) return 1;
     return 0;
 }

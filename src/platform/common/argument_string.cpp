@@ -1,10 +1,15 @@
 // Building and splitting the argument string of a command line.
 #include "platform/common/argument_string.h"
 
+#include <algorithm>
+
 namespace {
 
+// One pass over the argument: find_first_of searches the three characters
+// anew for each of its bytes, which a pattern of 30 KB feels.
 bool needs_quotes(std::string_view arg) {
-    return arg.empty() || arg.find_first_of(" \t\"") != std::string_view::npos;
+    auto quoted = [](char c) { return c == ' ' || c == '\t' || c == '"'; };
+    return arg.empty() || std::any_of(arg.begin(), arg.end(), quoted);
 }
 
 // Inside quotes a run of backslashes is doubled where a quote follows it (an

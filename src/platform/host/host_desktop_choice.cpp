@@ -79,7 +79,8 @@ bool serves_display(const Candidate& c) {
 [[noreturn]] void refuse_foreign(const DesktopInterface* desktop, pid_t own) {
     std::string ownPid = std::to_string(own);
     std::string display = std::to_string(wayland_display_pid());
-    desktop_notice(29, {desktop->name, ownPid.c_str(), env("WAYLAND_DISPLAY"), display.c_str()});
+    desktop_notice(MSG_NOT_THE_COMPOSITOR,
+                   {desktop->name, ownPid.c_str(), env("WAYLAND_DISPLAY"), display.c_str()});
     std::exit(1);
 }
 
@@ -107,7 +108,7 @@ std::string accepted_names() {
 }
 
 [[noreturn]] void refuse_unknown_name(const char* value) {
-    desktop_notice(26, {value, accepted_names().c_str()});
+    desktop_notice(MSG_UNKNOWN_DESKTOP, {value, accepted_names().c_str()});
     std::exit(1);
 }
 
@@ -186,22 +187,22 @@ std::string looked_for() {
 void desktop_say_fallbacks() {
     if (current == nullptr) return;
     // Said where it matters: a list that misses the Wayland programs.
-    if (onlyX) desktop_notice(24, "");
-    if (swaySockStale) desktop_notice(30, {env("SWAYSOCK"), current->name});
+    if (onlyX) desktop_notice(MSG_ONLY_X_PROGRAMS, "");
+    if (swaySockStale) desktop_notice(MSG_SWAYSOCK_STALE, {env("SWAYSOCK"), current->name});
 }
 
 void desktop_say_none_found() {
     const char* chosen = env("TASKHERD_DESKTOP");
     if (*chosen != '\0') {
-        desktop_notice(27, chosen);
+        desktop_notice(MSG_NO_DESKTOP, chosen);
         return;
     }
     std::string looked = looked_for();
     // A compositor that answers on its socket but offers no window list.
     if (set("WAYLAND_DISPLAY") && wayland_display_pid() != 0) {
-        desktop_notice(28, {env("WAYLAND_DISPLAY"), looked.c_str()});
+        desktop_notice(MSG_NO_WAYLAND_WINDOW_LIST, {env("WAYLAND_DISPLAY"), looked.c_str()});
     } else {
-        desktop_notice(27, looked.c_str());
+        desktop_notice(MSG_NO_DESKTOP, looked.c_str());
     }
 }
 

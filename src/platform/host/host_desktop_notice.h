@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "msg/message_numbers.h"
 #include "platform/os2.h"
 
 // Prints message `number` of the program's catalogue with `insert` as %1,

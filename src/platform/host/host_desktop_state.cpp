@@ -13,7 +13,7 @@ namespace {
 
 // A desktop without the means says so once and fails with its own code.
 int say_unsupported() {
-    desktop_notice(23, desktop_current()->name);
+    desktop_notice(MSG_DESKTOP_UNSUPPORTED, desktop_current()->name);
     desktop_set_error(ERROR_NOT_SUPPORTED);
     return DESKTOP_UNSUPPORTED;
 }

@@ -28,7 +28,7 @@ bool known(HWND hwnd) {
 // What the desktop has no means for is said in one line and fails with its
 // own error; it is never passed off as done.
 int unsupported() {
-    desktop_notice(23, desktop_current()->name);
+    desktop_notice(MSG_DESKTOP_UNSUPPORTED, desktop_current()->name);
     desktop_set_error(ERROR_NOT_SUPPORTED);
     return DESKTOP_UNSUPPORTED;
 }

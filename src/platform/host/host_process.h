@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/common/ascii_name.h"
+#include "platform/common/national_languages.h"
 #include "platform/os2.h"
 
 // Module handles outside the 16 bits of a process record, so they never meet
@@ -55,12 +56,10 @@ APIRET host_dev_ioctl(HFILE hDevice, ULONG category, ULONG function, PVOID pPara
                       ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
                       PULONG pcbDataLen);
 
-// host_process_language.cpp: the locale's language as the system presents it.
-struct HostLanguage {
-    char versionLetter;     // byte 46 of the system level file
-    const char* answers;    // message 0 of "OSO001.MSG", without its CR LF
-};
-HostLanguage host_language();
+// host_process_language.cpp: the locale's language as the system presents it:
+// its first letter is byte 46 of the system level file, its answers message 0
+// of "OSO001.MSG".
+const NationalLanguage& host_language();
 APIRET host_system_message(PCSZ pszFile, ULONG msgnumber, std::string* text);
 
 // host_process_sessions.cpp: copies of a program and their termination queues.

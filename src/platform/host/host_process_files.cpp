@@ -31,7 +31,7 @@ HostFile* find_file(HFILE h) {
 
 std::string sys_level_bytes() {
     std::string bytes(kSysLevelSize, '\0');
-    bytes[kLetterOffset] = host_language().versionLetter;
+    bytes[kLetterOffset] = host_language().letters[0];
     return bytes;
 }
 

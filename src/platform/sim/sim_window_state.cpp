@@ -2,6 +2,7 @@
 // application name, workspace, focus, full screen and above the others.
 #include <array>
 
+#include "msg/message_numbers.h"
 #include "platform/common/bound_catalogue.h"
 #include "platform/common/text_out.h"
 #include "platform/sim/sim.h"
@@ -43,7 +44,7 @@ void say_unsupported() {
     std::array<char, 256> text{};
     ULONG length = 0;
     PCHAR insert = const_cast<PCHAR>("sim");
-    DosGetMessage(&insert, 1, text.data(), text.size(), 23,
+    DosGetMessage(&insert, 1, text.data(), text.size(), MSG_DESKTOP_UNSUPPORTED,
                   file != nullptr ? file : "TASKHENG.MSG", &length);
     ULONG written = 0;
     DosWrite(HF_STDERR, text.data(), length, &written);

@@ -143,10 +143,10 @@ int extension_state() {
 void extension_notice() {
     switch (extension_state()) {
     case 2:
-    case 6: desktop_notice(32, kExtensionUuid); break;
-    case 3: desktop_notice(33, kExtensionUuid); break;
-    case 4: desktop_notice(34, kExtensionUuid); break;
-    default: desktop_notice(25, kExtensionUuid); break;
+    case 6: desktop_notice(MSG_GNOME_EXTENSION_DISABLED, kExtensionUuid); break;
+    case 3: desktop_notice(MSG_GNOME_EXTENSION_ERROR, kExtensionUuid); break;
+    case 4: desktop_notice(MSG_GNOME_EXTENSION_OUT_OF_DATE, kExtensionUuid); break;
+    default: desktop_notice(MSG_GNOME_EXTENSION_NOT_LOADED, kExtensionUuid); break;
     }
 }
 

@@ -202,7 +202,7 @@ int sway_change(const DesktopRequest& r) {
     SwayView v = *found;
     if ((r.changes & DESKTOP_MAXIMIZE) && !v.window.maximized &&
         fullscreen_made_beside(*t, v) != nullptr) {
-        desktop_notice(31, v.workspace.c_str());
+        desktop_notice(MSG_SWAY_ONE_FULLSCREEN, v.workspace.c_str());
         return DESKTOP_NOT_TAKEN;
     }
     std::string commands = commands_for(r, v);
