@@ -58,8 +58,7 @@ string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTI
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps names the package of every shared library the executable
-# links (the C library, the C++ runtime unless it is linked in, and libxcb,
-# libxcb-icccm and libxcb-res for the X11 desktop). The
+# links (the C library; the C++ runtime and XCB unless they are linked in). The
 # libraries that only one desktop needs are opened when it is tried, so they
 # are recommended: libsystemd's sd-bus (sd_bus_object_vtable_format since 245)
 # for KWin and GNOME Shell, libwayland-client (wl_proxy_marshal_array_flags

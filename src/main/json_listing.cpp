@@ -33,19 +33,34 @@ struct JsonListing::Rows {
     Ordered array = Ordered::array();
     std::unordered_map<ULONG, HMODULE> modules;  // by pid, filled at the first look
     bool modulesRead = false;
+    std::unordered_map<ULONG, Ordered> exes;  // by pid: the windows of one process share it
     LONG screenHeight = -1;
 
+    // Without a picture of every process, each window's owner is asked for
+    // alone; a picture already taken is looked up by pid.
     Ordered exe_of(const ProcessSnapshot* snapshot, ULONG pid) {
-        if (!modulesRead && snapshot != nullptr) {
-            for (const QSPREC* r = snapshot_first(snapshot); r != nullptr;
-                 r = snapshot_next(snapshot, r))
-                modules.emplace(r->pid, r->hMte);
-            modulesRead = true;
+        auto known = exes.find(pid);
+        if (known != exes.end()) return known->second;
+        return exes[pid] = exe_now(snapshot, pid);
+    }
+
+    Ordered exe_now(const ProcessSnapshot* snapshot, ULONG pid) {
+        if (pid == 0 || snapshot == nullptr) return nullptr;
+        HMODULE module = 0;
+        if (snapshot->deferred) {
+            module = snapshot_module(snapshot, pid);
+        } else {
+            if (!modulesRead) {
+                for (const QSPREC* r = snapshot_first(snapshot); r != nullptr;
+                     r = snapshot_next(snapshot, r))
+                    modules.emplace(r->pid, r->hMte);
+                modulesRead = true;
+            }
+            auto it = modules.find(pid);
+            module = it != modules.end() ? it->second : 0;
         }
-        auto it = modules.find(pid);
         char name[kModuleNameSize];
-        if (pid == 0 || it == modules.end() ||
-            DosQueryModuleName(it->second, sizeof name, name) != NO_ERROR)
+        if (module == 0 || DosQueryModuleName(module, sizeof name, name) != NO_ERROR)
             return nullptr;
         return std::string(name);
     }

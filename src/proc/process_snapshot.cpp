@@ -141,13 +141,33 @@ void take_deferred_picture(const ProcessSnapshot* snapshot) {
     proc_snapshot_refresh(s);
 }
 
-APIRET walk_for(const ProcessSnapshot* snapshot, ULONG pid, ProcessEntry* entry) {
+const QSPREC* record_of(const ProcessSnapshot* snapshot, ULONG pid) {
     for (const QSPREC* r = snapshot_first(snapshot); r != nullptr; r = snapshot_next(snapshot, r)) {
-        if (r->pid != pid) continue;
-        proc_entry_fill(r, entry);
-        return NO_ERROR;
+        if (r->pid == pid) return r;
     }
-    return ERROR_FILE_NOT_FOUND;
+    return nullptr;
+}
+
+APIRET walk_for(const ProcessSnapshot* snapshot, ULONG pid, ProcessEntry* entry) {
+    const QSPREC* r = record_of(snapshot, pid);
+    if (r == nullptr) return ERROR_FILE_NOT_FOUND;
+    proc_entry_fill(r, entry);
+    return NO_ERROR;
+}
+
+// The process `pid` asked for alone, once; null when the service cannot be
+// asked so, and then the picture is taken.
+const SingleProcess* single_of(const ProcessSnapshot* snapshot, ULONG pid) {
+    std::vector<SingleProcess>& singles = deferred_part(snapshot)->singles;
+    auto known = std::find_if(singles.begin(), singles.end(),
+                              [pid](const SingleProcess& p) { return p.pid == pid; });
+    if (known != singles.end()) return &*known;
+    SingleProcess one{};
+    if (query_single_process(pid, &one) != NO_ERROR) {
+        take_deferred_picture(snapshot);
+        return nullptr;
+    }
+    return &*singles.insert(singles.end(), one);
 }
 
 }  // namespace
@@ -182,7 +202,7 @@ APIRET proc_snapshot_free(ProcessSnapshot* snapshot) {
 }
 
 APIRET query_single_process(ULONG pid, SingleProcess* out) {
-    *out = SingleProcess{pid, false, 0, 0, 0};
+    *out = SingleProcess{pid, false, 0, 0, 0, 0};
     // Room for a record with a few threads; a larger one says how large.
     std::vector<ULONG> buffer(256);
     APIRET rc = NO_ERROR;
@@ -197,28 +217,27 @@ APIRET query_single_process(ULONG pid, SingleProcess* out) {
     ProcessSnapshot view{};
     view.buffer = reinterpret_cast<BYTE*>(buffer.data());
     view.bufferSize = static_cast<ULONG>(buffer.size() * sizeof(ULONG));
-    ProcessEntry entry;
-    if (walk_for(&view, pid, &entry) == NO_ERROR)
-        *out = SingleProcess{pid, true, entry.parentPid, entry.type, entry.session};
+    if (const QSPREC* r = record_of(&view, pid)) {
+        ProcessEntry entry;
+        proc_entry_fill(r, &entry);
+        *out = SingleProcess{pid, true, entry.parentPid, entry.type, entry.session, r->hMte};
+    }
     return NO_ERROR;
 }
 
 APIRET snapshot_process(const ProcessSnapshot* snapshot, ULONG pid, ProcessEntry* entry) {
-    if (!snapshot->deferred) return walk_for(snapshot, pid, entry);
-    std::vector<SingleProcess>& singles = deferred_part(snapshot)->singles;
-    auto known = std::find_if(singles.begin(), singles.end(),
-                              [pid](const SingleProcess& p) { return p.pid == pid; });
-    if (known == singles.end()) {
-        SingleProcess one{};
-        if (query_single_process(pid, &one) != NO_ERROR) {
-            take_deferred_picture(snapshot);
-            return walk_for(snapshot, pid, entry);
-        }
-        known = singles.insert(singles.end(), one);
-    }
+    const SingleProcess* known = snapshot->deferred ? single_of(snapshot, pid) : nullptr;
+    if (known == nullptr) return walk_for(snapshot, pid, entry);
     if (!known->running) return ERROR_FILE_NOT_FOUND;
     *entry = ProcessEntry{known->pid, known->parentPid, known->type, known->session};
     return NO_ERROR;
+}
+
+HMODULE snapshot_module(const ProcessSnapshot* snapshot, ULONG pid) {
+    const SingleProcess* known = snapshot->deferred ? single_of(snapshot, pid) : nullptr;
+    if (known != nullptr) return known->running ? known->module : 0;
+    const QSPREC* r = record_of(snapshot, pid);
+    return r != nullptr ? r->hMte : 0;
 }
 
 void proc_entry_fill(const QSPREC* record, ProcessEntry* entry) {

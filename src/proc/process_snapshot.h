@@ -13,6 +13,7 @@ struct SingleProcess {
     ULONG parentPid;
     ULONG type;
     ULONG session;
+    HMODULE module;  // what its record names it running; 0 for none
 };
 
 struct ProcessSnapshot {
@@ -50,6 +51,10 @@ APIRET proc_snapshot_open(ProcessSnapshot** snapshot);
 // one, else asked of the service for that process alone, once. 0 with
 // `entry` filled; 2 when it is not running.
 APIRET snapshot_process(const ProcessSnapshot* snapshot, ULONG pid, ProcessEntry* entry);
+
+// The module handle of the process `pid` (0 when it runs none or is not
+// running), found as snapshot_process finds the process.
+HMODULE snapshot_module(const ProcessSnapshot* snapshot, ULONG pid);
 
 // Calls the process-status service into `buffer`; its code unchanged.
 APIRET query_process_status(PVOID buffer, ULONG size);

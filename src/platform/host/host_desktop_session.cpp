@@ -2,58 +2,16 @@
 // WINDOWID and whether they lead a session on a pseudo-terminal.
 #include "platform/host/host_desktop_session.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 
-#include "platform/common/proc_stat.h"
+#include "platform/host/desktop_interface.h"
+#include "platform/host/host_proc_reader.h"
 #include "platform/host/host_process.h"
 
 namespace {
-
-// What can be read of `path`; false when it cannot be opened. A process may
-// end while its files are read: what was read until then is kept.
-bool read_file(const std::string& path, std::string* text) {
-    text->clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
-        text->append(buf, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return true;
-}
-
-std::string read_file(const std::string& path) {
-    std::string text;
-    read_file(path, &text);
-    return text;
-}
-
-struct DirCloser {
-    void operator()(DIR* d) const { closedir(d); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-// The numeric names in `path`.
-std::vector<PID> numbered_entries(const std::string& path) {
-    std::vector<PID> out;
-    DirHandle dir(opendir(path.c_str()));
-    if (!dir) return out;
-    while (dirent* e = readdir(dir.get())) {
-        char* end = nullptr;
-        unsigned long n = std::strtoul(e->d_name, &end, 10);
-        if (end != e->d_name && *end == '\0') out.push_back(static_cast<PID>(n));
-    }
-    return out;
-}
 
 // What a child's stat tells of its place: its parent, its session, its terminal.
 struct StatFields {
@@ -70,33 +28,9 @@ bool read_stat(PID pid, StatFields* out) {
     return true;
 }
 
-// Adds the children that thread `task` of `owner` started; false when the
-// kernel keeps no such list.
-bool add_task_children(PID owner, PID task, std::vector<PID>* out) {
-    std::string text;
-    std::string path = "/proc/" + std::to_string(owner) + "/task/" + std::to_string(task);
-    if (!read_file(path + "/children", &text)) return false;
-    std::istringstream in(text);
-    for (PID c; in >> c;) out->push_back(c);
-    return true;
-}
-
-// Children from the kernel's per-thread lists, else from a scan of /proc.
-std::vector<PID> children_in_tasks(PID owner) {
-    std::vector<PID> tasks = numbered_entries("/proc/" + std::to_string(owner) + "/task/");
-    std::vector<PID> out;
-    bool listed = false;
-    for (PID t : tasks) listed = add_task_children(owner, t, &out) || listed;
-    if (listed) return out;
-    for (PID p : numbered_entries("/proc")) {
-        StatFields s;
-        if (read_stat(p, &s) && s.ppid == owner) out.push_back(p);
-    }
-    return out;
-}
-
 unsigned long window_id_of(PID pid) {
-    std::string env = read_file("/proc/" + std::to_string(pid) + "/environ");
+    std::string env;
+    host_proc_text(pid, "environ", &env);
     std::string_view rest(env);
     constexpr std::string_view key = "WINDOWID=";
     while (!rest.empty()) {
@@ -110,12 +44,54 @@ unsigned long window_id_of(PID pid) {
     return 0;
 }
 
-ShellChild shell_child(PID c, const StatFields& s) {
-    ShellChild child;
-    child.pid = c;
-    child.windowId = window_id_of(c);
-    child.leadsPty = s.session == c && proc_on_pseudo_terminal(s.ttyNr);
-    return child;
+bool leads_pty(PID c, const StatFields& s) {
+    return s.session == c && proc_on_pseudo_terminal(s.ttyNr);
+}
+
+// A child that has ended leads no session.
+bool leads_pty(ShellChild& c) {
+    if (!c.statRead) {
+        StatFields s;
+        c.leadsPty = read_stat(c.pid, &s) && leads_pty(c.pid, s);
+        c.statRead = true;
+    }
+    return c.leadsPty;
+}
+
+unsigned long window_id(ShellChild& c) {
+    if (!c.windowIdRead) c.windowId = window_id_of(c.pid);
+    c.windowIdRead = true;
+    return c.windowId;
+}
+
+void add_children(const std::vector<PID>& found, OwnerChildren* out) {
+    for (PID c : found) out->children.push_back(ShellChild{.pid = c});
+}
+
+// Without a reading, the main thread's list comes first: where it names two
+// session leaders already, no further child changes the answer for a window
+// that no WINDOWID can name.
+void add_main_thread_children(PID owner, OwnerChildren* out) {
+    std::vector<PID> found;
+    out->listed = host_proc_children(owner, owner, &found);
+    add_children(found, out);
+}
+
+// The children in the other threads' lists, else, where the kernel keeps no
+// such lists, those of a scan of /proc.
+void add_other_threads_children(PID owner, OwnerChildren* out) {
+    std::vector<PID> found;
+    host_proc_numbers(owner, [&](PID task) {
+        if (task != owner) out->listed = host_proc_children(owner, task, &found) || out->listed;
+    });
+    if (!out->listed) {
+        host_proc_numbers(0, [&](PID p) {
+            StatFields s;
+            if (read_stat(p, &s) && s.ppid == owner) found.push_back(p);
+        });
+    }
+    add_children(found, out);
+    out->whole = true;
 }
 
 // A terminal server may run hundreds of threads, each with a children file
@@ -123,41 +99,56 @@ ShellChild shell_child(PID c, const StatFields& s) {
 // and each one's stat tells whether it is a child still. A child that took
 // the pid of a process of that reading is not among them: the main thread's
 // own list, where most programs start their children, adds it.
-std::vector<ShellChild> shell_children(PID owner) {
-    std::vector<ShellChild> out;
+bool children_of_reading(PID owner, OwnerChildren* out) {
     std::vector<PID> candidates;
-    if (host_listed_children(owner, &candidates)) {
-        add_task_children(owner, owner, &candidates);
-        std::sort(candidates.begin(), candidates.end());
-        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        for (PID c : candidates) {
-            StatFields s;
-            if (read_stat(c, &s) && s.ppid == owner) out.push_back(shell_child(c, s));
-        }
-        return out;
-    }
-    for (PID c : children_in_tasks(owner)) {
+    if (!host_listed_children(owner, &candidates)) return false;
+    host_proc_children(owner, owner, &candidates);
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (PID c : candidates) {
         StatFields s;
-        out.push_back(shell_child(c, read_stat(c, &s) ? s : StatFields{}));
+        if (read_stat(c, &s) && s.ppid == owner)
+            out->children.push_back({.pid = c, .leadsPty = leads_pty(c, s), .statRead = true});
     }
-    return out;
+    out->whole = true;
+    return true;
 }
+
+// Whether two of the children read so far lead a session, as far as their
+// stats need to be read to tell.
+bool two_leaders(OwnerChildren& known) {
+    int count = 0;
+    for (ShellChild& c : known.children) {
+        if (leads_pty(c) && ++count == 2) return true;
+    }
+    return false;
+}
+
+// WINDOWID holds an X window id, whose top three bits are 0: it never names
+// a Wayland window.
+bool nameable(unsigned long window) { return (window & DESKTOP_WAYLAND_HANDLE) == 0; }
 
 }  // namespace
 
 PID terminal_shell(PID owner, unsigned long window, ChildrenCache* cache) {
     if (owner == 0) return 0;
     auto found = cache->find(owner);
-    if (found == cache->end()) found = cache->emplace(owner, shell_children(owner)).first;
-    const std::vector<ShellChild>& children = found->second;
+    if (found == cache->end()) {
+        found = cache->emplace(owner, OwnerChildren{}).first;
+        if (!children_of_reading(owner, &found->second))
+            add_main_thread_children(owner, &found->second);
+    }
+    OwnerChildren& known = found->second;
+    if (!nameable(window) && two_leaders(known)) return 0;
+    if (!known.whole) add_other_threads_children(owner, &known);
     PID leader = 0;
-    int leaders = 0;
-    for (const ShellChild& c : children) {
-        if (c.windowId != 0 && c.windowId == window) return c.pid;
-        if (c.leadsPty) {
+    int count = 0;
+    for (ShellChild& c : known.children) {
+        if (nameable(window) && window_id(c) != 0 && window_id(c) == window) return c.pid;
+        if (leads_pty(c)) {
             leader = c.pid;
-            ++leaders;
+            ++count;
         }
     }
-    return leaders == 1 ? leader : 0;
+    return count == 1 ? leader : 0;
 }

@@ -9,14 +9,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 
-#include "platform/common/proc_stat.h"
+#include "platform/host/host_proc_reader.h"
 #include "platform/host/host_process.h"
-#include "platform/host/host_process_scan.h"
 
 namespace {
 
@@ -31,31 +27,10 @@ std::map<pid_t, unsigned long long> termSent;
 // as pid_t would signal a process group or every process.
 bool signallable(PID pid) { return pid >= 1 && pid <= static_cast<PID>(INT_MAX); }
 
-// The hexadecimal mask after `label` in /proc/PID/status.
-unsigned long long status_mask(const char* text, const char* label) {
-    const char* at = std::strstr(text, label);
-    return at == nullptr ? 0 : std::strtoull(at + std::strlen(label), nullptr, 16);
-}
-
-// True when a SIGTERM sent earlier has not been taken yet, by the thread or
-// by the process.
-bool term_pending(pid_t pid) {
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/%d/status", pid);
-    std::FILE* f = std::fopen(path, "re");
-    if (f == nullptr) return false;
-    char text[4096];
-    std::size_t n = std::fread(text, 1, sizeof text - 1, f);
-    std::fclose(f);
-    text[n] = '\0';
-    unsigned long long bit = 1ULL << (SIGTERM - 1);
-    return ((status_mask(text, "\nSigPnd:") | status_mask(text, "\nShdPnd:")) & bit) != 0;
-}
-
 bool term_sent_before(pid_t pid) {
     auto it = termSent.find(pid);
     unsigned long long startTime = 0;
-    return it != termSent.end() && host_process_start_time(static_cast<PID>(pid), &startTime) &&
+    return it != termSent.end() && host_proc_start_time(static_cast<PID>(pid), &startTime) &&
            startTime == it->second;
 }
 
@@ -107,10 +82,10 @@ APIRET send(pid_t pid, int signal) {
 }
 
 APIRET send_term(pid_t pid) {
-    if (term_pending(pid) || term_sent_before(pid)) return ERROR_SIGNAL_PENDING;
+    if (host_proc_signal_pending(static_cast<PID>(pid), SIGTERM) || term_sent_before(pid)) return ERROR_SIGNAL_PENDING;
     APIRET rc = send(pid, SIGTERM);
     unsigned long long startTime = 0;
-    if (rc == NO_ERROR && host_process_start_time(static_cast<PID>(pid), &startTime))
+    if (rc == NO_ERROR && host_proc_start_time(static_cast<PID>(pid), &startTime))
         termSent[pid] = startTime;
     return rc;
 }

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/common/proc_stat.h"
+#include "platform/host/host_proc_reader.h"
 #include "platform/host/host_process_scan.h"
 
 namespace {
@@ -67,7 +67,7 @@ std::string absolute_path(PID pid, const std::string& path) {
     std::string whole = path;
     if (!path.starts_with('/')) {
         std::string cwd;
-        if (!host_process_link(pid, "cwd", &cwd)) return {};
+        if (!host_proc_link(pid, "cwd", &cwd)) return {};
         whole = cwd + "/" + path;
     }
     return host_normal_path(whole);
@@ -197,7 +197,7 @@ std::string host_real_path(const std::string& path) {
 std::vector<std::string> host_process_other_names(const HostProcess& p) {
     std::vector<std::string> names;
     const std::string& exe = host_name(p.exe);
-    std::vector<std::string> args = split_arguments(host_process_cmdline(p.pid));
+    std::vector<std::string> args = split_arguments(host_proc_cmdline(p.pid));
     // A command name of the full 15 bytes may be cut from a longer name.
     if (host_name(p.comm).size() < kCommLength) add_name(names, exe, host_name(p.comm));
     if (!args.empty() && args[0].starts_with('/')) add_name(names, exe, host_normal_path(args[0]));

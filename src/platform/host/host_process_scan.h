@@ -37,24 +37,12 @@ std::vector<HostProcess> host_scan_processes();
 // process that has ended and for one that runs no executable.
 void host_process_executable(HostProcess* p);
 
-// The pid of every process in /proc now, without reading any of them.
-std::vector<PID> host_running_pids();
-
 // One process read from its stat now, as the table lists it; false when it
 // is gone or a zombie.
 bool host_read_process(PID pid, HostProcess* p);
 
-// The start time of a running process (not a zombie); false when it is gone.
-bool host_process_start_time(PID pid, unsigned long long* startTime);
-
 // True when the /proc/PID/exe link reads `link` now.
 bool host_process_exe_link_is(PID pid, std::string_view link);
-
-// The arguments of /proc/PID/cmdline, NUL-separated, or empty.
-std::string host_process_cmdline(PID pid);
-
-// The link /proc/PID/`file` (cwd, exe); false when it cannot be read.
-bool host_process_link(PID pid, const char* file, std::string* out);
 
 // host_process_names.cpp: the names of `p` besides its executable (see there).
 std::vector<std::string> host_process_other_names(const HostProcess& p);

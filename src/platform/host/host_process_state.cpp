@@ -8,22 +8,34 @@
 
 #include "platform/common/status_records.h"
 #include "platform/host/host_process.h"
+#include "platform/host/host_proc_reader.h"
 #include "platform/host/host_process_scan.h"
 
 namespace {
 
 // The newest reading of /proc. A process's module handle is its place in it
-// plus 1 (16 bits, as process records hold them), so a name is always asked
-// of the reading that the records came from; a reading that did not fit is
-// kept for the caller's retry with a larger buffer, and a buffer grown to the
-// size it asks for costs one reading of /proc in all.
+// plus 1 and plus `base` (16 bits, as process records hold them), so a name
+// is always asked of the reading that the records came from; a reading that
+// did not fit is kept for the caller's retry with a larger buffer, and a
+// buffer grown to the size it asks for costs one reading of /proc in all.
 struct Reading {
     std::vector<HostProcess> processes;
     std::uint64_t size = 0;
     ULONG unfitSize = 0;  // the buffer it did not fit; 0 once it was written out
+    // The handles up to it name the processes asked for alone before the
+    // first reading.
+    std::size_t base = 0;
+    bool taken = false;  // a reading has been taken
 };
 
 Reading newest;
+
+// The processes asked for one by one, as each was first seen: a kill checks
+// that its target is still the process that was looked at, as it does for
+// those of a reading. Those seen before the first reading have handles of
+// their own, their place plus 1, so that what one runs is told without
+// reading every process.
+std::vector<HostProcess> singlesSeen;
 
 // Orders a reading's processes and pids alike, for the searches by pid.
 struct PidOrder {
@@ -31,12 +43,24 @@ struct PidOrder {
     bool operator()(PID pid, const HostProcess& p) const { return pid < p.pid; }
 };
 
-// Every process that may run an executable has a handle; what it runs is
-// read when its name is first asked for.
+// Every process that may run an executable has a handle, while handles
+// last; what it runs is read when its name is first asked for.
+USHORT handle_of(const HostProcess& p, std::size_t place) {
+    bool named = (!p.exeKnown || p.exe != 0) && place < 0xFFFF;
+    return named ? static_cast<USHORT>(place + 1) : 0;
+}
+
 USHORT module_handle(std::size_t index) {
-    const HostProcess& p = newest.processes[index];
-    bool named = (!p.exeKnown || p.exe != 0) && index < 0xFFFF;
-    return named ? static_cast<USHORT>(index + 1) : 0;
+    return handle_of(newest.processes[index], newest.base + index);
+}
+
+// The process a module handle names, or null.
+HostProcess* module_process(HMODULE hmod) {
+    if (hmod == 0) return nullptr;
+    if (!newest.taken) return hmod <= singlesSeen.size() ? &singlesSeen[hmod - 1] : nullptr;
+    if (hmod <= newest.base) return &singlesSeen[hmod - 1];
+    std::size_t index = hmod - 1 - newest.base;
+    return index < newest.processes.size() ? &newest.processes[index] : nullptr;
 }
 
 std::uint64_t status_size(const std::vector<HostProcess>& processes) {
@@ -70,6 +94,8 @@ APIRET status_into(PVOID buf, ULONG cbBuf) {
     if (!retry) {
         newest.processes = host_scan_processes();
         newest.size = status_size(newest.processes);
+        if (!newest.taken) newest.base = singlesSeen.size();
+        newest.taken = true;
     }
     newest.unfitSize = 0;
     if (newest.processes.empty()) return ERROR_INVALID_FUNCTION;
@@ -82,11 +108,6 @@ APIRET status_into(PVOID buf, ULONG cbBuf) {
     return NO_ERROR;
 }
 
-// The processes asked for one by one, as each was first seen: a kill checks
-// that its target is still the process that was looked at, as it does for
-// those of a reading.
-std::vector<HostProcess> singlesSeen;
-
 // The process that the newest reading, or else an earlier ask, saw as `pid`.
 const HostProcess* seen_before(PID pid) {
     const std::vector<HostProcess>& all = newest.processes;
@@ -98,27 +119,42 @@ const HostProcess* seen_before(PID pid) {
     return nullptr;
 }
 
+// The handle of a process asked for alone: that of the newest reading where
+// the reading lists it, its own where it was seen before the first reading,
+// else none.
+USHORT single_handle(const HostProcess* seen) {
+    const std::vector<HostProcess>& all = newest.processes;
+    if (seen >= all.data() && seen < all.data() + all.size())
+        return module_handle(static_cast<std::size_t>(seen - all.data()));
+    auto place = static_cast<std::size_t>(seen - singlesSeen.data());
+    return !newest.taken || place < newest.base ? handle_of(*seen, place) : 0;
+}
+
 // The one process `pid` while it runs (not a zombie) and is still the
 // process that the newest reading, or an earlier ask, saw under that pid;
-// the reading stays as it is, and the record names no module.
+// the reading stays as it is.
 APIRET one_status_into(PID pid, PVOID buf, ULONG cbBuf) {
     if (buf == nullptr) return ERROR_INVALID_PARAMETER;
-    std::vector<HostProcess> one = {};
+    std::vector<StatusProcess> one;
     HostProcess p;
     if (host_read_process(pid, &p)) {
         const HostProcess* seen = seen_before(pid);
-        if (seen == nullptr) singlesSeen.push_back(p);
-        if (seen == nullptr || seen->startTime == p.startTime) one.push_back(p);
+        if (seen == nullptr) {
+            singlesSeen.push_back(p);
+            seen = &singlesSeen.back();
+        }
+        if (seen->startTime == p.startTime)
+            one.push_back({p.pid, p.ppid, p.type, single_handle(seen), p.threads, p.session});
     }
-    std::uint64_t size = status_size(one);
+    std::uint64_t size = kStatusFrameSize;
+    for (const StatusProcess& q : one) size += status_process_size(q.threads);
     if (size > cbBuf) {
         ULONG left[2] = {QS_SIZE_NEEDED_TAG, static_cast<ULONG>(size)};
         if (cbBuf >= sizeof left) std::memcpy(buf, left, sizeof left);
         return ERROR_BUFFER_OVERFLOW;
     }
     BYTE* at = status_begin(static_cast<BYTE*>(buf));
-    for (const HostProcess& q : one)
-        at = status_put_process(at, {q.pid, q.ppid, q.type, 0, q.threads, q.session});
+    for (const StatusProcess& q : one) at = status_put_process(at, q);
     status_end(at);
     return NO_ERROR;
 }
@@ -137,8 +173,9 @@ USHORT qprocstatus16(PVOID pBuf, USHORT cbBuf) {
 // process has its start time still. The first ask reads what it runs, which
 // is that check.
 HostProcess* running_process(HMODULE hmod) {
-    if (hmod == 0 || hmod > newest.processes.size()) return nullptr;
-    HostProcess& p = newest.processes[hmod - 1];
+    HostProcess* named = module_process(hmod);
+    if (named == nullptr) return nullptr;
+    HostProcess& p = *named;
     if (!p.exeKnown) {
         host_process_executable(&p);
         return p.exe != 0 ? &p : nullptr;
@@ -146,7 +183,7 @@ HostProcess* running_process(HMODULE hmod) {
     if (p.exe == 0) return nullptr;
     if (p.exeLink != 0) return host_process_exe_link_is(p.pid, host_name(p.exeLink)) ? &p : nullptr;
     unsigned long long startTime = 0;
-    return host_process_start_time(p.pid, &startTime) && startTime == p.startTime ? &p : nullptr;
+    return host_proc_start_time(p.pid, &startTime) && startTime == p.startTime ? &p : nullptr;
 }
 
 // Upper-cased, as OS/2 reports module names.
@@ -188,8 +225,9 @@ APIRET host_query_module_name(HMODULE hmod, ULONG cbName, PCHAR pch) {
 }
 
 APIRET host_query_module_alias(HMODULE hmod, ULONG index, ULONG cbName, PCHAR pch) {
-    if (hmod == 0 || hmod > newest.processes.size()) return ERROR_INVALID_HANDLE;
-    HostProcess& p = newest.processes[hmod - 1];
+    HostProcess* named = module_process(hmod);
+    if (named == nullptr) return ERROR_INVALID_HANDLE;
+    HostProcess& p = *named;
     if (!p.exeKnown) host_process_executable(&p);
     if (p.exe == 0) return ERROR_INVALID_HANDLE;
     if (!p.othersKnown) {
@@ -212,7 +250,7 @@ bool host_listed_process_gone(PID pid) {
     const HostProcess* seen = seen_before(pid);
     if (seen == nullptr) return false;
     unsigned long long startTime = 0;
-    return !host_process_start_time(pid, &startTime) || startTime != seen->startTime;
+    return !host_proc_start_time(pid, &startTime) || startTime != seen->startTime;
 }
 
 bool host_listed_children(PID parent, std::vector<PID>* out) {
@@ -221,10 +259,10 @@ bool host_listed_children(PID parent, std::vector<PID>* out) {
     for (const HostProcess& p : newest.processes) {
         if (p.ppid == parent) out->push_back(p.pid);
     }
-    for (PID pid : host_running_pids()) {
+    host_proc_numbers(0, [&](PID pid) {
         if (!std::binary_search(newest.processes.begin(), newest.processes.end(), pid, PidOrder{}))
             out->push_back(pid);
-    }
+    });
     return true;
 }
 

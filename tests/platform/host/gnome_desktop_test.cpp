@@ -16,6 +16,25 @@
 
 namespace {
 
+// The window `title` as the extension lists it through gdbus in `s`; null
+// when it does not.
+nlohmann::json shown_in(ShellSession& s, const std::string& title) {
+    std::string out = s.run(
+        "gdbus call --session --dest org.gnome.Shell --object-path /org/taskherd/Windows1 "
+        "--method org.taskherd.Windows1.List");
+    // gdbus prints ('text',) with the text's quotes escaped.
+    std::size_t from = out.find('{'), to = out.rfind('}');
+    if (from == std::string::npos || to == std::string::npos) return nullptr;
+    std::string text = out.substr(from, to - from + 1);
+    for (std::size_t at; (at = text.find("\\\"")) != std::string::npos;) text.erase(at, 1);
+    nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
+    if (!list.is_object()) return nullptr;
+    for (const nlohmann::json& w : list["windows"]) {
+        if (w["title"] == title) return w;
+    }
+    return nullptr;
+}
+
 class GnomeTest : public ShellDesktopTest<GnomeTest> {
 public:
     static constexpr const char* compositor = "gnome-shell";
@@ -30,24 +49,7 @@ protected:
         ShellDesktopTest::SetUp();
     }
 
-    // The window `title` as the extension lists it through gdbus; null
-    // when it does not.
-    nlohmann::json shown(const std::string& title) {
-        std::string out = session->run(
-            "gdbus call --session --dest org.gnome.Shell --object-path /org/taskherd/Windows1 "
-            "--method org.taskherd.Windows1.List");
-        // gdbus prints ('text',) with the text's quotes escaped.
-        std::size_t from = out.find('{'), to = out.rfind('}');
-        if (from == std::string::npos || to == std::string::npos) return nullptr;
-        std::string text = out.substr(from, to - from + 1);
-        for (std::size_t at; (at = text.find("\\\"")) != std::string::npos;) text.erase(at, 1);
-        nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
-        if (!list.is_object()) return nullptr;
-        for (const nlohmann::json& w : list["windows"]) {
-            if (w["title"] == title) return w;
-        }
-        return nullptr;
-    }
+    nlohmann::json shown(const std::string& title) { return shown_in(*session, title); }
     template <typename Check>
     bool eventually_shown(const std::string& title, Check holds) {
         return eventually(
@@ -199,6 +201,32 @@ TEST_F(GnomeTest, TheToolListsAndActsByHandle) {
     EXPECT_EQ(shown("gnome-tool")["skipTaskbar"], false);
 }
 
+// What the extension is asked, read by dbus-monitor: a command reads the
+// list once, asks once per change and has the state read back in that
+// answer; a refused action asks nothing beyond the list.
+TEST_F(GnomeTest, ACommandReadsTheListOnceAndAsksOncePerChange) {
+    REQUIRE_PROGRAMS("dbus-monitor");
+    zenity("gnome-calls");
+    log_calls("org.gnome.Shell", "/org/taskherd/Windows1", "org.taskherd.Windows1");
+    // The window's state, read through gdbus between two marks.
+    auto state = [&](const char* key) {
+        nlohmann::json value = shown("gnome-calls")[key];
+        asked_until("MarkShown");
+        return value;
+    };
+    std::string tool = std::string(TASKHERD_BINARY) + " ";
+    EXPECT_EQ(session->run(tool + "/MIN gnome-calls 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_EQ(asked_until("MarkMinimized"), (std::vector<std::string>{"List", "Change"}));
+    EXPECT_EQ(state("minimized"), true);
+    for (const char* refused : {"/HIDE", "/T:OFF"}) {
+        session->run(tool + refused + " gnome-calls");
+        EXPECT_EQ(asked_until("MarkRefused"), std::vector<std::string>{"List"}) << refused;
+    }
+    EXPECT_EQ(session->run(tool + "/R gnome-calls 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_EQ(asked_until("MarkRestored"), (std::vector<std::string>{"List", "Change"}));
+    EXPECT_EQ(state("minimized"), false);
+}
+
 // A program in a sandbox of its own root, as a Flatpak application is (with
 // its /.flatpak-info), is refused; this test's own calls are answered.
 TEST_F(GnomeTest, ASandboxedCallerIsRefused) {
@@ -255,6 +283,25 @@ TEST_F(GnomeTest, MinimizeTypedInATerminalMinimizesThatTerminal) {
     EXPECT_NE(listing.find(" OS/2 win Wayland Terminal\n"), std::string::npos) << listing;
 }
 
+// A copy of our extension, its script changed by `edit` (false when it
+// found nothing to change), in a new directory under /tmp held in *parent;
+// the copy's directory, or "" when it could not be made.
+template <typename Edit>
+std::string edited_extension(std::string* parent, Edit edit) {
+    char templ[] = "/tmp/taskherd-extension-XXXXXX";
+    if (mkdtemp(templ) == nullptr) return "";
+    *parent = templ;
+    std::filesystem::path to = std::filesystem::path(templ) / "taskherd-windows@taskherd";
+    std::filesystem::create_directory(to);
+    std::filesystem::copy_file(std::string(GNOME_EXTENSION) + "/metadata.json",
+                               to / "metadata.json");
+    std::ifstream in(std::string(GNOME_EXTENSION) + "/extension.js");
+    std::string js((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!edit(js)) return "";
+    std::ofstream(to / "extension.js") << js;
+    return to.string();
+}
+
 // An extension under our name that answers List with what the test writes
 // in the file `forged` of the session's home: the tool must say so in one
 // line and fail, whatever comes.
@@ -265,27 +312,21 @@ protected:
     static void SetUpTestSuite() {
         session = new ShellSession;
         if (!have_program("gnome-shell")) return;
-        char templ[] = "/tmp/taskherd-forged-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
-        std::filesystem::path to = std::filesystem::path(dir) / "taskherd-windows@taskherd";
-        std::filesystem::create_directory(to);
-        std::filesystem::copy_file(std::string(GNOME_EXTENSION) + "/metadata.json",
-                                   to / "metadata.json");
-        std::ifstream in(std::string(GNOME_EXTENSION) + "/extension.js");
-        std::string js((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::size_t at = js.find("    List() {");
-        ASSERT_NE(at, std::string::npos);
-        js.insert(at,
-                  "    List() {\n"
-                  "        const [, bytes] = GLib.file_get_contents(GLib.get_home_dir() + "
-                  "'/forged');\n"
-                  "        return new TextDecoder().decode(bytes);\n"
-                  "    }\n\n    RealList() {");
-        js.erase(js.find("    List() {", at + 20), 12);
-        std::ofstream(to / "extension.js") << js;
+        std::string to = edited_extension(&dir, [](std::string& js) {
+            std::size_t at = js.find("    List() {");
+            if (at == std::string::npos) return false;
+            js.insert(at,
+                      "    List() {\n"
+                      "        const [, bytes] = GLib.file_get_contents(GLib.get_home_dir() + "
+                      "'/forged');\n"
+                      "        return new TextDecoder().decode(bytes);\n"
+                      "    }\n\n    RealList() {");
+            js.erase(js.find("    List() {", at + 20), 12);
+            return true;
+        });
+        ASSERT_FALSE(to.empty());
         std::string error;
-        if (!session->start_gnome_only(to.string(), &error)) {
+        if (!session->start_gnome_only(to, &error)) {
             ADD_FAILURE() << error;
             return;
         }
@@ -394,6 +435,64 @@ TEST(GnomeEnablingTest, AnExtensionOfTheOtherFormIsNamedOutOfDate) {
                            "\"gnome-extensions enable " + kUuid + "\".\r\n" + kNotAvailable;
     std::string out;
     EXPECT_TRUE(eventually([&] { return (out = notice_of(s)) == expected; }, 5000)) << out;
+}
+
+// An extension that GNOME Shell loaded but that failed as it was enabled.
+TEST(GnomeEnablingTest, AnExtensionThatFailsToEnableIsNamedError) {
+    REQUIRE_PROGRAMS("gnome-shell", "dbus-daemon", "gsettings");
+    std::string parent;
+    std::string broken = edited_extension(&parent, [](std::string& js) {
+        std::size_t at = js.find("    enable() {\n");
+        if (at == std::string::npos) return false;
+        js.insert(at + 15, "        throw new Error('taskherd test: no interface');\n");
+        return true;
+    });
+    ASSERT_FALSE(broken.empty());
+    ShellSession s;
+    std::string error;
+    ASSERT_TRUE(s.start_gnome_only(broken, &error)) << error;
+    // The shell answers before it has looked at its extensions.
+    std::string expected = "warning: GNOME Shell reports the extension " + kUuid +
+                           " as ERROR: \"gnome-extensions info " + kUuid +
+                           "\" names the fault; reinstall taskherd, log out and in again, then "
+                           "run \"gnome-extensions enable " + kUuid + "\".\r\n" + kNotAvailable;
+    std::string out;
+    EXPECT_TRUE(eventually([&] { return (out = notice_of(s)) == expected; }, 5000)) << out;
+    std::filesystem::remove_all(parent);
+}
+
+// An extension loaded before taskherd was updated knows only the single
+// steps of the interface: each request is carried out with them.
+TEST(GnomeOlderExtensionTest, ActionsAreCarriedOutStepByStep) {
+    REQUIRE_PROGRAMS("gnome-shell", "dbus-daemon", "gsettings", "gdbus", "weston-terminal");
+    std::string parent;
+    std::string older = edited_extension(&parent, [](std::string& js) {
+        for (const char* name : {"Change", "Act"}) {
+            std::string entry = std::string("<method name=\"") + name + "\">";
+            std::size_t at = js.find(entry);
+            if (at == std::string::npos) return false;
+            js.replace(at, entry.size(), std::string("<method name=\"Later") + name + "\">");
+        }
+        return true;
+    });
+    ASSERT_FALSE(older.empty());
+    ShellSession s;
+    std::string error;
+    ASSERT_TRUE(s.start_gnome(older, &error)) << error;
+    s.spawn({"weston-terminal"});
+    ASSERT_TRUE(eventually([&] { return !shown_in(s, "Wayland Terminal").is_null(); }, 10000));
+    std::string tool = std::string(TASKHERD_BINARY) + " ";
+    auto state = [&](const char* key) { return shown_in(s, "Wayland Terminal")[key]; };
+    EXPECT_EQ(s.run(tool + "/MAX \"Wayland Terminal\" 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_EQ(state("maximized"), true);
+    EXPECT_EQ(s.run(tool + "/MIN \"Wayland Terminal\" 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_EQ(state("minimized"), true);
+    EXPECT_EQ(s.run(tool + "/R \"Wayland Terminal\" 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_EQ(state("minimized"), false);
+    EXPECT_EQ(state("maximized"), false);
+    EXPECT_EQ(s.run(tool + "/ABOVE:on \"Wayland Terminal\" 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_EQ(state("above"), true);
+    std::filesystem::remove_all(parent);
 }
 
 }  // namespace

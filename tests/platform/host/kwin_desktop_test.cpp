@@ -240,6 +240,28 @@ TEST_F(KWinTest, TheToolListsAndActsByHandle) {
     EXPECT_EQ(hide, "error: the desktop (kwin) has no means for this action.\r\nrc=50\n");
 }
 
+// What KWin's scripting is asked, read by dbus-monitor: a command runs one
+// script for the list and one per change, whose answer carries the state
+// read back; a refused action runs none beyond the list.
+TEST_F(KWinTest, ACommandRunsOneScriptForTheListAndOnePerChange) {
+    REQUIRE_PROGRAMS("dbus-monitor", "gdbus");
+    zenity("kwin-calls");
+    log_calls("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting");
+    const std::vector<std::string> oneScript = {"loadScript", "unloadScript"};
+    std::vector<std::string> twoScripts = oneScript;
+    twoScripts.insert(twoScripts.end(), oneScript.begin(), oneScript.end());
+    std::string tool = std::string(TASKHERD_BINARY) + " ";
+    EXPECT_EQ(session->run(tool + "/MIN kwin-calls 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_EQ(asked_until("MarkMinimized"), twoScripts);
+    EXPECT_TRUE(eventually_checks("kwin-calls", "w.minimized"));
+    asked_until("MarkChecked");
+    session->run(tool + "/HIDE kwin-calls");
+    EXPECT_EQ(asked_until("MarkRefused"), oneScript);
+    EXPECT_EQ(session->run(tool + "/R kwin-calls 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_EQ(asked_until("MarkRestored"), twoScripts);
+    EXPECT_TRUE(eventually_checks("kwin-calls", "!w.minimized"));
+}
+
 TEST_F(KWinTest, TheChosenDesktopIsTheOneUsed) {
     zenity("kwin-chosen");
     std::string tool = std::string(TASKHERD_BINARY) + " /V 2>&1; echo rc=$?";

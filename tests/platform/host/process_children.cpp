@@ -69,7 +69,7 @@ bool Child::running() {
     return waitpid(pid_, nullptr, WNOHANG) == 0;
 }
 
-std::vector<Record> take_snapshot() {
+std::vector<Record> take_snapshot(ULONG pid) {
     HMODULE doscalls = 0;
     PFN pfn = nullptr;
     EXPECT_EQ(DosQueryModuleHandle("doscalls", &doscalls), NO_ERROR);
@@ -77,7 +77,7 @@ std::vector<Record> take_snapshot() {
     auto service = reinterpret_cast<PFN_DOSQUERYSYSSTATE>(pfn);
     std::vector<BYTE> buf(4096);
     APIRET rc;
-    while ((rc = service(QS_PROCESS, 0, 0, 0, buf.data(), static_cast<ULONG>(buf.size()))) ==
+    while ((rc = service(QS_PROCESS, 0, pid, 0, buf.data(), static_cast<ULONG>(buf.size()))) ==
            ERROR_BUFFER_OVERFLOW) {
         buf.resize(buf.size() * 2);
     }

@@ -56,8 +56,9 @@ struct Record {
     ULONG cTCB;
 };
 
-// The records of DosQuerySysState, through DOSCALLS as the program finds it.
-std::vector<Record> take_snapshot();
+// The records of DosQuerySysState, through DOSCALLS as the program finds it:
+// every process, or the one of `pid`.
+std::vector<Record> take_snapshot(ULONG pid = 0);
 
 // DosQueryModuleName into a string; the code it returned.
 APIRET module_name(HMODULE h, std::string* name);

@@ -193,6 +193,32 @@ TEST_F(ProcessSnapshot, ModuleNameFailsOnceTheProcessHasEnded) {
     EXPECT_EQ(module_name(h, &module), ERROR_INVALID_HANDLE);
 }
 
+// A process asked for alone names what it runs, so that a window's owner
+// needs no reading of every process; once the table is read, the ask gives
+// the reading's handle, and the earlier handle still names its process.
+TEST_F(ProcessSnapshot, ProcessAskedForAloneNamesItsExecutable) {
+    Child child({"sleep", "30"});
+    Child other({"tail", "-f", "/dev/null"});
+    ASSERT_TRUE(eventually([&] { return proc_exe(child.pid()).ends_with("/sleep"); }));
+    ASSERT_TRUE(eventually([&] { return proc_exe(other.pid()).ends_with("/tail"); }));
+    std::vector<Record> one = take_snapshot(child.pid());
+    std::vector<Record> another = take_snapshot(other.pid());
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(another.size(), 1u);
+    EXPECT_EQ(one[0].pid, static_cast<ULONG>(child.pid()));
+    std::string module;
+    ASSERT_EQ(module_name(one[0].hMte, &module), NO_ERROR);
+    EXPECT_EQ(module, upper(proc_exe(child.pid())));
+    ASSERT_EQ(module_name(another[0].hMte, &module), NO_ERROR);
+    EXPECT_EQ(module, upper(proc_exe(other.pid())));
+    std::map<ULONG, Record> table = by_pid(take_snapshot());
+    ASSERT_EQ(module_name(one[0].hMte, &module), NO_ERROR);
+    EXPECT_EQ(module, upper(proc_exe(child.pid())));
+    ASSERT_EQ(module_name(table[other.pid()].hMte, &module), NO_ERROR);
+    EXPECT_EQ(module, upper(proc_exe(other.pid())));
+    EXPECT_EQ(take_snapshot(other.pid()).at(0).hMte, table[other.pid()].hMte);
+}
+
 // What a process runs is read when its name is first asked for: one that
 // ended before that has a handle but no name, and no script.
 TEST_F(ProcessSnapshot, ModuleNameFailsForAProcessThatEndedBeforeTheFirstAsk) {

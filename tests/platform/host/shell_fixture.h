@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,47 @@ protected:
                                   ").\r\nrc=1\n"))
             << out;
     }
+    // Starts dbus-monitor on the method calls of `interface` of the
+    // desktop's bus name `destination` at `path`, for asked_until.
+    void log_calls(const std::string& destination, const std::string& path,
+                   const std::string& interface) {
+        callLog = session->dir + "/calls.log";
+        callSeen = 0;
+        markCall = "gdbus call --session --dest " + destination + " --object-path " + path +
+                   " --method " + interface + ".";
+        client({"sh", "-c",
+                "exec dbus-monitor --session \"type='method_call',interface='" + interface +
+                    "'\" > " + callLog});
+        asked_until("MarkListening");
+    }
+    // The methods asked since the last mark, once a call of `mark` shows:
+    // marks are methods the interface does not have, named Mark..., asked
+    // until one is seen.
+    std::vector<std::string> asked_until(const std::string& mark) {
+        std::vector<std::string> members;
+        bool marked = eventually([&] {
+            session->run(markCall + mark + " >/dev/null 2>&1");
+            std::ifstream in(callLog);
+            in.seekg(static_cast<std::streamoff>(callSeen));
+            members.clear();
+            for (std::string line; std::getline(in, line);) {
+                std::size_t at = line.find(" member=");
+                if (at == std::string::npos) continue;
+                std::string member = line.substr(at + 8);
+                if (member == mark) {
+                    callSeen = static_cast<std::size_t>(in.tellg());
+                    return true;
+                }
+                if (!member.starts_with("Mark")) members.push_back(member);
+            }
+            return false;
+        }, 5000);
+        EXPECT_TRUE(marked) << mark;
+        return members;
+    }
+    std::string callLog, markCall;
+    std::size_t callSeen = 0;
+
     // The handle the interface lists for the window `title`; 0 when none.
     ULONG handle_of(const std::string& title) {
         std::vector<DesktopWindow> list;

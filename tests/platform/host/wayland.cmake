@@ -5,6 +5,7 @@
 add_executable(taskherd_wayland_tests
   ${CMAKE_CURRENT_LIST_DIR}/desktop_xserver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wayland_desktop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sway/sway_json_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sway/sway_tree_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sway/sway_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sway/sway_state_test.cpp

@@ -1,6 +1,28 @@
 // The session-bus connection of the D-Bus desktops (KWin, GNOME Shell).
 #include "platform/host/dbus/session_bus.h"
 
+#include <cstdlib>
+
+namespace {
+
+// The spare connection and the bus it reaches, as the environment names it.
+// A plain pointer: a spare left at exit needs no closing.
+sd_bus* spare = nullptr;
+std::string spareBus;
+
+void close_spare() {
+    if (spare != nullptr) libsystemd().sd_bus_flush_close_unref(spare);
+    spare = nullptr;
+}
+
+std::string bus_named_here() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return std::string(address != nullptr ? address : "") + '\n' + (runtime != nullptr ? runtime : "");
+}
+
+}  // namespace
+
 SessionBus::~SessionBus() { session_bus_close(this); }
 
 void session_bus_close(SessionBus* bus) {
@@ -11,7 +33,20 @@ void session_bus_close(SessionBus* bus) {
 bool session_bus_open(SessionBus* out) {
     session_bus_close(out);
     if (!sd_bus_library_open()) return false;
+    if (spare != nullptr && spareBus == bus_named_here()) {
+        out->bus = spare;
+        spare = nullptr;
+        return true;
+    }
+    close_spare();
     return libsystemd().sd_bus_open_user(&out->bus) >= 0;
+}
+
+void session_bus_spare(SessionBus* bus) {
+    close_spare();
+    spare = bus->bus;
+    spareBus = bus_named_here();
+    bus->bus = nullptr;
 }
 
 std::string session_bus_owner(sd_bus* bus, const char* name) {

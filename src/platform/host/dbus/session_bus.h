@@ -36,6 +36,10 @@ struct BusMessage {
 // false when there is none, or no libsystemd to reach it with.
 bool session_bus_open(SessionBus* out);
 void session_bus_close(SessionBus* bus);
+// Keeps the connection of a desktop that was not there for the next one
+// tried on the same bus, whose session_bus_open takes it: probing KWin
+// before GNOME Shell connects once. `bus` is closed.
+void session_bus_spare(SessionBus* bus);
 
 // The unique name that owns `name` now; "" when nobody does.
 std::string session_bus_owner(sd_bus* bus, const char* name);

@@ -25,14 +25,23 @@ constexpr std::chrono::milliseconds kRecentAge{50};
 
 void forget_recent() { recent.transport = nullptr; }
 
-bool read_fresh_list(const ShellTransport& t, ShellList* out) {
-    std::string json;
-    if (!t.list(&json) || !shell_list_parse(json, out)) {
+// Keeps `json` as the list just read; false when it is not one.
+bool keep_list(const ShellTransport& t, const std::string& json, ShellList* out) {
+    if (!shell_list_parse(json, out)) {
         forget_recent();
         return false;
     }
     recent = {&t, std::chrono::steady_clock::now(), *out};
     return true;
+}
+
+bool read_fresh_list(const ShellTransport& t, ShellList* out) {
+    std::string json;
+    if (!t.list(&json)) {
+        forget_recent();
+        return false;
+    }
+    return keep_list(t, json, out);
 }
 
 bool read_list(const ShellTransport& t, ShellList* out) {
@@ -52,22 +61,35 @@ int window_id(const ShellTransport& t, ULONG handle, ShellList* list, std::strin
     return DESKTOP_DONE;
 }
 
-// Waits until a fresh list shows `holds` of the window of `handle`.
+// Waits until a list shows `holds` of the window of `handle`: first the one
+// the desktop answered the request with (`after`, where it gave one), then
+// fresh ones.
 template <typename Check>
-int wait_until(const ShellTransport& t, ULONG handle, Check holds) {
+int wait_until(const ShellTransport& t, ULONG handle, const std::string& after, Check holds) {
     bool gone = false;
-    bool held = wait_for([&] {
-        ShellList now;
-        if (!read_fresh_list(t, &now)) return false;
+    auto shows = [&](const ShellList& now) {
         const ShellWindow* w = shell_list_find(now, handle);
         gone = w == nullptr;
         return gone || holds(now, *w);
-    });
+    };
+    ShellList answered;
+    bool held = !after.empty() && keep_list(t, after, &answered) && shows(answered);
+    if (!held) {
+        held = wait_for([&] {
+            ShellList now;
+            return read_fresh_list(t, &now) && shows(now);
+        });
+    }
     if (gone) return DESKTOP_NO_WINDOW;
     return held ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }
 
 }  // namespace
+
+void shell_list_read(const ShellTransport& t, const std::string& json) {
+    ShellList list;
+    keep_list(t, json, &list);
+}
 
 bool shell_list(const ShellTransport& t, std::vector<DesktopWindow>* out) {
     ShellList list;
@@ -101,8 +123,9 @@ int shell_change(const ShellTransport& t, const DesktopRequest& r) {
     if (!(r.changes & DESKTOP_MOVE)) whole.left = w.left, whole.top = w.top;
     if (!(r.changes & DESKTOP_SIZE)) whole.width = w.width, whole.height = w.height;
     forget_recent();
-    if (int rc = t.change(id, whole); rc != DESKTOP_DONE) return rc;
-    return wait_until(t, r.handle, [&r](const ShellList& now, const ShellWindow&) {
+    std::string after;
+    if (int rc = t.change(id, whole, &after); rc != DESKTOP_DONE) return rc;
+    return wait_until(t, r.handle, after, [&r](const ShellList& now, const ShellWindow&) {
         return shell_request_shows(now, r, kSizeSlack);
     });
 }
@@ -112,8 +135,9 @@ int shell_activate(const ShellTransport& t, ULONG handle) {
     std::string id;
     if (int rc = window_id(t, handle, &list, &id); rc != DESKTOP_DONE) return rc;
     forget_recent();
-    if (int rc = t.activate(id); rc != DESKTOP_DONE) return rc;
-    return wait_until(t, handle, [](const ShellList&, const ShellWindow& w) { return w.active; });
+    std::string after;
+    if (int rc = t.activate(id, &after); rc != DESKTOP_DONE) return rc;
+    return wait_until(t, handle, after, [](const ShellList&, const ShellWindow& w) { return w.active; });
 }
 
 int shell_close(const ShellTransport& t, ULONG handle) {
@@ -130,8 +154,9 @@ int shell_set_task_list(const ShellTransport& t, ULONG handle, bool visible) {
     std::string id;
     if (int rc = window_id(t, handle, &list, &id); rc != DESKTOP_DONE) return rc;
     forget_recent();
-    if (int rc = t.set_task_list(id, visible); rc != DESKTOP_DONE) return rc;
-    return wait_until(t, handle, [visible](const ShellList&, const ShellWindow& w) {
+    std::string after;
+    if (int rc = t.set_task_list(id, visible, &after); rc != DESKTOP_DONE) return rc;
+    return wait_until(t, handle, after, [visible](const ShellList&, const ShellWindow& w) {
         return w.window.inTaskList == visible;
     });
 }
@@ -168,19 +193,23 @@ int shell_query_state(const ShellTransport& t, ULONG handle, DesktopState* out) 
 
 int shell_set_state(const ShellTransport& t, ULONG handle, ULONG what, LONG value) {
     if (t.set_state == nullptr) return DESKTOP_UNSUPPORTED;
-    // The number of workspaces is judged on a list read now: another program
-    // may have added one a moment ago.
-    forget_recent();
     ShellList list;
     std::string id;
     if (int rc = window_id(t, handle, &list, &id); rc != DESKTOP_DONE) return rc;
+    // A workspace past the last one of the list just read is judged on a
+    // list read now: another program may have added one a moment ago.
+    if (what == WST_WORKSPACE && value > list.workspaces && list.workspaces > 0) {
+        forget_recent();
+        if (int rc = window_id(t, handle, &list, &id); rc != DESKTOP_DONE) return rc;
+    }
     // An answer without workspaces is one from a script or extension that
     // knows none of these states.
     if (list.workspaces == 0) return DESKTOP_UNSUPPORTED;
     if (what == WST_WORKSPACE && (value < 1 || value > list.workspaces)) return DESKTOP_NO_WORKSPACE;
     forget_recent();
-    if (int rc = t.set_state(id, what, value); rc != DESKTOP_DONE) return rc;
-    return wait_until(t, handle, [what, value](const ShellList&, const ShellWindow& w) {
+    std::string after;
+    if (int rc = t.set_state(id, what, value, &after); rc != DESKTOP_DONE) return rc;
+    return wait_until(t, handle, after, [what, value](const ShellList&, const ShellWindow& w) {
         if (what == WST_WORKSPACE) return w.workspace == value;
         return (what == WST_FULLSCREEN ? w.fullscreen : w.above) == (value != 0);
     });

@@ -14,18 +14,26 @@ struct ShellTransport {
     bool (*list)(std::string* json);
     // Each asks the desktop to act on its window `id` and answers
     // DESKTOP_DONE when it was asked, DESKTOP_NO_WINDOW when the window is
-    // gone, DESKTOP_NOT_TAKEN when the desktop did not answer.
+    // gone, DESKTOP_NOT_TAKEN when the desktop did not answer. Where the
+    // desktop answers with its list as it stands once it has acted, that
+    // list is in `after` (else it is left empty): the state read back in
+    // the same call.
     // A change comes with the whole frame: the parts not to move or size
     // are the window's own.
-    int (*change)(const std::string& id, const DesktopRequest& r);
-    int (*activate)(const std::string& id);
+    int (*change)(const std::string& id, const DesktopRequest& r, std::string* after);
+    int (*activate)(const std::string& id, std::string* after);
     int (*close)(const std::string& id);
     // Null where the desktop keeps no task-bar flag that others may set.
-    int (*set_task_list)(const std::string& id, bool visible);
+    int (*set_task_list)(const std::string& id, bool visible, std::string* after);
     // Moves to workspace `value` (WST_WORKSPACE) or sets full screen or
     // above; null where the desktop has no means for these.
-    int (*set_state)(const std::string& id, ULONG what, LONG value) = nullptr;
+    int (*set_state)(const std::string& id, ULONG what, LONG value, std::string* after) = nullptr;
 };
+
+// Takes `json`, the list the desktop answered with while connecting, as the
+// one just read, so that the command's first look at the windows asks
+// nothing more.
+void shell_list_read(const ShellTransport& t, const std::string& json);
 
 bool shell_list(const ShellTransport& t, std::vector<DesktopWindow>* out);
 int shell_query(const ShellTransport& t, ULONG handle, DesktopWindow* out);

@@ -1,7 +1,6 @@
 // The GNOME Shell desktop: the desktop interface over the D-Bus interface of
 // our shell extension (org.taskherd.Windows1), which GNOME needs because the
 // shell itself offers other programs nothing.
-#include <chrono>
 #include <memory>
 #include <string_view>
 
@@ -30,21 +29,7 @@ int call(const char* method, sd_bus_message** reply, std::string* errorName,
                               types, args...);
 }
 
-// The list that connecting read, handed to the first listing that follows
-// at once, so that a command's first look at the windows costs no second
-// call; a later listing asks again.
-std::string connectList;
-std::chrono::steady_clock::time_point connectTime;
-constexpr std::chrono::milliseconds kConnectListAge{50};
-
 bool gnome_list_json(std::string* json) {
-    if (!connectList.empty() &&
-        std::chrono::steady_clock::now() - connectTime < kConnectListAge) {
-        *json = std::move(connectList);
-        connectList.clear();
-        return true;
-    }
-    connectList.clear();
     BusMessage reply;
     const char* text = nullptr;
     if (call("List", &reply.m, nullptr, nullptr) < 0 ||
@@ -67,7 +52,30 @@ int act(const char* method, const std::string& id, const char* types, Args... ar
     return found ? DESKTOP_DONE : DESKTOP_NO_WINDOW;
 }
 
-int gnome_change_window(const std::string& id, const DesktopRequest& r) {
+// An extension loaded before taskherd was updated, until the next login,
+// knows only the single steps: it answers the calls of one whole request so.
+constexpr int kOlderExtension = -1;
+
+// Asks for one whole request on the window `id` (Change or Act), which the
+// extension answers with its list once it has acted, or with "" when the
+// window is gone.
+template <typename... Args>
+int act_listed(const char* method, const std::string& id, std::string* after,
+               const char* types, Args... args) {
+    BusMessage reply;
+    std::string errorName;
+    const char* text = nullptr;
+    if (call(method, &reply.m, &errorName, types, id.c_str(), args...) < 0) {
+        return errorName == "org.freedesktop.DBus.Error.UnknownMethod" ? kOlderExtension
+                                                                       : DESKTOP_NOT_TAKEN;
+    }
+    if (libsystemd().sd_bus_message_read(reply.m, "s", &text) < 0) return DESKTOP_NOT_TAKEN;
+    if (*text == '\0') return DESKTOP_NO_WINDOW;
+    *after = text;
+    return DESKTOP_DONE;
+}
+
+int change_in_steps(const std::string& id, const DesktopRequest& r) {
     unsigned c = r.changes;
     int rc = DESKTOP_DONE;
     auto step = [&](unsigned flags, const char* method) {
@@ -87,10 +95,26 @@ int gnome_change_window(const std::string& id, const DesktopRequest& r) {
     return rc;
 }
 
-int gnome_activate_window(const std::string& id) { return act("Activate", id, "s"); }
+int gnome_change_window(const std::string& id, const DesktopRequest& r, std::string* after) {
+    int rc = act_listed("Change", id, after, "suiiii", static_cast<uint32_t>(r.changes),
+                        static_cast<int32_t>(r.left), static_cast<int32_t>(r.top),
+                        static_cast<int32_t>(r.width), static_cast<int32_t>(r.height));
+    return rc != kOlderExtension ? rc : change_in_steps(id, r);
+}
+
+int gnome_activate_window(const std::string& id, std::string* after) {
+    int rc = act_listed("Act", id, after, "ssi", "activate", int32_t{0});
+    return rc != kOlderExtension ? rc : act("Activate", id, "s");
+}
+
 int gnome_close_window(const std::string& id) { return act("Close", id, "s"); }
 
-int gnome_set_state_window(const std::string& id, ULONG what, LONG value) {
+int gnome_set_state_window(const std::string& id, ULONG what, LONG value, std::string* after) {
+    const char* action = what == WST_WORKSPACE    ? "workspace"
+                         : what == WST_FULLSCREEN ? "fullscreen"
+                                                  : "above";
+    int rc = act_listed("Act", id, after, "ssi", action, static_cast<int32_t>(value));
+    if (rc != kOlderExtension) return rc;
     if (what == WST_WORKSPACE) return act("MoveToWorkspace", id, "si", static_cast<int32_t>(value));
     return act(what == WST_FULLSCREEN ? "SetFullscreen" : "SetAbove", id, "sb",
                static_cast<int>(value != 0));
@@ -107,10 +131,7 @@ bool unknown_to_shell(const std::string& errorName) {
            errorName == "org.freedesktop.DBus.Error.UnknownInterface";
 }
 
-void gnome_disconnect() {
-    bus.reset();
-    connectList.clear();
-}
+void gnome_disconnect() { bus.reset(); }
 
 // The state GNOME Shell reports for our extension (GetExtensionInfo's
 // "state": 1 enabled, 2 disabled, 3 error, 4 out of date, 6 initialized);
@@ -166,8 +187,8 @@ bool gnome_connect() {
         gnome_disconnect();
         return false;
     }
-    connectList = text;
-    connectTime = std::chrono::steady_clock::now();
+    // The command's first look at the windows takes this list.
+    shell_list_read(kTransport, text);
     return true;
 }
 

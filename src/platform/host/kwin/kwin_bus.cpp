@@ -145,7 +145,11 @@ bool kwin_bus_open() {
     auto c = std::make_unique<Connection>();
     if (!session_bus_open(&c->bus)) return false;
     c->kwin = session_bus_owner(c->bus.bus, kKWin);
-    if (c->kwin.empty() || !has_scripting(c->bus.bus)) return false;
+    if (c->kwin.empty()) {
+        session_bus_spare(&c->bus);
+        return false;
+    }
+    if (!has_scripting(c->bus.bus)) return false;
     if (libsystemd().sd_bus_add_object_vtable(c->bus.bus, &c->slot, kAnswerPath,
                                               kAnswerInterface, answer_vtable(), c.get()) < 0) {
         return false;

@@ -170,7 +170,10 @@ function answerFor(r) {
 var answer = answerFor(request);
 answer.serial = request.serial;
 
+// An action's answer carries the list as it stands once the action is
+// done: the state read back comes with it.
 function send() {
+    if (answer.found && request.action !== "close") answer.after = list();
     callDBus(request.bus, request.path, request.iface, "Answer", JSON.stringify(answer));
 }
 

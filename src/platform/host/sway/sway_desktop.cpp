@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/host/host_desktop_notice.h"
 #include "platform/host/host_desktop_wait.h"
 #include "platform/host/sway/sway_ipc.h"
+#include "platform/host/sway/sway_json.h"
 #include "platform/host/sway/sway_tree.h"
 
 namespace {
@@ -40,6 +39,9 @@ std::vector<ULONG> madeFullscreen;
 // follow it; what a command changed is always read anew.
 SwayTree lastTree;
 bool lastTreeHolds = false;
+// The tree read by the connect, which proves sway answers, and is the first
+// listing's: the command asked for the desktop a moment ago.
+bool connectTreeUnlisted = false;
 
 // The tree now (`fresh`), or the one read last while it still holds.
 const SwayTree* tree(bool fresh) {
@@ -50,10 +52,14 @@ const SwayTree* tree(bool fresh) {
     return &lastTree;
 }
 
-// Connected once sway answers on the socket, not merely once it accepts.
+// Connected once sway answers on the socket, not merely once it accepts;
+// what it answers is for the listing to judge.
 bool connect_sway() {
-    std::string version;
-    if (sway_ipc_open() && sway_ipc_request(SWAY_GET_VERSION, "", &version)) return true;
+    std::string reply;
+    if (sway_ipc_open() && sway_ipc_request(SWAY_GET_TREE, "", &reply)) {
+        lastTreeHolds = connectTreeUnlisted = sway_parse_tree(reply, &lastTree);
+        return true;
+    }
     sway_ipc_close();
     return false;
 }
@@ -63,11 +69,12 @@ bool run(long conId, const std::string& commands) {
     std::string reply;
     std::string text = "[con_id=" + std::to_string(conId) + "] " + commands;
     lastTreeHolds = false;
+    connectTreeUnlisted = false;
     if (!sway_ipc_request(SWAY_RUN_COMMAND, text, &reply)) return false;
-    nlohmann::json results = nlohmann::json::parse(reply, nullptr, false);
-    if (!results.is_array()) return false;
-    for (const auto& r : results) {
-        if (!r.is_object() || !r.value("success", false)) return false;
+    JsonDocument doc;
+    if (!doc.parse(reply) || !doc.root().is(JsonToken::kArray)) return false;
+    for (const JsonValue& r : doc.root().items()) {
+        if (!r.is(JsonToken::kObject) || !r["success"].boolean(false)) return false;
     }
     return true;
 }
@@ -152,7 +159,8 @@ bool applied(const DesktopRequest& r) {
 }
 
 bool sway_list(std::vector<DesktopWindow>* out) {
-    const SwayTree* t = tree(true);
+    const SwayTree* t = tree(!connectTreeUnlisted);
+    connectTreeUnlisted = false;
     if (t == nullptr) return false;
     out->clear();
     for (const SwayView& v : t->views) out->push_back(v.window);
@@ -234,6 +242,7 @@ void sway_disconnect() {
     sway_ipc_close();
     madeFullscreen.clear();
     lastTreeHolds = false;
+    connectTreeUnlisted = false;
 }
 
 int sway_app_names(ULONG handle, std::vector<std::string>* out) {

@@ -8,7 +8,6 @@
 
 constexpr std::uint32_t SWAY_RUN_COMMAND = 0;
 constexpr std::uint32_t SWAY_GET_TREE = 4;
-constexpr std::uint32_t SWAY_GET_VERSION = 7;
 
 // Connects to $SWAYSOCK; false when it is unset or nobody answers there.
 bool sway_ipc_open();

@@ -3,49 +3,40 @@
 // frame is the container's rectangle with the title bar above it.
 #include "platform/host/sway/sway_tree.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/host/sway/sway_ipc.h"
+#include "platform/host/sway/sway_json.h"
 
 namespace {
 
-using nlohmann::json;
-
 constexpr std::string_view kScratchpad = "__i3_scratch";
 
-LONG number(const json& node, const char* key) {
-    auto it = node.find(key);
-    return it != node.end() && it->is_number() ? it->get<LONG>() : 0;
+LONG number(const JsonValue& node, const char* key) {
+    return static_cast<LONG>(node[key].integer());
 }
 
-std::string text(const json& node, const char* key) {
-    auto it = node.find(key);
-    return it != node.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+std::string text(const JsonValue& node, const char* key) { return node[key].text(); }
 
-ULONG handle_of(const json& node) {
-    auto x = node.find("window");
-    if (x != node.end() && x->is_number_unsigned() && x->get<unsigned long>() != 0) {
-        return static_cast<ULONG>(x->get<unsigned long>());
-    }
+ULONG handle_of(const JsonValue& node) {
+    JsonValue x = node["window"];
+    if (x.is_unsigned() && x.integer() != 0) return static_cast<ULONG>(x.integer());
     return DESKTOP_WAYLAND_HANDLE | (static_cast<ULONG>(number(node, "id")) & 0x7FFFFFFF);
 }
 
-std::vector<std::string> marks_of(const json& node) {
+std::vector<std::string> marks_of(const JsonValue& node) {
     std::vector<std::string> out;
-    auto it = node.find("marks");
-    if (it == node.end() || !it->is_array()) return out;
-    for (const json& m : *it) {
-        if (m.is_string()) out.push_back(m.get<std::string>());
+    JsonValue marks = node["marks"];
+    if (!marks.is(JsonToken::kArray)) return out;
+    for (const JsonValue& m : marks.items()) {
+        if (m.is(JsonToken::kString)) out.push_back(m.text());
     }
     return out;
 }
 
 // A Wayland client's app_id; an Xwayland one's X class, then its instance.
-std::vector<std::string> apps_of(const json& node) {
+std::vector<std::string> apps_of(const JsonValue& node) {
     std::vector<std::string> out;
     if (std::string id = text(node, "app_id"); !id.empty()) out.push_back(id);
-    const json& x = node.value("window_properties", json::object());
+    JsonValue x = node["window_properties"];
     for (const char* key : {"class", "instance"})
         if (std::string name = text(x, key); !name.empty()) out.push_back(name);
     return out;
@@ -59,11 +50,11 @@ struct Place {
     LONG workspaceNumber = WKS_NONE;
 };
 
-SwayView make_view(const json& node, const Place& at) {
+SwayView make_view(const JsonValue& node, const Place& at) {
     SwayView v;
     v.conId = number(node, "id");
     v.floating = at.floating;
-    v.focused = node.value("focused", false);
+    v.focused = node["focused"].boolean(false);
     v.workspace = at.workspace;
     v.workspaceNumber = at.workspaceNumber;
     v.apps = apps_of(node);
@@ -72,8 +63,8 @@ SwayView make_view(const json& node, const Place& at) {
     w.handle = handle_of(node);
     w.title = text(node, "name");
     w.pid = static_cast<PID>(number(node, "pid"));
-    const json& rect = node.value("rect", json::object());
-    LONG title = number(node.value("deco_rect", json::object()), "height");
+    JsonValue rect = node["rect"];
+    LONG title = number(node["deco_rect"], "height");
     w.hasGeometry = true;
     w.left = number(rect, "x");
     w.top = number(rect, "y") - title;
@@ -84,35 +75,37 @@ SwayView make_view(const json& node, const Place& at) {
     return v;
 }
 
-bool has_children(const json& node, const char* key) {
-    auto it = node.find(key);
-    return it != node.end() && it->is_array() && !it->empty();
+bool has_children(const JsonValue& node, const char* key) {
+    JsonValue children = node[key];
+    return children.is(JsonToken::kArray) && !children.empty();
 }
 
 // A view is a leaf that belongs to a client; split containers have no pid.
-void walk(const json& node, Place at, std::vector<SwayView>* out) {
+void walk(const JsonValue& node, Place at, std::vector<SwayView>* out) {
     if (text(node, "type") == "workspace") {
         at.workspace = text(node, "name");
         at.hidden = at.hidden || at.workspace == kScratchpad;
         LONG num = number(node, "num");
         at.workspaceNumber = num >= 1 && !at.hidden ? num : WKS_NONE;
     }
-    if (node.contains("pid") && !has_children(node, "nodes")) out->push_back(make_view(node, at));
+    if (node["pid"].exists() && !has_children(node, "nodes")) out->push_back(make_view(node, at));
     for (const char* key : {"nodes", "floating_nodes"}) {
         if (!has_children(node, key)) continue;
         Place inner = at;
         inner.floating = at.floating || std::string_view(key) == "floating_nodes";
-        for (const json& child : node[key]) walk(child, inner, out);
+        for (const JsonValue& child : node[key].items()) walk(child, inner, out);
     }
 }
 
 }  // namespace
 
 bool sway_parse_tree(std::string_view reply, SwayTree* out) {
-    json root = json::parse(reply, nullptr, false);
-    if (!root.is_object() || text(root, "type") != "root") return false;
+    JsonDocument doc;
+    if (!doc.parse(reply)) return false;
+    JsonValue root = doc.root();
+    if (!root.is(JsonToken::kObject) || text(root, "type") != "root") return false;
     *out = SwayTree{};
-    const json& rect = root.value("rect", json::object());
+    JsonValue rect = root["rect"];
     out->width = number(rect, "width");
     out->height = number(rect, "height");
     walk(root, Place{}, &out->views);

@@ -17,4 +17,15 @@ target_sources(taskherd_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/x11_stacking.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_state_extra.cpp
 )
-target_link_libraries(taskherd_platform PRIVATE PkgConfig::TASKHERD_XCB)
+# XCB linked in: its three libraries and the two that libxcb loads (with
+# libbsd and libmd behind them) cost every command, on any desktop, more
+# than a short listing takes. glibc has the one libbsd call libXdmcp makes.
+if(TASKHERD_STATIC_XCB)
+  foreach(lib xcb-icccm xcb-res xcb Xau Xdmcp)
+    find_library(TASKHERD_ARCHIVE_${lib} lib${lib}.a REQUIRED)
+    target_link_libraries(taskherd_platform PRIVATE ${TASKHERD_ARCHIVE_${lib}})
+  endforeach()
+  target_include_directories(taskherd_platform PRIVATE ${TASKHERD_XCB_INCLUDE_DIRS})
+else()
+  target_link_libraries(taskherd_platform PRIVATE PkgConfig::TASKHERD_XCB)
+endif()

@@ -33,8 +33,24 @@ const INTERFACE = `<node>
     <method name="SetAbove">
       <arg type="s" name="id"/><arg type="b" name="on"/><arg type="b" direction="out"/>
     </method>
+    <method name="Change">
+      <arg type="s" name="id"/><arg type="u" name="changes"/>
+      <arg type="i" name="x"/><arg type="i" name="y"/>
+      <arg type="i" name="width"/><arg type="i" name="height"/>
+      <arg type="s" direction="out" name="windows"/>
+    </method>
+    <method name="Act">
+      <arg type="s" name="id"/><arg type="s" name="action"/><arg type="i" name="value"/>
+      <arg type="s" direction="out" name="windows"/>
+    </method>
   </interface>
 </node>`;
+
+// The parts of one Change, numbered as taskherd numbers them.
+const CHANGE = {
+    MINIMIZE: 0x4, MAXIMIZE: 0x8, RESTORE: 0x10, UNMINIMIZE: 0x20,
+    MOVE: 0x40, SIZE: 0x80, RAISE: 0x100, LOWER: 0x200,
+};
 
 // The kinds of window a task bar shows: no menus, tooltips, docks or splashes.
 const LISTED_TYPES = [
@@ -94,6 +110,14 @@ function onWindow(id, act) {
     return true;
 }
 
+// Focus, workspace (from 1), full screen and above state.
+const STATE_ACTS = {
+    activate: w => w.activate(global.get_current_time()),
+    workspace: (w, number) => w.change_workspace_by_index(number - 1, false),
+    fullscreen: (w, on) => (on ? w.make_fullscreen() : w.unmake_fullscreen()),
+    above: (w, on) => (on ? w.make_above() : w.unmake_above()),
+};
+
 class WindowInterface {
     List() {
         const windows = listedWindows();
@@ -106,6 +130,7 @@ class WindowInterface {
         });
     }
 
+    // The single steps, as the interface has always had them.
     Minimize(id) { return onWindow(id, w => w.minimize()); }
     Unminimize(id) { return onWindow(id, w => w.unminimize()); }
     Maximize(id) { return onWindow(id, w => w.maximize(Meta.MaximizeFlags.BOTH)); }
@@ -117,18 +142,37 @@ class WindowInterface {
         return onWindow(id, w => w.move_resize_frame(true, x, y, width, height));
     }
 
-    Activate(id) { return onWindow(id, w => w.activate(global.get_current_time())); }
+    Activate(id) { return onWindow(id, w => STATE_ACTS.activate(w)); }
     Close(id) { return onWindow(id, w => w.delete(global.get_current_time())); }
+    MoveToWorkspace(id, number) { return onWindow(id, w => STATE_ACTS.workspace(w, number)); }
+    SetFullscreen(id, on) { return onWindow(id, w => STATE_ACTS.fullscreen(w, on)); }
+    SetAbove(id, on) { return onWindow(id, w => STATE_ACTS.above(w, on)); }
 
-    MoveToWorkspace(id, number) {
-        return onWindow(id, w => w.change_workspace_by_index(number - 1, false));
+    // One whole request, its parts in the order taskherd asks for them, in
+    // one call; the answer is the list as it stands then, so that the
+    // state read back comes with it. '' when there is no window `id`.
+    Change(id, changes, x, y, width, height) {
+        const has = flags => (changes & flags) !== 0;
+        return this._actListed(id, w => {
+            if (has(CHANGE.RESTORE)) w.unmaximize(Meta.MaximizeFlags.BOTH);
+            if (has(CHANGE.RESTORE | CHANGE.UNMINIMIZE | CHANGE.MAXIMIZE)) w.unminimize();
+            if (has(CHANGE.MAXIMIZE)) w.maximize(Meta.MaximizeFlags.BOTH);
+            if (has(CHANGE.MOVE | CHANGE.SIZE)) w.move_resize_frame(true, x, y, width, height);
+            if (has(CHANGE.RAISE)) w.raise();
+            if (has(CHANGE.LOWER)) w.lower();
+            if (has(CHANGE.MINIMIZE)) w.minimize();
+        });
     }
 
-    SetFullscreen(id, on) {
-        return onWindow(id, w => (on ? w.make_fullscreen() : w.unmake_fullscreen()));
+    // Activates, or sets the workspace (`value` from 1), full screen or
+    // above state (`value` 1 or 0); answered as Change is.
+    Act(id, action, value) {
+        if (!Object.hasOwn(STATE_ACTS, action)) throw new Error(`no action ${action}`);
+        const argument = action === 'workspace' ? value : value !== 0;
+        return this._actListed(id, w => STATE_ACTS[action](w, argument));
     }
 
-    SetAbove(id, on) { return onWindow(id, w => (on ? w.make_above() : w.unmake_above())); }
+    _actListed(id, act) { return onWindow(id, act) ? this.List() : ''; }
 }
 
 // A caller GNOME keeps from its own window interfaces (a Flatpak or Snap
@@ -189,8 +233,12 @@ function exportWindowInterface(connection) {
                 return;
             }
             const out = INTERFACE_INFO.lookup_method(method).out_args[0].signature;
-            const result = windows[method](...parameters.deepUnpack());
-            invocation.return_value(new GLib.Variant(`(${out})`, [result]));
+            try {
+                const result = windows[method](...parameters.deepUnpack());
+                invocation.return_value(new GLib.Variant(`(${out})`, [result]));
+            } catch (e) {
+                invocation.return_dbus_error('org.freedesktop.DBus.Error.InvalidArgs', e.message);
+            }
         }, null, null);
 }
 
