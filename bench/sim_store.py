@@ -23,14 +23,19 @@ import tempfile
 import time
 
 
+# Pids are 16-bit: past this many entries, processes own several windows.
+MAX_PROCESSES = 65000
+
+
 def system(n):
     processes = [{"pid": 18, "ppid": 1, "type": 2, "module": "C:\\OS2\\CMD.EXE"}]
     entries = [{"pid": 18, "title": "OS/2 Window", "progType": 2}]
-    for i in range(n):
+    for i in range(min(n, MAX_PROCESSES)):
         processes.append({"pid": 100 + i, "ppid": 1, "type": 3, "threads": 2,
                           "module": "D:\\APPS\\PROGRAM%d.EXE" % i})
-        entries.append({"hswitch": 2 + i, "hwnd": 0x80001000 + 0x10 * i, "pid": 100 + i,
-                        "title": "Program number %d" % i})
+    for i in range(n):
+        entries.append({"hswitch": 2 + i, "hwnd": 0x80001000 + 0x10 * i,
+                        "pid": 100 + i % MAX_PROCESSES, "title": "Program number %d" % i})
     return {"self": {"pid": 64, "ppid": 18, "type": 2}, "processes": processes,
             "switchList": entries}
 
@@ -132,8 +137,12 @@ def reads_and_writes(tool):
 
 def timed_run(argv, env):
     start = time.perf_counter()
-    subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    done = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    seconds = time.perf_counter() - start
+    # A refused file would measure the refusal, not the work.
+    if done.returncode != 0 and argv[0] != shutil.which("python3"):
+        raise SystemExit("%s: exit %d: %s" % (" ".join(argv), done.returncode, done.stderr))
+    return seconds
 
 
 def best_of(runs, argv, env, timed=False):

@@ -1,12 +1,12 @@
 // detect_language: the installed system's language, from the national-version
 // letter of its system level file and the answer letters of its message 0.
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "msg/language.h"
 #include "platform/common/national_languages.h"
 #include "platform/os2.h"
+#include "platform/system_files.h"
 
 namespace {
 
@@ -19,11 +19,11 @@ struct OpenFile {
     }
 };
 
-// The byte at offset 46 of the system level file.
+// The national-version letter of the system level file.
 bool version_letter(HFILE file, char* letter) {
     ULONG position = 0;
     ULONG got = 0;
-    if (DosSetFilePtr(file, 46, FILE_BEGIN, &position) != NO_ERROR) return false;
+    if (DosSetFilePtr(file, static_cast<LONG>(kSysLevelLetterOffset), FILE_BEGIN, &position) != NO_ERROR) return false;
     return DosRead(file, letter, 1, &got) == NO_ERROR && got == 1;
 }
 
@@ -63,11 +63,11 @@ const char* language_for(char letter, std::string_view answers) {
 }  // namespace
 
 const char* detect_language() {
-    char path[32];
-    std::snprintf(path, sizeof path, "%c:\\os2\\install\\syslevel.os2", query_boot_drive());
+    std::string path(1, query_boot_drive());
+    path += kSysLevelTail;
     OpenFile file;
     ULONG action = 0;
-    if (DosOpen(path, &file.handle, &action, 0, FILE_NORMAL,
+    if (DosOpen(path.c_str(), &file.handle, &action, 0, FILE_NORMAL,
                 OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
                 OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
         return kEnglishLanguage.code;

@@ -5,12 +5,11 @@
 #include <cstdio>
 
 #include "msg/messages.h"
+#include "platform/system_files.h"
 #include "proc/program_lookup.h"
 
 namespace {
 
-constexpr ULONG kFastioCategory = 0x76;
-constexpr ULONG kFastioKill = 0x65;
 // A process that takes its time to end is given this long, all of them
 // together, before it is killed by force.
 constexpr ULONG kGraceMs = 5000;
@@ -26,7 +25,7 @@ constexpr ULONG kModuleNameSize = 260;
 bool force_kill(ULONG pid) {
     HFILE device = 0;
     ULONG action = 0;
-    if (DosOpen("/dev/fastio$", &device, &action, 0, FILE_SYSTEM, OPEN_ACTION_OPEN_IF_EXISTS,
+    if (DosOpen(kFastIoDevice, &device, &action, 0, FILE_SYSTEM, OPEN_ACTION_OPEN_IF_EXISTS,
                 OPEN_FLAGS_NOINHERIT | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY,
                 nullptr) != NO_ERROR) {
         return false;
@@ -34,7 +33,7 @@ bool force_kill(ULONG pid) {
     msg_print(MSG_FORCE_KILL, NO_ERROR);
     auto pid16 = static_cast<USHORT>(pid);
     ULONG parmLength = sizeof pid16;
-    APIRET rc = DosDevIOCtl(device, kFastioCategory, kFastioKill, &pid16, sizeof pid16,
+    APIRET rc = DosDevIOCtl(device, kFastIoCategory, kFastIoForceKill, &pid16, sizeof pid16,
                             &parmLength, nullptr, 0, nullptr);
     msg_print(rc == NO_ERROR ? MSG_KILL_OK : MSG_KILL_FAILED, NO_ERROR);
     DosClose(device);

@@ -93,7 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 2, column 3: duplicate key \"switchList\""},
         InvalidCase{"DuplicateFieldDeepDown",
                     R"({"processes": [{"pid": 5}, {"pid": 6, "ppid": 1, "pid": 7}]})",
-                    "line 1, column 50: duplicate key \"pid\""}),
+                    "line 1, column 50: duplicate key \"pid\""},
+        // The log is kept as text, yet checked like the rest.
+        InvalidCase{"DuplicateFieldInAnEvent",
+                    R"({"events": [{"call": "A"}, {"call": "B", "call": "C"}]})",
+                    "line 1, column 42: duplicate key \"call\""},
+        InvalidCase{"EventsNotAList", R"({"events": {"call": "A"}})", "events: expected"},
+        InvalidCase{"EventsTooDeep",
+                    "{\"events\": [" + std::string(70, '[') + std::string(70, ']') + "]}",
+                    "nested deeper than 64 levels"}),
     [](const testing::TestParamInfo<InvalidCase>& info) { return info.param.name; });
 
 TEST(SystemFile, RefusesWhatIsNotARegularFile) {

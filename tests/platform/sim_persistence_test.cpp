@@ -162,3 +162,67 @@ TEST_F(SimPersistenceTest, FailedWriteNamesTheSystemFile) {
         std::filesystem::remove(path_ + ".lock");
     }
 }
+
+// The file's events come back as the file wrote them, the new ones after
+// them, however the file spelled the log and its key.
+TEST_F(SimPersistenceTest, EventsOfTheFileAreWrittenBackAsTheyWere) {
+    const std::string old = "{\"z\": 1,  \"call\": \"First\"} ,\n   [2, {\"events\": []}]";
+    start("{\"switchList\": [{\"title\": \"A\"}], \"\\u0065vents\": [ " + old +
+          " ],\n \"zOrder\": []}");
+    ASSERT_TRUE(WinSetWindowPos(0x80000100, 0, 0, 0, 0, 0, SWP_HIDE));
+    platform_finish();
+    std::string text = read_raw();
+    EXPECT_EQ(text.rfind("{\"events\":[" + old + ",{\"behind\":", 0), 0u) << text;
+    Json doc = Json::parse(text);
+    ASSERT_EQ(doc["events"].size(), 3u);
+    EXPECT_EQ(doc["events"][2]["call"], "WinSetWindowPos");
+    EXPECT_EQ(doc["switchList"][0]["hidden"], true);
+    EXPECT_FALSE(doc.contains("\\u0065vents"));
+}
+
+// Trimming cuts the file's own text at an element, whatever lies between.
+TEST_F(SimPersistenceTest, TrimmedLogStartsAtAnEventOfTheFile) {
+    std::string events;
+    for (int i = 0; i < 100002; ++i) {
+        events += i == 0 ? "\n  " : " ,\n  ";
+        events += "{\"call\": \"Old\", \"n\": " + std::to_string(i) + "}";
+    }
+    start("{\"switchList\": [{}], \"eventsDropped\": 5, \"events\": [" + events + "\n]}");
+    ASSERT_TRUE(WinSetWindowPos(0x80000100, 0, 0, 0, 0, 0, SWP_HIDE));
+    platform_finish();
+    Json doc = file();
+    ASSERT_EQ(doc["events"].size(), 100000u);
+    EXPECT_EQ(doc["events"][0], Json::parse(R"({"call": "Old", "n": 3})"));
+    EXPECT_EQ(doc["events"][99999]["call"], "WinSetWindowPos");
+    EXPECT_EQ(doc["eventsDropped"], 5 + 3);
+}
+
+// A call that only adds events leaves every byte of the file as it was and
+// puts the new events at the end of its log.
+struct EventsOnlyCase {
+    const char* name;
+    std::string before, log, after;  // the file around and in its log
+};
+
+class SimEventsOnlyTest : public SimTest, public testing::WithParamInterface<EventsOnlyCase> {};
+
+TEST_P(SimEventsOnlyTest, KeepTheRestOfTheFileByteForByte) {
+    const EventsOnlyCase& c = GetParam();
+    start(c.before + c.log + c.after);
+    HFILE h = 0;
+    ULONG action = 0;
+    ASSERT_EQ(DosOpen("C:\\OS2\\INSTALL\\SYSLEVEL.OS2", &h, &action, 0, 0, 1, 0x40, nullptr),
+              NO_ERROR);
+    ASSERT_EQ(DosClose(h), NO_ERROR);
+    platform_finish();
+    std::string added = R"({"by":64,"call":"DosOpen","name":"C:\\OS2\\INSTALL\\SYSLEVEL.OS2","rc":0},)"
+                        R"({"by":64,"call":"DosClose","name":"C:\\OS2\\INSTALL\\SYSLEVEL.OS2"})";
+    EXPECT_EQ(read_raw(), c.before + c.log + (c.log.empty() ? "" : ",") + added + c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SimEventsOnlyTest,
+    testing::Values(EventsOnlyCase{"Indented", "{\n  \"switchList\": [ {\"title\": \"A\"} ],\n  \"events\": [",
+                                   "\n    {\"call\": \"Old\"}\n  ,{\"z\":1, \"call\": \"Older\"}", "]\n}\n"},
+                    EventsOnlyCase{"EmptyLog", "{\"events\": [", "", "], \"zOrder\" : [ ]}"}),
+    [](const testing::TestParamInfo<EventsOnlyCase>& info) { return info.param.name; });

@@ -92,9 +92,11 @@ std::vector<std::string> queue_names(const Json& doc) {
 }
 
 TEST_F(SimSessionsTest, QueueNamesAreTakenAcrossToolProcesses) {
-    start(R"({"queues": ["\\QUEUES\\OTHER"]})");
+    start(R"({"queues": ["\\QUEUES\\OTHER"], "clock": {"virtual": false}})");
     HQUEUE mine = 0, second = 0;
     ASSERT_EQ(DosCreateQueue(&mine, QUE_FIFO, "\\QUEUES\\MINE"), NO_ERROR);
+    // In the file before any other tool process may look: before a wait.
+    ASSERT_EQ(DosSleep(0), NO_ERROR);
     Json doc = file();
     EXPECT_EQ(queue_names(doc), (std::vector<std::string>{"\\QUEUES\\OTHER", "\\QUEUES\\MINE"}));
     EXPECT_EQ(doc["queues"][1]["owner"], getpid());
@@ -115,13 +117,15 @@ TEST_F(SimSessionsTest, QueueOfAnEndedProcessIsGone) {
     if (ended == 0) _exit(0);
     waitpid(ended, nullptr, 0);
     Json system = Json::parse(R"({"queues": [{"name": "\\QUEUES\\DEAD"},
-                                             {"name": "\\QUEUES\\LIVE"}]})");
+                                             {"name": "\\QUEUES\\LIVE"}],
+                                  "clock": {"virtual": false}})");
     system["queues"][0]["owner"] = ended;
     system["queues"][1]["owner"] = getppid();
     start(system.dump());
     HQUEUE hq = 0;
     EXPECT_EQ(DosCreateQueue(&hq, QUE_FIFO, "\\QUEUES\\LIVE"), ERROR_QUE_DUPLICATE);
     ASSERT_EQ(DosCreateQueue(&hq, QUE_FIFO, "\\QUEUES\\DEAD"), NO_ERROR);
+    ASSERT_EQ(DosSleep(0), NO_ERROR);  // in the file before a wait
     Json doc = file();
     EXPECT_EQ(queue_names(doc), (std::vector<std::string>{"\\QUEUES\\LIVE", "\\QUEUES\\DEAD"}));
     EXPECT_EQ(doc["queues"][1]["owner"], getpid());

@@ -6,15 +6,11 @@
 
 #include "platform/common/memory_file.h"
 #include "platform/host/host_process.h"
+#include "platform/system_files.h"
 
 namespace {
 
-constexpr ULONG kFastIoCategory = 0x76;
-constexpr ULONG kFastIoForceKill = 0x65;
 constexpr ULONG kFileExisted = 1;
-constexpr std::size_t kSysLevelSize = 64;
-constexpr std::size_t kLetterOffset = 46;
-constexpr std::string_view kSysLevelPath = "C:\\os2\\install\\syslevel.os2";
 
 struct HostFile {
     bool device = false;
@@ -31,8 +27,14 @@ HostFile* find_file(HFILE h) {
 
 std::string sys_level_bytes() {
     std::string bytes(kSysLevelSize, '\0');
-    bytes[kLetterOffset] = host_language().letters[0];
+    bytes[kSysLevelLetterOffset] = host_language().letters[0];
     return bytes;
+}
+
+// Only drive C has one: the host has no other drives.
+bool is_sys_level_of_c(std::string_view name) {
+    return name.size() == kSysLevelTail.size() + 1 && ascii_upper(name[0]) == 'C' &&
+           ascii_iequal(name.substr(1), kSysLevelTail);
 }
 
 }  // namespace
@@ -41,9 +43,9 @@ APIRET host_open(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, U
                  PEAOP2) {
     if (pszFileName == nullptr || phf == nullptr) return ERROR_INVALID_PARAMETER;
     HostFile file;
-    if (ascii_iequal(pszFileName, kSysLevelPath)) {
+    if (is_sys_level_of_c(pszFileName)) {
         file.content.bytes = sys_level_bytes();
-    } else if (ascii_iequal(pszFileName, "/dev/fastio$")) {
+    } else if (ascii_iequal(pszFileName, kFastIoDevice)) {
         file.device = true;
     } else {
         return ERROR_OPEN_FAILED;

@@ -31,6 +31,8 @@ std::string excerpt(std::string_view text, std::size_t limit) {
     return out;
 }
 
+// Builds the document, leaving out the value of the top-level key "events"
+// when it is an array: that one is only checked.
 class Loader : public nlohmann::detail::json_sax_dom_parser<Json> {
 public:
     explicit Loader(Json& doc) : json_sax_dom_parser(doc, false) {}
@@ -41,7 +43,7 @@ public:
         // per object once the lists have grown.
         if (keys_.size() < depth_) keys_.resize(depth_);
         keys_[depth_ - 1].clear();
-        return json_sax_dom_parser::start_object(n);
+        return skipping() || (take_events_key() && json_sax_dom_parser::start_object(n));
     }
     // A second value of one key would silently replace the first.
     bool key(std::string& name) {
@@ -52,17 +54,48 @@ public:
             return false;
         }
         seen.push_back(name);
+        if (skipping()) return true;
+        if (depth_ == 1 && name == kEventsKey) {
+            eventsKey_ = true;  // given to the document unless an array follows
+            return true;
+        }
         return json_sax_dom_parser::key(name);
     }
-    bool start_array(std::size_t n) { return deeper() && json_sax_dom_parser::start_array(n); }
+    bool start_array(std::size_t n) {
+        if (!deeper()) return false;
+        if (skipping()) return true;
+        if (eventsKey_) {
+            eventsKey_ = false;
+            skipFrom_ = depth_;
+            sawEvents_ = true;
+            return true;
+        }
+        return json_sax_dom_parser::start_array(n);
+    }
     bool end_object() {
         --depth_;
-        return json_sax_dom_parser::end_object();
+        return skipping() || json_sax_dom_parser::end_object();
     }
     bool end_array() {
-        --depth_;
-        return json_sax_dom_parser::end_array();
+        if (skipFrom_ == depth_--) {
+            skipFrom_ = 0;
+            return true;
+        }
+        return skipping() || json_sax_dom_parser::end_array();
     }
+    bool null() { return value([&] { return json_sax_dom_parser::null(); }); }
+    bool boolean(bool v) { return value([&] { return json_sax_dom_parser::boolean(v); }); }
+    bool number_integer(Json::number_integer_t v) {
+        return value([&] { return json_sax_dom_parser::number_integer(v); });
+    }
+    bool number_unsigned(Json::number_unsigned_t v) {
+        return value([&] { return json_sax_dom_parser::number_unsigned(v); });
+    }
+    bool number_float(Json::number_float_t v, const std::string& s) {
+        return value([&] { return json_sax_dom_parser::number_float(v, s); });
+    }
+    bool string(std::string& v) { return value([&] { return json_sax_dom_parser::string(v); }); }
+    bool binary(Json::binary_t& v) { return value([&] { return json_sax_dom_parser::binary(v); }); }
 
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
@@ -77,9 +110,23 @@ public:
     std::size_t keysSeen() const { return keysSeen_; }
     std::size_t position() const { return position_; }
     const std::string& what() const { return what_; }
+    bool sawEvents() const { return sawEvents_; }
 
 private:
     bool deeper() { return ++depth_ <= kMaxDepth; }
+    bool skipping() const { return skipFrom_ != 0; }
+    // "events" with something other than an array: the document gets it, and
+    // the file's check says what is wrong with it.
+    bool take_events_key() {
+        if (!eventsKey_) return true;
+        eventsKey_ = false;
+        std::string name = kEventsKey;
+        return json_sax_dom_parser::key(name);
+    }
+    template <class Forward>
+    bool value(Forward forward) {
+        return skipping() || (take_events_key() && forward());
+    }
 
     // The library's text without its prefix and place, the offending token cut short.
     static std::string describe(std::string what, const std::string& token) {
@@ -97,13 +144,97 @@ private:
                excerpt(what.substr(at + token.size()), kWordsBytes);
     }
 
+    static constexpr const char* kEventsKey = "events";
     std::size_t depth_ = 0;
+    std::size_t skipFrom_ = 0;  // depth of the events array while inside it
+    bool eventsKey_ = false;
+    bool sawEvents_ = false;
     std::vector<std::vector<std::string>> keys_;
     std::size_t keysSeen_ = 0;
     std::optional<std::string> duplicate_;
     std::size_t position_ = 0;
     std::string what_;
 };
+
+// ---- Where the events array lies: a scan of text the loader found valid ----
+
+std::size_t skip_blanks(std::string_view t, std::size_t i) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n')) ++i;
+    return i;
+}
+
+// From an opening quote to just past the closing one.
+std::size_t skip_string(std::string_view t, std::size_t i) {
+    for (++i; i < t.size(); ++i) {
+        if (t[i] == '\\') ++i;
+        else if (t[i] == '"') return i + 1;
+    }
+    return t.size();
+}
+
+std::size_t skip_value(std::string_view t, std::size_t i) {
+    if (i >= t.size()) return t.size();
+    if (t[i] == '"') return skip_string(t, i);
+    if (t[i] != '{' && t[i] != '[') {
+        while (i < t.size() && t[i] != ',' && t[i] != ']' && t[i] != '}' &&
+               skip_blanks(t, i) == i)
+            ++i;
+        return i;
+    }
+    std::size_t depth = 0;
+    while (i < t.size()) {
+        char c = t[i];
+        if (c == '"') {
+            i = skip_string(t, i);
+            continue;
+        }
+        if (c == '{' || c == '[') ++depth;
+        else if ((c == '}' || c == ']') && --depth == 0) return i + 1;
+        ++i;
+    }
+    return t.size();
+}
+
+// A key as the document would hold it: escapes are rare, so only then decoded.
+bool is_events_key(std::string_view quoted) {
+    std::string_view inner = quoted.substr(1, quoted.size() - 2);
+    if (inner.find('\\') == std::string_view::npos) return inner == "events";
+    Json decoded = Json::parse(quoted, nullptr, false);
+    return decoded.is_string() && decoded.get_ref<const std::string&>() == "events";
+}
+
+// The elements of the array at `i` ('[') into `log`.
+void take_elements(std::string_view t, std::size_t i, EventLog* log) {
+    std::size_t first = skip_blanks(t, i + 1), end = first, at = first;
+    while (at < t.size() && t[at] != ']') {
+        log->starts.push_back(at - first);
+        end = skip_value(t, at);
+        at = skip_blanks(t, end);
+        if (at < t.size() && t[at] == ',') at = skip_blanks(t, at + 1);
+    }
+    log->text.assign(t.substr(first, end - first));
+    log->fileClose = at;
+    log->inFile = log->starts.size();
+}
+
+// The top-level "events" array of a valid document into `log`.
+void find_events(std::string_view t, EventLog* log) {
+    std::size_t i = skip_blanks(t, 0);
+    if (i >= t.size() || t[i] != '{') return;
+    i = skip_blanks(t, i + 1);
+    while (i < t.size() && t[i] == '"') {
+        std::size_t keyEnd = skip_string(t, i);
+        bool events = is_events_key(t.substr(i, keyEnd - i));
+        i = skip_blanks(t, skip_blanks(t, keyEnd) + 1);  // past the colon
+        if (events && i < t.size() && t[i] == '[') {
+            log->present = true;
+            take_elements(t, i, log);
+            return;
+        }
+        i = skip_blanks(t, skip_value(t, i));
+        if (i < t.size() && t[i] == ',') i = skip_blanks(t, i + 1);
+    }
+}
 
 // The byte at which the nesting passes kMaxDepth, strings skipped.
 std::size_t too_deep_at(const std::string& text) {
@@ -156,11 +287,13 @@ std::string place(const std::string& text, std::size_t p) {
 
 std::string fault_excerpt(std::string_view text) { return excerpt(text, kExcerptBytes); }
 
-bool json_load(const std::string& text, Json* doc, std::string* fault) {
+bool json_load(const std::string& text, Json* doc, EventLog* events, std::string* fault) {
     Json fresh;
     Loader loader(fresh);
     if (Json::sax_parse(text, &loader)) {
         *doc = std::move(fresh);
+        *events = EventLog{};
+        if (loader.sawEvents()) find_events(text, events);
         return true;
     }
     if (loader.duplicate()) {

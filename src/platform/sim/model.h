@@ -6,21 +6,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/os2.h"
+#include "platform/sim/event_log.h"
+#include "platform/sim/key_index.h"
 #include "platform/sim/sim_json.h"
 
 struct SimModel {
-    Json doc;
+    Json doc;  // without "events"
+    EventLog events;
     // Positions in `processes` and `switchList`; rebuilt by model_index.
-    std::unordered_map<PID, std::size_t> processByPid;
-    std::unordered_map<HWND, std::size_t> entryByHwnd;
-    std::unordered_map<HWND, std::size_t> entryByClient;
-    std::unordered_map<HSWITCH, std::size_t> entryByHswitch;
-    // Module path -> number of processes that run it.
-    std::unordered_map<std::string, ULONG> moduleUses;
+    KeyIndex processByPid;
+    KeyIndex entryByHwnd;
+    KeyIndex entryByClient;
+    KeyIndex entryByHswitch;
+    // Module handle -> number of processes that run it.
+    std::vector<ULONG> moduleUses;
     // Module handle of each process, by position; 0 for "module": null.
     std::vector<HMODULE> processModule;
     // Processes with an accepted kill whose exit is still to come.

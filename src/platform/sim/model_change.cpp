@@ -69,7 +69,7 @@ void move_in_zorder(SimModel& m, HWND hwnd, bool toTop) {
 }
 
 bool handle_in_use(const SimModel& m, HWND h) {
-    return m.entryByHwnd.count(h) != 0 || m.entryByClient.count(h) != 0;
+    return m.entryByHwnd.contains(h) || m.entryByClient.contains(h);
 }
 
 }  // namespace
@@ -106,8 +106,8 @@ bool model_add_entry(SimModel& m, const Json& entry, std::string* fault) {
     }
     if (!e.contains("hswitch")) {
         HSWITCH h = entry_hswitch(e, index);
-        if (m.entryByHswitch.count(h) != 0) {
-            while (m.entryByHswitch.count(h) != 0) ++h;
+        if (m.entryByHswitch.contains(h)) {
+            while (m.entryByHswitch.contains(h)) ++h;
             e["hswitch"] = h;
         }
     }
@@ -194,16 +194,15 @@ bool model_visibility(SimModel& m, HSWITCH hswitch, ULONG visibility) {
 // The log keeps the latest kMaxEvents; those it let go are counted in
 // "eventsDropped". The oldest go in batches, so that an append stays cheap.
 void model_append_event(SimModel& m, const Json& event) {
-    Json& events = model_list_mut(m, "events");
-    events.push_back(event);
-    if (events.size() >= 2 * kMaxEvents) model_trim_events(m);
+    event_log_append(m.events, event);
+    if (m.events.starts.size() >= 2 * kMaxEvents) model_trim_events(m);
 }
 
 void model_trim_events(SimModel& m) {
-    Json& events = model_list_mut(m, "events");
-    if (events.size() <= kMaxEvents) return;
-    std::size_t drop = events.size() - kMaxEvents;
-    events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(drop));
+    std::size_t count = m.events.starts.size();
+    if (count <= kMaxEvents) return;
+    std::size_t drop = count - kMaxEvents;
+    event_log_drop(m.events, drop);
     Json& dropped = m.doc["eventsDropped"];
     std::int64_t before = 0;
     if (json_integer(dropped, 0, std::numeric_limits<std::int64_t>::max(), &before) != 0) before = 0;

@@ -16,13 +16,25 @@ const Json& empty_array() {
     return value;
 }
 
-// Adds key -> index; on a clash names both places.
-bool index_key(std::unordered_map<ULONG, std::size_t>& index, ULONG key, std::size_t i,
-               const char* list, const char* field, std::string* fault) {
-    auto [it, added] = index.emplace(key, i);
-    if (added) return true;
-    *fault = std::string(list) + "[" + std::to_string(i) + "]." + field + ": duplicate of " +
-             list + "[" + std::to_string(it->second) + "]." + field;
+// A key that two items share, at the later one's place.
+struct Clash {
+    std::size_t later = kNoIndex;
+    std::size_t first = 0;
+    const char* field = nullptr;
+};
+
+// Seals `index`, keeping in `clash` whichever clash comes first in the list
+// (on one item, the field checked first).
+void seal(KeyIndex& index, const char* field, Clash* clash) {
+    std::size_t later = 0, first = 0;
+    if (index.seal(&later, &first) || later >= clash->later) return;
+    *clash = {later, first, field};
+}
+
+bool no_clash(const Clash& c, const char* list, std::string* fault) {
+    if (c.field == nullptr) return true;
+    *fault = std::string(list) + "[" + std::to_string(c.later) + "]." + c.field +
+             ": duplicate of " + list + "[" + std::to_string(c.first) + "]." + c.field;
     return false;
 }
 
@@ -34,21 +46,21 @@ bool index_processes(SimModel& m, std::string* fault) {
     for (std::size_t i = 0; i < processes.size(); ++i) {
         const Json& p = processes[i];
         m.statusSize += status_process_size(static_cast<std::uint64_t>(json_field(p, "threads", 1)));
-        if (!index_key(m.processByPid, static_cast<PID>(json_field(p, "pid", 0)), i, "processes",
-                       "pid", fault))
-            return false;
+        m.processByPid.add(static_cast<PID>(json_field(p, "pid", 0)), i);
         auto module = p.find("module");
         HMODULE h = 0;
         if (module != p.end() && module->is_string()) {
-            const std::string& path = module->get_ref<const std::string&>();
-            ++m.moduleUses[path];
-            h = module_registry_handle(path);
+            h = module_registry_handle(module->get_ref<const std::string&>());
+            if (h != 0 && m.moduleUses.size() <= h) m.moduleUses.resize(h + 1);
+            if (h != 0) ++m.moduleUses[h];
         }
         m.processModule.push_back(h);
         if (p.contains("exitAtMs"))
             m.pendingExits.push_back(static_cast<PID>(json_field(p, "pid", 0)));
     }
-    return true;
+    Clash clash;
+    seal(m.processByPid, "pid", &clash);
+    return no_clash(clash, "processes", fault);
 }
 
 bool index_entries(SimModel& m, std::string* fault) {
@@ -58,19 +70,18 @@ bool index_entries(SimModel& m, std::string* fault) {
     m.entryByClient.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Json& e = entries[i];
-        if (!index_key(m.entryByHwnd, entry_hwnd(e, i), i, "switchList", "hwnd", fault) ||
-            !index_key(m.entryByHswitch, entry_hswitch(e, i), i, "switchList", "hswitch", fault))
-            return false;
+        m.entryByHwnd.add(entry_hwnd(e, i), i);
+        m.entryByHswitch.add(entry_hswitch(e, i), i);
         HWND client = entry_client(e, i);
-        if (client != 0 && !index_key(m.entryByClient, client, i, "switchList", "client", fault))
-            return false;
+        if (client != 0) m.entryByClient.add(client, i);
     }
-    return true;
-}
-
-std::size_t find_index(const std::unordered_map<ULONG, std::size_t>& index, ULONG key) {
-    auto it = index.find(key);
-    return it == index.end() ? kNoIndex : it->second;
+    // Sealed in the order the fields are checked: of two clashes on one
+    // entry, the first field's is kept.
+    Clash clash;
+    seal(m.entryByHwnd, "hwnd", &clash);
+    seal(m.entryByHswitch, "hswitch", &clash);
+    seal(m.entryByClient, "client", &clash);
+    return no_clash(clash, "switchList", fault);
 }
 
 }  // namespace
@@ -109,16 +120,16 @@ Json& model_section_mut(SimModel& m, const char* name) {
 }
 
 std::size_t model_process_index(const SimModel& m, PID pid) {
-    return find_index(m.processByPid, pid);
+    return m.processByPid.find(pid);
 }
 std::size_t model_entry_by_hwnd(const SimModel& m, HWND hwnd) {
-    return find_index(m.entryByHwnd, hwnd);
+    return m.entryByHwnd.find(hwnd);
 }
 std::size_t model_entry_by_client(const SimModel& m, HWND hwnd) {
-    return hwnd == 0 ? kNoIndex : find_index(m.entryByClient, hwnd);
+    return hwnd == 0 ? kNoIndex : m.entryByClient.find(hwnd);
 }
 std::size_t model_entry_by_hswitch(const SimModel& m, HSWITCH hswitch) {
-    return find_index(m.entryByHswitch, hswitch);
+    return m.entryByHswitch.find(hswitch);
 }
 
 HSWITCH entry_hswitch(const Json& entry, std::size_t index) {

@@ -6,14 +6,11 @@
 #include "platform/common/ascii_name.h"
 #include "platform/common/memory_file.h"
 #include "platform/sim/sim.h"
+#include "platform/system_files.h"
 
 namespace {
 
-constexpr ULONG kFastIoCategory = 0x76;
-constexpr ULONG kFastIoForceKill = 0x65;
 constexpr ULONG kFileExisted = 1;
-constexpr std::size_t kSysLevelSize = 64;
-constexpr std::size_t kLetterOffset = 46;
 constexpr std::size_t kShortSysLevelSize = 10;
 
 struct SimFile {
@@ -27,8 +24,8 @@ HFILE nextHandle = 3;  // 0, 1 and 2 are the standard handles
 
 // "X:\os2\install\syslevel.os2": the drive letter in upper case, or 0.
 char sys_level_drive(std::string_view name) {
-    constexpr std::string_view kTail = ":\\os2\\install\\syslevel.os2";
-    if (name.size() != kTail.size() + 1 || !ascii_iequal(name.substr(1), kTail)) return 0;
+    if (name.size() != kSysLevelTail.size() + 1 || !ascii_iequal(name.substr(1), kSysLevelTail))
+        return 0;
     char d = ascii_upper(name[0]);
     return d >= 'A' && d <= 'Z' ? d : 0;
 }
@@ -41,7 +38,7 @@ bool sys_level_file(const SimModel& m, char drive, std::string* bytes) {
     if (levels == system.end()) {
         if (drive != 'C') return false;
         *bytes = std::string(kSysLevelSize, '\0');
-        (*bytes)[kLetterOffset] = '0';
+        (*bytes)[kSysLevelLetterOffset] = '0';
         return true;
     }
     for (const auto& [key, letter] : levels->items()) {
@@ -51,7 +48,7 @@ bool sys_level_file(const SimModel& m, char drive, std::string* bytes) {
             *bytes = std::string(kShortSysLevelSize, '\0');
         } else {
             *bytes = std::string(kSysLevelSize, '\0');
-            (*bytes)[kLetterOffset] = text[0];
+            (*bytes)[kSysLevelLetterOffset] = text[0];
         }
         return true;
     }
@@ -97,7 +94,7 @@ APIRET sim_open(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, UL
     APIRET rc = ERROR_OPEN_FAILED;
     if (char drive = sys_level_drive(file.name); drive != 0) {
         if (sys_level_file(m, drive, &file.content.bytes)) rc = NO_ERROR;
-    } else if (ascii_iequal(file.name, "/dev/fastio$") &&
+    } else if (ascii_iequal(file.name, kFastIoDevice) &&
                json_flag(model_section(m, "system"), "fastio", false)) {
         file.device = true;
         rc = NO_ERROR;

@@ -49,7 +49,8 @@ const std::string* module_name(HMODULE hmod) {
     if (hmod == kDosCallsModule) return &kDosCalls;
     if (LoadedModule* l = loaded_module(hmod)) return l->loads > 0 ? &l->name : nullptr;
     const std::string* path = module_registry_path(hmod);
-    if (path == nullptr || store_model().moduleUses.count(*path) == 0) return nullptr;
+    const std::vector<ULONG>& uses = store_model().moduleUses;
+    if (path == nullptr || hmod >= uses.size() || uses[hmod] == 0) return nullptr;
     return path;
 }
 

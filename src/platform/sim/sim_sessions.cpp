@@ -53,8 +53,10 @@ void record_start(const STARTDATA& sd, APIRET rc) {
 
 APIRET sim_create_queue(PHQUEUE phq, ULONG, PCSZ pszName) {
     if (phq == nullptr || pszName == nullptr) return ERROR_INVALID_PARAMETER;
-    // Under the lock, so two tool processes cannot both take one name. A
-    // name whose holder has ended is free again.
+    // Decided under the lock, so two tool processes cannot both take one
+    // name. A name whose holder has ended is free again. Written with the
+    // session's start or before any wait: until then no other tool process
+    // may look at the file.
     StoreLock lock;
     store_change(OpDropEnded{});
     Json me = queue_holder();
@@ -66,7 +68,6 @@ APIRET sim_create_queue(PHQUEUE phq, ULONG, PCSZ pszName) {
     if (rc != NO_ERROR) return rc;
     store_change(OpQueue{pszName, true, std::move(me)});
     *phq = session_queue_open(sessions, pszName);
-    lock.commit();
     return rc;
 }
 

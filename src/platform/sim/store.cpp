@@ -9,12 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/sim/json_load.h"
@@ -108,8 +112,12 @@ bool read_file(const std::string& path, std::string* text, struct stat* st, std:
     return true;
 }
 
-bool parse_model(const std::string& text, SimModel* m, std::string* fault) {
-    return json_load(text, &m->doc, fault) && model_check(m->doc, fault) && model_index(*m, fault);
+// Takes the text and lets go of it once the document is built: the indexes
+// then grow where the text was.
+bool parse_model(std::string text, SimModel* m, std::string* fault) {
+    if (!json_load(text, &m->doc, &m->events, fault)) return false;
+    std::string().swap(text);
+    return model_check(m->doc, fault) && model_index(*m, fault);
 }
 
 // Reads the file as it is now and applies the pending changes to it.
@@ -118,7 +126,7 @@ void reload() {
     struct stat st;
     if (!read_file(store.path, &text, &st, &fault)) store_fatal(store.name, fault);
     SimModel fresh;
-    if (!parse_model(text, &fresh, &fault)) store_fatal(store.name, fault);
+    if (!parse_model(std::move(text), &fresh, &fault)) store_fatal(store.name, fault);
     for (const SimOp& op : store.pending) {
         if (!op_apply(fresh, op, &fault)) store_fatal(store.name, fault);
     }
@@ -164,17 +172,6 @@ void sync_with_file(bool always) {
     if (stat(store.path.c_str(), &st) != 0) store_fatal(store.name, os_error());
     if (stamp_of(st) != store.stamp) reload();
     store.file = st;  // a chmod or chown leaves the stamp as it was
-}
-
-bool write_all(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // The temporary file of process `pid`: PATH.PID.tmp, beside PATH.
@@ -229,27 +226,179 @@ bool keep_owner_and_mode(int fd) {
     return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// The file's text goes straight to the temporary file through a small
+// buffer: a large system's text is never held whole beside its document.
+class FileOutput : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit FileOutput(int fd) : fd_(fd) {}
+    void write_character(char c) override { write_characters(&c, 1); }
+    void write_characters(const char* s, std::size_t n) override {
+        written_ += n;
+        if (n > sizeof buffer_ - used_) flush();
+        if (n >= sizeof buffer_) {
+            put(s, n);
+            return;
+        }
+        std::memcpy(buffer_ + used_, s, n);
+        used_ += n;
+    }
+    // true when every byte reached the file; else errno is set.
+    bool finish() {
+        flush();
+        errno = error_;
+        return error_ == 0;
+    }
+    std::uint64_t written() const { return written_; }
+    // The next run would refuse a file larger than this.
+    bool too_large() const { return written_ > static_cast<std::uint64_t>(kMaxFileBytes); }
+
+private:
+    void flush() {
+        put(buffer_, used_);
+        used_ = 0;
+    }
+    void put(const char* s, std::size_t n) {
+        if (error_ != 0 || too_large()) return;
+        while (n > 0) {
+            ssize_t done = write(fd_, s, n);
+            if (done < 0 && errno == EINTR) continue;
+            if (done <= 0) {
+                error_ = done < 0 ? errno : EIO;
+                return;
+            }
+            s += done;
+            n -= static_cast<std::size_t>(done);
+        }
+    }
+
+    int fd_;
+    int error_ = 0;
+    std::uint64_t written_ = 0;
+    std::size_t used_ = 0;
+    char buffer_[65536];
+};
+
+// The model as the file's text: compact (a third faster to write and to
+// parse again than indented), the keys in the document's order, as a dump of
+// the whole would put them, the event log at its key's place. Bytes that are
+// not UTF-8 (CP850 arguments, say) become U+FFFD rather than making the whole
+// file unwritable.
+// Returns where the log's ']' went, or npos without a log.
+std::size_t write_text(const SimModel& m, const std::shared_ptr<FileOutput>& out) {
+    std::size_t close = std::string::npos;
+    nlohmann::detail::serializer<Json> dump(out, ' ', Json::error_handler_t::replace);
+    bool first = true, logWritten = !m.events.present;
+    auto put = [&](std::string_view text) { out->write_characters(text.data(), text.size()); };
+    auto separate = [&] {
+        put(first ? "{" : ",");
+        first = false;
+    };
+    auto log = [&] {
+        separate();
+        put("\"events\":[");
+        put(m.events.text);
+        close = out->written();
+        put("]");
+        logWritten = true;
+    };
+    for (auto it = m.doc.begin(); it != m.doc.end(); ++it) {
+        if (!logWritten && it.key() > "events") log();
+        separate();
+        dump.dump(Json(it.key()), false, false, 0);
+        put(":");
+        dump.dump(it.value(), false, false, 0);
+    }
+    if (!logWritten) log();
+    if (first) put("{");
+    put("}\n");
+    return close;
+}
+
+// Only events were added, to a file that holds a log: then the file's own
+// bytes are copied around the new events instead of dumping the document.
+bool only_events_added() {
+    return store.model.events.fileClose != std::string::npos &&
+           std::all_of(store.pending.begin(), store.pending.end(),
+                       [](const SimOp& op) { return std::holds_alternative<OpEvent>(op); });
+}
+
+// The file as this process last saw it, or -1.
+int open_unchanged() {
+    int fd = open(store.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && stamp_of(st) == store.stamp) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+// Bytes [from, to) of `in`; false with errno when reading fails.
+bool copy_bytes(int in, std::uint64_t from, std::uint64_t to, FileOutput& out) {
+    char buf[65536];
+    while (from < to) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, to - from));
+        ssize_t n = pread(in, buf, want, static_cast<off_t>(from));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // shorter than when it was read
+            return false;
+        }
+        out.write_characters(buf, static_cast<std::size_t>(n));
+        from += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// The file `in` with the events added since it was read; where its log now
+// closes in `close`.
+bool splice_events(int in, FileOutput& out, std::size_t* close) {
+    const EventLog& log = store.model.events;
+    std::string_view added;
+    if (log.inFile < log.starts.size())
+        added = std::string_view(log.text).substr(log.starts[log.inFile]);
+    if (!copy_bytes(in, 0, log.fileClose, out)) return false;
+    if (!added.empty() && log.inFile > 0) out.write_character(',');
+    out.write_characters(added.data(), added.size());
+    *close = static_cast<std::size_t>(out.written());
+    return copy_bytes(in, log.fileClose, static_cast<std::uint64_t>(store.stamp.size), out);
+}
+
 // Writes the model to a temporary file beside PATH and renames it over PATH.
 void write_back() {
-    // Compact: a third faster to write and to parse again than indented.
-    // Bytes that are not UTF-8 (CP850 arguments, say) become U+FFFD rather
-    // than making the whole file unwritable.
     model_trim_events(store.model);
-    std::string text = store.model.doc.dump(-1, ' ', false, Json::error_handler_t::replace);
-    text += '\n';
-    // The next run would refuse it.
-    if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) write_failed(kTooLarge);
     if (!store.leftoversSwept) remove_leftovers();
     store.leftoversSwept = true;
     std::string tmp = temporary_name(getpid());
     unlink(tmp.c_str());
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) write_failed(os_error());
+    auto out = std::make_shared<FileOutput>(fd);
+    int in = only_events_added() ? open_unchanged() : -1;
+    std::size_t logClose = std::string::npos;
+    bool read = true;
+    if (in >= 0) {
+        read = splice_events(in, *out, &logClose);
+        int error = errno;
+        close(in);
+        errno = error;
+    } else {
+        logClose = write_text(store.model, out);
+    }
+    if (!read) {
+        std::string fault = os_error();
+        close(fd);
+        unlink(tmp.c_str());
+        write_failed(fault);
+    }
+    if (out->too_large()) {
+        close(fd);
+        unlink(tmp.c_str());
+        write_failed(kTooLarge);
+    }
     struct stat st;
     // The new version is locked before it takes the path; the descriptor
     // kept for the lock shares it.
     int held = -1;
-    bool ok = write_all(fd, text) && keep_owner_and_mode(fd) && fstat(fd, &st) == 0 &&
+    bool ok = out->finish() && keep_owner_and_mode(fd) && fstat(fd, &st) == 0 &&
               (store.runFd < 0 || (run_lock_new_version(fd) && (held = fcntl(fd, F_DUPFD_CLOEXEC, 0)) >= 0));
     std::string fault = ok ? std::string() : os_error();
     if (close(fd) != 0 && ok) {
@@ -268,6 +417,8 @@ void write_back() {
     }
     store.stamp = stamp_of(st);
     store.pending.clear();
+    store.model.events.fileClose = logClose;
+    store.model.events.inFile = store.model.events.starts.size();
 }
 
 }  // namespace
@@ -290,7 +441,7 @@ bool store_open(const std::string& path, std::string* fault) {
     struct stat st;
     if (!read_file(store.path, &text, &st, fault)) return false;
     SimModel m;
-    if (!parse_model(text, &m, fault)) return false;
+    if (!parse_model(std::move(text), &m, fault)) return false;
     store.model = std::move(m);
     store.stamp = stamp_of(st);
     store.file = st;
