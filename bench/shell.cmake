@@ -3,13 +3,9 @@
 #   scripts/debian13-run.sh SOURCE BUILD -- BUILD/bench/taskherd_shell_benchmark
 # (absolute paths: the command starts in the root's /; the root has no
 # libbenchmark of this machine's version: give it one by LD_LIBRARY_PATH).
-add_executable(taskherd_shell_benchmark
-  shell_benchmark.cpp
-  ${PROJECT_SOURCE_DIR}/tests/platform/host/desktop_xserver.cpp
-  ${PROJECT_SOURCE_DIR}/tests/platform/host/shell_session.cpp)
-target_include_directories(taskherd_shell_benchmark PRIVATE
-  ${PROJECT_SOURCE_DIR}/tests/platform/host)
-target_link_libraries(taskherd_shell_benchmark PRIVATE benchmark::benchmark)
+add_executable(taskherd_shell_benchmark shell_benchmark.cpp)
+target_link_libraries(taskherd_shell_benchmark PRIVATE taskherd_test_support
+                      benchmark::benchmark)
 target_compile_definitions(taskherd_shell_benchmark PRIVATE
   TASKHERD_BINARY="$<TARGET_FILE:taskherd>"
   GNOME_EXTENSION_43="${PROJECT_BINARY_DIR}/gnome-shell-43/taskherd-windows@taskherd"

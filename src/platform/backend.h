@@ -8,6 +8,9 @@
 
 #include "platform/os2.h"
 
+// Laid out by hand: clang-format would put a long call's parameters on a line
+// below the member's name.
+// clang-format off
 struct PlatformBackend {
     const char* name = nullptr;
 
@@ -68,6 +71,7 @@ struct PlatformBackend {
     ULONG (*winChangeSwitchEntry)(HSWITCH hswitch, PSWCNTRL pswctl) = nullptr;
     LONG (*winQuerySysValue)(HWND hwndDesktop, LONG iSysValue) = nullptr;
 };
+// clang-format on
 
 // The backends, each defined in its own directory.
 extern const PlatformBackend sim_backend;

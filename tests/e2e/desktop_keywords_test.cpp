@@ -1,6 +1,7 @@
 // End to end: the keywords of today's desktops on the simulated system: by
 // application, the focused window, workspace, full screen, above, waiting
-// until a program is gone, and the JSON listing.
+// until a program is gone (in process: only the clock and the state show
+// it), and the JSON listing.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -196,16 +197,16 @@ TEST(Gone, QueryWaitsUntilTheProgramEnds) {
 TEST(Gone, CloseWaitsUntilTheWindowHasGone) {
     json system = desk();
     system["clock"] = {{"virtual", true}};
-    ToolRun closed = run_tool(system, {"/C", "/GO", "Editor"});
+    ToolRun closed = run_in_process(system, {"/C", "/GO", "Editor"});
     EXPECT_EQ(closed.exitCode, 0);
     EXPECT_EQ(entry(closed, kEditor), nullptr);
     EXPECT_EQ(closed.state["clock"].value("elapsedMs", 0), 0);
     // The viewer ignores the request: the default five seconds, then 255.
-    ToolRun ignored = run_tool(system, {"/C", "/GO", "Viewer"});
+    ToolRun ignored = run_in_process(system, {"/C", "/GO", "Viewer"});
     EXPECT_EQ(ignored.exitCode, 255);
     EXPECT_NE(entry(ignored, kViewer), nullptr);
     EXPECT_EQ(ignored.state["clock"]["elapsedMs"], 5000);
-    EXPECT_EQ(run_tool(system, {"/C", "/GO", "/W:1", "Viewer"}).state["clock"]["elapsedMs"],
+    EXPECT_EQ(run_in_process(system, {"/C", "/GO", "/W:1", "Viewer"}).state["clock"]["elapsedMs"],
               1000);
 }
 

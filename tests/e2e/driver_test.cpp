@@ -1,4 +1,5 @@
-// End to end: the driver's passes, waiting, identifiers and its failure table.
+// End to end: the driver's passes, waiting, identifiers and its failure table;
+// a PM tool's choice of window, seen only in its calls, in process.
 #include <gtest/gtest.h>
 
 #include "tool_run.h"
@@ -248,7 +249,7 @@ TEST_F(FirstWithoutWindow, LaterInstancesAreStillFound) {
 
 TEST_F(FirstWithoutWindow, ActionTakesTheFirstInstanceWithAnEntry) {
     system_["self"]["type"] = 3;
-    ToolRun run = run_tool(system_, {"/MIN", "/E:view.exe"});
+    ToolRun run = run_in_process(system_, {"/MIN", "/E:view.exe"});
     EXPECT_EQ(run.exitCode, 0);
     json moved = json::array();
     for (const json& e : events_of(run)) {

@@ -1,5 +1,6 @@
 // End to end: Kill by executable, own session, pid and title, with the forced
-// path through "/dev/fastio$".
+// path through "/dev/fastio$". Cases that pin only the kills, the exit code
+// and the processes left run the driver in process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ TEST(Kill, AllWaitsForTheSlowestOnly) {
         system["processes"].push_back({{"pid", pid}, {"ppid", 1}, {"type", 3},
                                        {"module", "C:\\APPS\\X.EXE"}, {"exitDelayMs", 1000}});
     }
-    ToolRun run = run_tool(system, {"/K", "/A", "/E:x.exe"});
+    ToolRun run = run_in_process(system, {"/K", "/A", "/E:x.exe"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(calls_of(run, "DosKillProcess").size(), 10u);
     EXPECT_GE(slept_ms(run), 1000);
@@ -110,7 +111,7 @@ TEST(Kill, EveryKillWaitsUntilTheProcessHasGone) {
           std::vector<std::string>{"/K", "/Pid:70"}}) {
         json system = kill_system();
         system["processes"][1]["exitDelayMs"] = 2000;
-        ToolRun run = run_tool(system, args);
+        ToolRun run = run_in_process(system, args);
         EXPECT_EQ(run.exitCode, 0) << args[1];
         EXPECT_EQ(calls_of(run, "DosKillProcess"), json::array({kill_event(70, 0)})) << args[1];
         EXPECT_GE(slept_ms(run), 2000) << args[1];
@@ -119,14 +120,14 @@ TEST(Kill, EveryKillWaitsUntilTheProcessHasGone) {
 }
 
 TEST(Kill, WithoutAllOnlyTheFirstInstance) {
-    ToolRun run = run_tool(kill_system(), {"/K", "/E:x.exe"});
+    ToolRun run = run_in_process(kill_system(), {"/K", "/E:x.exe"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(events_of(run), json::array({kill_event(70, 0)}));
     EXPECT_EQ(pids_of(run.state), json::array({18, 71, 72}));
 }
 
 TEST(Kill, OwnSessionKillsTheProcessThatStartedTheTool) {
-    ToolRun run = run_tool(kill_system(), {"/K", "/A"});
+    ToolRun run = run_in_process(kill_system(), {"/K", "/A"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(events_of(run), json::array({kill_event(18, 0)}));
 }
@@ -149,17 +150,17 @@ TEST(Kill, NeverTheToolItself) {
     system["processes"].push_back({{"pid", 64}, {"ppid", 18}, {"module", "C:\\APPS\\X.EXE"}});
     std::rotate(system["processes"].begin(), system["processes"].end() - 1,
                 system["processes"].end());
-    ToolRun run = run_tool(system, {"/K", "/E:x.exe"});
+    ToolRun run = run_in_process(system, {"/K", "/E:x.exe"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(calls_of(run, "DosKillProcess"), json::array({kill_event(70, 0)}));
     system["processes"] = json::array({system["processes"][0], system["processes"][1]});
-    run = run_tool(system, {"/K", "/A", "/E:x.exe"});
+    run = run_in_process(system, {"/K", "/A", "/E:x.exe"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(events_of(run), json::array());
 }
 
 TEST(Kill, ByTitleKillsTheEntrysProcess) {
-    ToolRun run = run_tool(kill_system(), {"/K", "X two"});
+    ToolRun run = run_in_process(kill_system(), {"/K", "X two"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(calls_of(run, "DosKillProcess"), json::array({kill_event(71, 0)}));
 }
@@ -261,7 +262,7 @@ TEST(Kill, ProgramWithSeveralWindowsIsKilledOnce) {
     json system = kill_system();
     system["processes"][2]["exitDelayMs"] = 300;
     system["switchList"].push_back({{"hwnd", "0x80000711"}, {"pid", 71}, {"title", "X two"}});
-    ToolRun run = run_tool(system, {"/K", "/A", "X two"});
+    ToolRun run = run_in_process(system, {"/K", "/A", "X two"});
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(calls_of(run, "DosKillProcess"), json::array({kill_event(71, 0)}));

@@ -1,4 +1,5 @@
-// End to end: /X: selects the programs whose titles contain a match.
+// End to end: /X: selects the programs whose titles contain a match; the
+// pattern compiled in every pass of a wait, counted in process.
 #include <gtest/gtest.h>
 
 #include "tool_run.h"
@@ -76,7 +77,7 @@ TEST(Pattern, WaitCompilesInEveryPass) {
     json system = titled_desktop();
     system["timeline"] = json::parse(
         R"([{"atMs": 400, "addEntry": {"pid": 18, "title": "Late Editor"}}])");
-    ToolRun run = run_tool(system, {"/Q", "/W:2", "/X:Ed.tor$"});
+    ToolRun run = run_in_process(system, {"/Q", "/W:2", "/X:Ed.tor$"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(events_of(run).size(), 2u);
 }

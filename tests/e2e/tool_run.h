@@ -1,5 +1,6 @@
-// Runs the real taskherd binary against a simulated system and collects what
-// it printed, its exit code and the system as it left it.
+// Runs the real taskherd binary (or its driver in process) against a
+// simulated system and collects what it printed, its exit code and the
+// system as it left it.
 #pragma once
 
 #include <map>
@@ -25,6 +26,13 @@ ToolRun run_tool(const nlohmann::json& system, const std::vector<std::string>& a
 // Runs the tool on an existing system file, leaving it in place.
 ToolRun run_tool_on(const std::string& path, const std::vector<std::string>& args,
                     const std::map<std::string, std::string>& env = {});
+
+// Runs the driver in this process on the simulated backend, through the
+// platform's seam, with the environment run_tool gives the binary: for cases
+// that pin only the platform calls, the exit code and the state. A PM copy
+// cannot be started this way (it would be this test program): the tool must
+// be a PM process or need none.
+ToolRun run_in_process(const nlohmann::json& system, const std::vector<std::string>& args);
 
 // The events of a run without their "by" field, for comparing sequences.
 nlohmann::json events_of(const ToolRun& run);

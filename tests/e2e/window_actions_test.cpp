@@ -1,5 +1,7 @@
 // End to end: the window actions, carried out by a PM copy of a text-mode tool
-// or directly by a PM tool, seen through the events of both.
+// or directly by a PM tool, seen through the events of both. Cases without a
+// copy that pin only the calls, the exit code and the state run the driver in
+// process.
 #include <gtest/gtest.h>
 
 #include "tool_run.h"
@@ -160,7 +162,7 @@ TEST(Restore, TextModeToolPostsRestoreBeforeHandingOver) {
 TEST(Restore, PmToolActsItself) {
     json system = desk();
     system["self"]["type"] = 3;
-    ToolRun run = run_tool(system, {"/R", "OS/2 Window"});
+    ToolRun run = run_in_process(system, {"/R", "OS/2 Window"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(events_of(run), json::array({post(kOs2Window, 0x21, 0x8008),
                                            set_pos(kOs2Window, 0, 0, 0, 0, 0, 0x1008),
@@ -171,7 +173,7 @@ TEST(Restore, WindowWithoutClientGetsNoPaint) {
     json system = desk();
     system["self"]["type"] = 3;
     system["switchList"][0]["client"] = 0;
-    ToolRun run = run_tool(system, {"/MA", "OS/2 Window"});
+    ToolRun run = run_in_process(system, {"/MA", "OS/2 Window"});
     EXPECT_EQ(events_of(run), json::array({set_pos(kOs2Window, 0, 0, 0, 0, 0, 0x808)}));
 }
 
@@ -291,7 +293,7 @@ class Tasklist : public testing::TestWithParam<TasklistCase> {};
 
 TEST_P(Tasklist, WritesTheEntryBack) {
     const TasklistCase& c = GetParam();
-    ToolRun run = run_tool(desk(), c.args);
+    ToolRun run = run_in_process(desk(), c.args);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(events_of(run), json::array({{{"call", "WinChangeSwitchEntry"},
                                             {"hswitch", c.hswitch},
@@ -316,7 +318,7 @@ json twins() {
 }
 
 TEST(Close, OnlyTheFirstWithoutAll) {
-    ToolRun run = run_tool(twins(), {"/C", "Twin"});
+    ToolRun run = run_in_process(twins(), {"/C", "Twin"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(events_of(run), json::array({post(0x80000900, 0x2A, 0),
                                            post(0x80000900, 0x21, 0x8004)}));
@@ -325,7 +327,7 @@ TEST(Close, OnlyTheFirstWithoutAll) {
 }
 
 TEST(Close, EveryMatchWithAll) {
-    ToolRun run = run_tool(twins(), {"/C", "/A", "Twin"});
+    ToolRun run = run_in_process(twins(), {"/C", "/A", "Twin"});
     EXPECT_EQ(events_of(run).size(), 4u);
     EXPECT_TRUE(entry_titled(run, "Twin").is_null());
 }
@@ -333,7 +335,7 @@ TEST(Close, EveryMatchWithAll) {
 TEST(Close, IgnoredCloseLeavesTheProgram) {
     json system = twins();
     system["switchList"][8]["onClose"] = "ignore";
-    ToolRun run = run_tool(system, {"/C", "Twin"});
+    ToolRun run = run_in_process(system, {"/C", "Twin"});
     EXPECT_FALSE(entry_titled(run, "Twin").is_null());
 }
 
@@ -358,7 +360,7 @@ TEST(Close, PidIncludesInvisibleEntries) {
     system["processes"].push_back({{"pid", 123}, {"ppid", 1}});
     system["switchList"].push_back(
         {{"hwnd", "0x80000b00"}, {"pid", 123}, {"title", "Quiet"}, {"visibility", 1}});
-    ToolRun run = run_tool(system, {"/Pid:123", "/Close"});
+    ToolRun run = run_in_process(system, {"/Pid:123", "/Close"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(events_of(run).size(), 2u);
 }
@@ -372,7 +374,7 @@ namespace {
 TEST(FailedAction, FirstRefusalGivesTheExitCode) {
     json system = desk();
     system["self"]["type"] = 3;
-    ToolRun run = run_tool(system, {"/M", "/A", "/P:40"});
+    ToolRun run = run_in_process(system, {"/M", "/A", "/P:40"});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exitCode, 31);
     json moved = json::array();
@@ -386,7 +388,7 @@ TEST(FailedAction, FocusThatGoesNowhere) {
     json system = desk();
     system["self"]["type"] = 3;
     system["switchList"][1]["client"] = 0;
-    ToolRun run = run_tool(system, {"/ACtivate", "Editor"});
+    ToolRun run = run_in_process(system, {"/ACtivate", "Editor"});
     EXPECT_EQ(run.exitCode, 31);
     EXPECT_EQ(run.state["switchList"][1].value("state", "normal"), "normal");
 }

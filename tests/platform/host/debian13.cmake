@@ -17,7 +17,7 @@ set_tests_properties(debian13.root PROPERTIES FIXTURES_SETUP debian13 TIMEOUT 15
 function(debian13_tests name)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/debian13_main.cpp ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(${name} PRIVATE taskherd_platform nlohmann_json::nlohmann_json GTest::gtest)
+  target_link_libraries(${name} PRIVATE taskherd_platform taskherd_test_support GTest::gtest)
   target_compile_definitions(${name} PRIVATE
     TASKHERD_BINARY="$<TARGET_FILE:taskherd>"
     TASKHERD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -32,11 +32,8 @@ function(debian13_tests name)
 endfunction()
 
 debian13_tests(taskherd_debian13_shell_tests
-  ${CMAKE_CURRENT_LIST_DIR}/desktop_xserver.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/shell_session.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/wayland_desktop.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/kwin_desktop_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gnome_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kwin/kwin_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gnome/gnome_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_gone_test.cpp
 )
 target_compile_definitions(taskherd_debian13_shell_tests PRIVATE
@@ -45,8 +42,6 @@ target_compile_definitions(taskherd_debian13_shell_tests PRIVATE
   GNOME_TITLED_TERMINAL)
 
 debian13_tests(taskherd_debian13_wayland_tests
-  ${CMAKE_CURRENT_LIST_DIR}/desktop_xserver.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/wayland_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sway/sway_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wlroots/wlroots_compositors_test.cpp

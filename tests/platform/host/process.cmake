@@ -16,9 +16,9 @@ gtest_discover_tests(taskherd_host_process_tests)
 # clients of the test's own: instances by executable and failed kills.
 add_executable(taskherd_host_process_desktop_tests
   ${CMAKE_CURRENT_LIST_DIR}/process_desktop_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/desktop_xserver.cpp
 )
-target_link_libraries(taskherd_host_process_desktop_tests PRIVATE GTest::gtest_main)
+target_link_libraries(taskherd_host_process_desktop_tests PRIVATE taskherd_test_support
+                      GTest::gtest_main)
 target_compile_definitions(taskherd_host_process_desktop_tests PRIVATE
   TEST_CLIENT="$<TARGET_FILE:desktop_test_client>"
   TASKHERD_BINARY="$<TARGET_FILE:taskherd>")

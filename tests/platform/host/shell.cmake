@@ -2,15 +2,13 @@
 # real clients; checked with a KWin script of the test's own, with the
 # extension's list through gdbus, and with xwininfo for Xwayland.
 add_executable(taskherd_shell_desktop_tests
-  ${CMAKE_CURRENT_LIST_DIR}/desktop_xserver.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/shell_session.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/wayland_desktop.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/kwin_desktop_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gnome_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kwin/kwin_desktop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gnome/gnome_desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_gone_test.cpp
 )
-target_link_libraries(taskherd_shell_desktop_tests PRIVATE taskherd_platform
-                      nlohmann_json::nlohmann_json GTest::gtest_main)
+target_include_directories(taskherd_shell_desktop_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(taskherd_shell_desktop_tests PRIVATE taskherd_platform taskherd_test_support
+                      GTest::gtest_main)
 target_compile_definitions(taskherd_shell_desktop_tests PRIVATE
   GNOME_EXTENSION="${PROJECT_BINARY_DIR}/gnome-shell-43/taskherd-windows@taskherd"
   GNOME_OTHER_EXTENSION="${PROJECT_BINARY_DIR}/gnome-shell-45/taskherd-windows@taskherd"

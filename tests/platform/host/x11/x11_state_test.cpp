@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "desktop_fixture.h"
+#include "x11_fixture.h"
 
 namespace {
 

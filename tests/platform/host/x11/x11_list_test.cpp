@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "desktop_fixture.h"
+#include "x11_fixture.h"
 
 using DesktopList = DesktopTest;
 

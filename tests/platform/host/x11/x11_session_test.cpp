@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "desktop_fixture.h"
+#include "x11_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The desktop tests' fixture: a private desktop with a window manager, and
+// The X11 desktop tests' fixture: a private desktop with a window manager, and
 // the desktop half's calls through its own table.
 #pragma once
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "desktop_fixture.h"
+#include "x11_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "desktop_fixture.h"
+#include "x11_fixture.h"
 
 namespace {
 
