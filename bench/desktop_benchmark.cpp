@@ -24,6 +24,14 @@ namespace {
 
 const int kSizes[] = {10, 100, 1000};
 
+// The tool measured: the one built beside the benchmark, or another build
+// named by TASKHERD_BENCH_TOOL, so that a change is measured before and after
+// on the same desktops.
+std::string tool_binary() {
+    const char* other = std::getenv("TASKHERD_BENCH_TOOL");
+    return other != nullptr && *other != '\0' ? other : TASKHERD_BINARY;
+}
+
 int listed_windows(XDesktop& d) {
     std::istringstream in(d.run("wmctrl -l"));
     int n = 0;
@@ -104,7 +112,7 @@ void time_pair(benchmark::State& state, int windows, const Pair& pair) {
 }
 
 void register_size(int n) {
-    const std::string tool = TASKHERD_BINARY;
+    const std::string tool = tool_binary();
     const std::string suffix = "/" + std::to_string(n) + " windows";
     const std::string last = "bench " + std::to_string(n);
     auto add = [&](const std::string& name, const Pair& pair) {
@@ -165,7 +173,7 @@ int connect_calls(const std::vector<std::string>& argv) {
 void register_version() {
     benchmark::RegisterBenchmark("taskherd --version vs wmctrl --help/10 windows",
                                  [](benchmark::State& s) {
-                                     Pair pair{{TASKHERD_BINARY, "--version"},
+                                     Pair pair{{tool_binary(), "--version"},
                                                {"wmctrl", "--help"},
                                                {}};
                                      time_pair(s, 10, pair);
@@ -187,7 +195,7 @@ void register_process_tables() {
         benchmark::RegisterBenchmark(name.c_str(),
                                      [size](benchmark::State& s) {
                                          fillers.resize(size);
-                                         time_pair(s, 10, {{TASKHERD_BINARY, "/L"},
+                                         time_pair(s, 10, {{tool_binary(), "/L"},
                                                            {"wmctrl", "-l"},
                                                            {}});
                                          s.counters["processes"] = process_count();
@@ -206,7 +214,7 @@ void register_refusal() {
                                          s.SkipWithError("no desktop");
                                          return;
                                      }
-                                     for (auto _ : s) run_quietly({TASKHERD_BINARY, "/MIN", "bench"});
+                                     for (auto _ : s) run_quietly({tool_binary(), "/MIN", "bench"});
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

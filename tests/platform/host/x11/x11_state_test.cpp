@@ -2,7 +2,13 @@
 // by WM_CLASS, the active window, moving to another virtual desktop, full
 // screen and above, each read back with xprop; and a desktop without a
 // window manager, which has no means for them.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "x11_fixture.h"
 
@@ -47,6 +53,37 @@ TEST_F(StateOnOpenbox, AppAndFocusedSelectAndJsonTellsThem) {
                         "\"focused\":true"),
               npos)
         << json;
+}
+
+// The blocking waits for the server's replies of one run of the tool.
+int reply_waits(XDesktop& x, const std::string& args) {
+    std::string log = "/tmp/taskherd-reply-waits-" + std::to_string(getpid());
+    x.run(std::string("env -u TASKHERD_SYSTEM LANG=C strace -qq -e trace=poll -o ") + log + " " +
+          TASKHERD_BINARY + " " + args + " >/dev/null 2>&1");
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(log.c_str());
+    int n = 0;
+    for (std::size_t at = text.find("events=POLLIN}"); at != npos;
+         at = text.find("events=POLLIN}", at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// Naming the application or the focused window reads what it needs of every
+// window with the listing: no more round trips than the listing alone (the
+// count varies by a few with how the replies come in), where one round trip
+// per window would add forty.
+TEST_F(StateOnOpenbox, SelectingByAppOrFocusTakesTheListingsRoundTrips) {
+    REQUIRE_PROGRAMS("strace");
+    x.spawn({TEST_CLIENT, "-title", "many", "-count", "40"});
+    ASSERT_NE(x.wait_window("many 40"), 0u);
+    int listing = reply_waits(x, "/L");
+    ASSERT_GT(listing, 0);
+    for (const char* args : {"/L /AP:testclient", "/L /FO"}) {
+        EXPECT_LE(reply_waits(x, args), listing + 10) << args;
+    }
 }
 
 TEST_F(StateOnOpenbox, WorkspaceFullscreenAndAboveAreReadBack) {

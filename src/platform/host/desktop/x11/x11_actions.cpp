@@ -8,15 +8,20 @@
 #include "platform/host/desktop/x11/x11_calls.h"
 #include "platform/host/desktop/x11/x11_connection.h"
 #include "platform/host/desktop/x11/x11_geometry.h"
+#include "platform/host/desktop/x11/x11_recent.h"
 
 namespace taskherd::x11 {
 
 namespace {
 
-bool known(Window w) {
-    if (desktop() != nullptr && window_exists(w)) return true;
-    desktop_set_error(PMERR_INVALID_HWND);
-    return false;
+// Every action starts here, from the state this command looked up a moment
+// ago (in `before`, when asked); what it read is stale once it acts.
+bool known(Window w, WindowState* before = nullptr) {
+    WindowState s;
+    bool found = desktop() != nullptr && recent_window_state(w, before != nullptr ? before : &s);
+    forget_recent_reads();
+    if (!found) desktop_set_error(PMERR_INVALID_HWND);
+    return found;
 }
 
 bool asks_to_close(Window w) {
@@ -76,13 +81,14 @@ bool active_is(Window w) {
            !active.empty() && active[0] == w;
 }
 
-// Shows the virtual desktop of `w` first: managers only mark a window of a
-// desktop not shown as demanding attention when asked to activate it.
-void show_desktop_of(Window w, Time now) {
+// Shows the virtual desktop of the window first: managers only mark a
+// window of a desktop not shown as demanding attention when asked to
+// activate it.
+void show_desktop_of(const WindowState& s, Time now) {
     const Desktop& d = *desktop();
-    unsigned long target = 0;
-    if (!on_other_desktop(w) || !window_desktop(w, &target)) return;
-    send_to_root(d.root, d.atoms.currentDesktop, static_cast<long>(target),
+    if (!on_other_desktop(s)) return;
+    Window w = s.window;
+    send_to_root(d.root, d.atoms.currentDesktop, static_cast<long>(s.desktop),
                  static_cast<long>(now));
     x11_wait_for([w] { return !on_other_desktop(w); }, wait_budget_ms());
 }
@@ -98,14 +104,15 @@ int x11_close(ULONG hwnd) {
 }
 
 int x11_activate(ULONG hwndNewFocus) {
-    if (!known(hwndNewFocus)) return DESKTOP_NO_WINDOW;
+    WindowState before;
+    if (!known(hwndNewFocus, &before)) return DESKTOP_NO_WINDOW;
     watch_window(hwndNewFocus);
     const Desktop& d = *desktop();
     Window w = hwndNewFocus;
     bool done = false;
     if (wm_running()) {
         Time now = server_time();
-        show_desktop_of(w, now);
+        show_desktop_of(before, now);
         send_to_root(w, d.atoms.activeWindow, kSourcePager, static_cast<long>(now));
         done = x11_wait_for([w] { return active_is(w); });
     } else {
@@ -119,7 +126,8 @@ int x11_activate(ULONG hwndNewFocus) {
             return focused;
         });
     }
-    desktop_take_x_error();
+    // The replies read back came after every request sent: their errors are in.
+    desktop_take_answered_errors();
     return done ? DESKTOP_DONE : DESKTOP_NOT_TAKEN;
 }
 

@@ -36,6 +36,10 @@ int firstError = 0;
 // What came in besides errors: how many events, and when a window's
 // geometry last changed.
 unsigned long eventsSeen = 0, eventsAwaited = 0;
+unsigned int newestEventSequence = 0;  // the number of our last request the server had read
+// A server time asked for on our stamp window, and the one its event brought.
+bool stampAsked = false, stampCame = false;
+Time stampTime = XCB_CURRENT_TIME;
 std::chrono::steady_clock::time_point configuredAt{};
 
 void record_error(int code) {
@@ -96,7 +100,14 @@ void note_event(const xcb_generic_event_t* e) {
         record_error(reinterpret_cast<const xcb_generic_error_t*>(e)->error_code);
         return;
     }
+    auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if (kind == XCB_PROPERTY_NOTIFY && p->window == current.stampWindow) {
+        stampTime = p->time;
+        stampCame = true;
+        return;
+    }
     ++eventsSeen;
+    newestEventSequence = std::max(newestEventSequence, e->full_sequence);
     if (kind == XCB_CONFIGURE_NOTIFY) configuredAt = std::chrono::steady_clock::now();
 }
 
@@ -143,6 +154,7 @@ bool desktop_open() {
 
 void desktop_close() {
     if (!isOpen) return;
+    stampAsked = stampCame = false;
     announced = Announcement{};
     xcb_destroy_window(current.connection, current.stampWindow);
     xcb_flush(current.connection);
@@ -202,6 +214,11 @@ bool desktop_await_event(std::chrono::microseconds timeout) {
     bool came = eventsSeen != eventsAwaited;
     eventsAwaited = eventsSeen;
     return came;
+}
+
+bool event_since(unsigned int sequence) {
+    drain_events();
+    return eventsSeen != 0 && newestEventSequence >= sequence;
 }
 
 std::chrono::steady_clock::time_point last_configure() { return configuredAt; }
@@ -303,24 +320,27 @@ void send_to_root(Window w, Atom type, long l0, long l1, long l2, long l3, long 
     xcb_flush(current.connection);
 }
 
+void ask_server_time() {
+    xcb_change_property(current.connection, XCB_PROP_MODE_APPEND, current.stampWindow,
+                        current.atoms.stamp, XCB_ATOM_STRING, 8, 0, nullptr);
+    stampAsked = true;
+    stampCame = false;
+}
+
 Time server_time() {
     xcb_connection_t* c = current.connection;
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, current.stampWindow, current.atoms.stamp,
-                        XCB_ATOM_STRING, 8, 0, nullptr);
+    if (!stampAsked) ask_server_time();
     xcb_flush(c);
-    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
-        auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-        bool stamp = (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
-                     p->window == current.stampWindow;
-        if (!stamp) note_event(e);
-        if (stamp) {
-            Time t = p->time;
-            std::free(e);
-            return t;
-        }
+    drain_events();
+    while (!stampCame) {
+        xcb_generic_event_t* e = xcb_wait_for_event(c);
+        if (e == nullptr) return XCB_CURRENT_TIME;
+        note_event(e);
         std::free(e);
     }
-    return XCB_CURRENT_TIME;
+    // The next one is asked anew.
+    stampAsked = false;
+    return stampTime;
 }
 
 bool window_exists(Window w, WindowAttributes* attributes) {
@@ -366,16 +386,6 @@ Window client_within(Window w, int depth) {
 
 int wait_budget_ms() {
     return wm_supports(current.atoms.allowedActions) ? 2000 : 400;
-}
-
-bool wm_allows(Window w, Atom action) {
-    const DesktopAtoms& a = current.atoms;
-    std::vector<unsigned long> allowed;
-    if (!wm_supports(a.allowedActions) ||
-        !read_longs(w, a.allowedActions, XCB_ATOM_ATOM, &allowed)) {
-        return true;
-    }
-    return std::find(allowed.begin(), allowed.end(), action) != allowed.end();
 }
 
 void change_net_state(Window w, bool add, Atom a1, Atom a2) {

@@ -64,6 +64,10 @@ void watch_window(Window w);
 // Waits until an event comes in or `timeout` passes; true when one came
 // (or had come since the last wait).
 bool desktop_await_event(std::chrono::microseconds timeout);
+// True when an event has come in that the server sent once it had begun on
+// our request numbered `sequence`: an event sent before then tells of a
+// change that request saw.
+bool event_since(unsigned int sequence);
 // When a window last had a ConfigureNotify (its geometry changed).
 std::chrono::steady_clock::time_point last_configure();
 // wait_for, woken by the server's events rather than only by its steps.
@@ -116,7 +120,11 @@ constexpr long kSourcePager = 2;
 // Sends a client message about `w` to the root, as EWMH requests are sent.
 void send_to_root(Window w, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0,
                   long l4 = 0);
-// A current server timestamp, from a property change on our own window.
+// Asks for a server timestamp: a property change on our own window, whose
+// event carries it.
+void ask_server_time();
+// The server timestamp asked for (asked now when it was not): the time of
+// that request. Each asks anew once taken.
 Time server_time();
 
 // What the attributes and the geometry of a window say about it.
@@ -133,10 +141,6 @@ bool window_exists(Window w, WindowAttributes* attributes = nullptr);
 // else a fraction of a second, since a manager without that list, a tiling
 // one above all, refuses by doing nothing.
 int wait_budget_ms();
-// False when the window manager says, in the window's _NET_WM_ALLOWED_ACTIONS,
-// that it does not allow `action` for `w`; true when it allows it or keeps no
-// such list.
-bool wm_allows(Window w, Atom action);
 // Adds (`add`) or removes `a1` and `a2` (0: none) in _NET_WM_STATE: a request
 // to the window manager for a managed window, the property itself otherwise.
 void change_net_state(Window w, bool add, Atom a1, Atom a2 = 0);

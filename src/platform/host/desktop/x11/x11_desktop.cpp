@@ -1,13 +1,18 @@
 // The X11 desktop's table of the desktop interface.
 #include "platform/host/desktop/x11/x11_calls.h"
 #include "platform/host/desktop/x11/x11_connection.h"
+#include "platform/host/desktop/x11/x11_recent.h"
 
 namespace taskherd::x11 {
 
 const DesktopInterface desktop_interface = {
     .name = "x11",
     .connect = desktop_open,
-    .disconnect = desktop_close,
+    .disconnect =
+        [] {
+            forget_recent_reads();
+            desktop_close();
+        },
     .list = x11_list,
     .query = x11_query,
     .change = x11_change,

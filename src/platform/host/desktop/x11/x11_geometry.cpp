@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/host/desktop/x11/x11_calls.h"
+#include "platform/host/desktop/x11/x11_recent.h"
 
 namespace taskherd::x11 {
 
@@ -62,9 +63,12 @@ bool read_window_state(Window w, WindowState* out) {
     PropertyAsk icccm = ask_property(w, a.icccmState, a.icccmState, 2);
     PropertyAsk own = ask_cardinal(w, a.wmDesktop), shown = ask_cardinal(d.root, a.currentDesktop);
     PropertyAsk mark = ask_cardinal(w, a.ourHidden);
+    auto hints = xcb_icccm_get_wm_normal_hints(c, w);
+    PropertyAsk allowed = ask_property(w, a.allowedActions, XCB_ATOM_ATOM, 4096);
 
     *out = WindowState{};
     out->window = w;
+    out->sequence = attributes.sequence;
     auto* at = xcb_get_window_attributes_reply(c, attributes, nullptr);
     auto* g = xcb_get_geometry_reply(c, geometry, nullptr);
     auto* t = xcb_translate_coordinates_reply(c, translated, nullptr);
@@ -86,13 +90,18 @@ bool read_window_state(Window w, WindowState* out) {
     out->hasShown = take_cardinal(shown, &out->shown);
     std::vector<unsigned long> marked;
     out->marked = take_longs(mark, &marked);
+    out->hasHints = xcb_icccm_get_wm_normal_hints_reply(c, hints, &out->hints, nullptr) != 0;
+    out->hasAllowed = take_longs(allowed, &out->allowed);
     // A window that went away meanwhile fails here, and so do the requests
     // sent before these, whose errors are in by now.
     return desktop_take_answered_errors() == 0 && ok;
 }
 
-FrameExtents client_margin(Window w) {
-    return take_extents(ask_extents(w, desktop()->atoms.gtkFrameExtents));
+bool manager_allows(const WindowState& s, const std::vector<Atom>& actions) {
+    if (!wm_supports(desktop()->atoms.allowedActions) || !s.hasAllowed) return true;
+    return std::all_of(actions.begin(), actions.end(), [&s](Atom action) {
+        return std::find(s.allowed.begin(), s.allowed.end(), action) != s.allowed.end();
+    });
 }
 
 FrameExtents frame_extents(const WindowState& s) {
@@ -100,10 +109,13 @@ FrameExtents frame_extents(const WindowState& s) {
             s.frame.top - s.margin.top, s.frame.bottom - s.margin.bottom};
 }
 
-FrameExtents frame_extents(Window w) {
+FrameExtents frame_extents(Window w, FrameExtents* margin) {
+    const DesktopAtoms& a = desktop()->atoms;
+    PropertyAsk frame = ask_extents(w, a.frameExtents), gtk = ask_extents(w, a.gtkFrameExtents);
     WindowState s;
-    s.frame = take_extents(ask_extents(w, desktop()->atoms.frameExtents));
-    s.margin = client_margin(w);
+    s.frame = take_extents(frame);
+    s.margin = take_extents(gtk);
+    if (margin != nullptr) *margin = s.margin;
     return frame_extents(s);
 }
 
@@ -211,13 +223,6 @@ void state_frame(const WindowState& s, DesktopWindow* out) {
     out->hidden = window_hidden(s);
 }
 
-bool query_frame(Window w, DesktopWindow* out) {
-    WindowState s;
-    if (!read_window_state(w, &s)) return false;
-    state_frame(s, out);
-    return true;
-}
-
 bool read_size_hints(Window w, xcb_size_hints_t* out) {
     xcb_connection_t* c = desktop()->connection;
     return xcb_icccm_get_wm_normal_hints_reply(c, xcb_icccm_get_wm_normal_hints(c, w), out,
@@ -225,8 +230,10 @@ bool read_size_hints(Window w, xcb_size_hints_t* out) {
 }
 
 int x11_query(ULONG handle, DesktopWindow* out) {
+    WindowState s;
+    if (!recent_window_state(handle, &s)) return DESKTOP_NO_WINDOW;
     DesktopWindow w;
-    if (!query_frame(handle, &w)) return DESKTOP_NO_WINDOW;
+    state_frame(s, &w);
     *out = w;
     return DESKTOP_DONE;
 }

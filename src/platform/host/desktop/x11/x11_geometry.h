@@ -20,6 +20,7 @@ struct FrameExtents {
 // asked for at once.
 struct WindowState {
     Window window = 0;
+    unsigned int sequence = 0;  // the number of the first request that read it
     WindowAttributes attributes;
     long rootX = 0, rootY = 0;
     FrameExtents frame, margin;  // _NET_FRAME_EXTENTS, _GTK_FRAME_EXTENTS
@@ -27,17 +28,22 @@ struct WindowState {
     long icccm = XCB_ICCCM_WM_STATE_WITHDRAWN;
     bool hasDesktop = false, hasShown = false, marked = false;
     unsigned long desktop = 0, shown = 0;  // _NET_WM_DESKTOP, the root's current one
+    bool hasHints = false, hasAllowed = false;
+    xcb_size_hints_t hints{};             // WM_NORMAL_HINTS
+    std::vector<unsigned long> allowed;  // _NET_WM_ALLOWED_ACTIONS
 };
 // The state of `w`; false when the window is gone.
 bool read_window_state(Window w, WindowState* out);
+// False when the window manager says, in the window's _NET_WM_ALLOWED_ACTIONS,
+// that it does not allow one of `actions`; true when it allows them all or
+// keeps no such list.
+bool manager_allows(const WindowState& s, const std::vector<Atom>& actions);
 
-// The invisible margin (its shadow) that a client drawing its own frame
-// keeps inside its window, as _GTK_FRAME_EXTENTS announces it.
-FrameExtents client_margin(Window w);
 // What lies between the client window and its visible frame on each side:
 // the manager's frame, less the invisible margin of a client that draws its
-// own (so a side may be negative).
-FrameExtents frame_extents(Window w);
+// own (so a side may be negative). With `margin`, that margin (its shadow,
+// as _GTK_FRAME_EXTENTS announces it) from the same round trip.
+FrameExtents frame_extents(Window w, FrameExtents* margin = nullptr);
 FrameExtents frame_extents(const WindowState& s);
 // _NET_WM_DESKTOP of `w`; false when it has none.
 bool window_desktop(Window w, unsigned long* out);
@@ -69,7 +75,5 @@ bool read_size_hints(Window w, xcb_size_hints_t* out);
 // The frame rectangle and the minimized, maximized and hidden flags of a
 // window read.
 void state_frame(const WindowState& s, DesktopWindow* out);
-// The same read from the server; false when the window is gone.
-bool query_frame(Window w, DesktopWindow* out);
 
 }  // namespace taskherd::x11

@@ -1,11 +1,14 @@
 // The window list of the X desktop: the window manager's client list (or the
 // top-level windows where none runs) and the windows we hid, each with its
-// title, process and task-bar flag. Each stage sends all its requests before
-// it reads a reply, so a listing takes the same few round trips for any
-// number of windows.
+// title, process and task-bar flag, and the facts its application names and
+// states are told from, kept for the calls that follow. Each stage sends all
+// its requests before it reads a reply, so a listing takes the same few round
+// trips for any number of windows.
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/host/desktop/host_desktop_text.h"
 #include "platform/host/desktop/x11/x11_calls.h"
@@ -13,6 +16,7 @@
 #include "platform/host/desktop/x11/x11_connection.h"
 #include "platform/host/desktop/x11/x11_hidden.h"
 #include "platform/host/desktop/x11/x11_owner.h"
+#include "platform/host/desktop/x11/x11_recent.h"
 
 namespace taskherd::x11 {
 
@@ -84,19 +88,20 @@ std::string legacy_title(const std::string& raw, Atom encoding) {
 // Everything an entry needs of one window, asked for at once.
 struct EntryAsk {
     Window window = 0;
-    PropertyAsk name, legacyName, state;
+    PropertyAsk name, legacyName;
+    FactsAsk facts;
     OwnerAsk owner;
 };
 
 EntryAsk ask_entry(Window w) {
     const DesktopAtoms& a = desktop()->atoms;
     return {w, ask_property(w, a.wmName, kAnyType, kTitleUnits),
-            ask_property(w, XCB_ATOM_WM_NAME, kAnyType, kLegacyTitleUnits),
-            ask_property(w, a.wmState, XCB_ATOM_ATOM, 4096), ask_owner(w)};
+            ask_property(w, XCB_ATOM_WM_NAME, kAnyType, kLegacyTitleUnits), ask_facts(w),
+            ask_owner(w)};
 }
 
-// The entry, or false when the window is gone.
-bool take_entry(const EntryAsk& ask, DesktopWindow* out) {
+// The entry and its facts, or false when the window is gone.
+bool take_entry(const EntryAsk& ask, DesktopWindow* out, WindowFacts* facts) {
     const DesktopAtoms& a = desktop()->atoms;
     *out = DesktopWindow{};
     Atom type = 0;
@@ -107,7 +112,9 @@ bool take_entry(const EntryAsk& ask, DesktopWindow* out) {
     if (!named && legacy) out->title = legacy_title(raw, type);
     if (!named && !legacy) out->title.clear();
     out->handle = static_cast<ULONG>(ask.window);
-    out->inTaskList = !take_has_atom(ask.state, a.skipTaskbar);
+    *facts = take_facts(ask.facts);
+    const std::vector<unsigned long>& state = facts->netState;
+    out->inTaskList = std::find(state.begin(), state.end(), a.skipTaskbar) == state.end();
     out->pid = take_owner(ask.owner);
     return desktop_take_reply_error() == 0 && !gone;
 }
@@ -116,17 +123,28 @@ bool take_entry(const EntryAsk& ask, DesktopWindow* out) {
 
 bool x11_list(std::vector<DesktopWindow>* out) {
     out->clear();
+    forget_recent_reads();
     std::vector<Window> windows;
     if (desktop() == nullptr || !list_windows(&windows)) return false;
     ask_server_clients();
+    // An action that follows needs a server time: asked here, it takes no
+    // round trip of its own.
+    ask_server_time();
+    RootFactsAsk rootAsk = ask_root_facts();
     std::vector<EntryAsk> asks;
     asks.reserve(windows.size());
     for (Window w : windows) asks.push_back(ask_entry(w));
+    RootFacts root = take_root_facts(rootAsk);
+    std::unordered_map<Window, WindowFacts> facts;
     for (const EntryAsk& ask : asks) {
         DesktopWindow e;
+        WindowFacts f;
         // A window that vanished since the list was read is left out.
-        if (take_entry(ask, &e)) out->push_back(e);
+        if (!take_entry(ask, &e, &f)) continue;
+        out->push_back(e);
+        facts.emplace(ask.window, std::move(f));
     }
+    keep_listed_facts(root, std::move(facts));
     return true;
 }
 

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/host/desktop/x11/x11_calls.h"
 #include "platform/host/desktop/x11/x11_geometry.h"
 #include "platform/host/desktop/x11/x11_hidden.h"
+#include "platform/host/desktop/x11/x11_recent.h"
 #include "platform/host/desktop/x11/x11_size_watch.h"
 #include "platform/host/desktop/x11/x11_stacking.h"
 
@@ -98,7 +100,8 @@ void move_client(Window w, long x, long y, const int* size) {
     bool fixed = read_size_hints(w, &h) && (h.flags & XCB_ICCCM_SIZE_HINT_P_WIN_GRAVITY) &&
                  h.win_gravity == XCB_GRAVITY_STATIC;
     if (wm_running() && !fixed) {
-        FrameExtents e = frame_extents(w), m = client_margin(w);
+        FrameExtents m;
+        FrameExtents e = frame_extents(w, &m);
         x -= e.left + m.left;
         y -= e.top + m.top;
     }
@@ -114,17 +117,19 @@ void move_client(Window w, long x, long y, const int* size) {
 }
 
 // Asks for the frame's bottom left corner where the request puts it, so a
-// size that the manager rounds or refuses keeps that corner.
-void move_resize(const DesktopRequest& r) {
+// size that the manager rounds or refuses keeps that corner. The frame's
+// sides are those of `sides` where nothing sent before has changed them,
+// else read now.
+void move_resize(const DesktopRequest& r, const WindowState* sides) {
     const Desktop& d = *desktop();
-    FrameExtents e = frame_extents(r.handle);
+    FrameExtents m = sides != nullptr ? sides->margin : FrameExtents{};
+    FrameExtents e = sides != nullptr ? frame_extents(*sides) : frame_extents(r.handle, &m);
     int width = std::max<long>(1, r.width - e.left - e.right);
     int height = std::max<long>(1, r.height - e.top - e.bottom);
     long bottom = r.top + r.height;
     if (wm_supports(d.atoms.moveResize)) {
         // South-west gravity: the client's bottom left corner as asked becomes
         // the frame's (ICCCM 4.1.2.3); the manager's frame holds the margin.
-        FrameExtents m = client_margin(r.handle);
         long flags = XCB_GRAVITY_SOUTH_WEST | (kSourcePager << 12) | kMoveAndSize;
         send_to_root(r.handle, d.atoms.moveResize, flags, r.left - m.left,
                      bottom + m.bottom - height, width, height);
@@ -139,12 +144,12 @@ void move_resize(const DesktopRequest& r) {
 // again, with the top where the corner needs it.
 void move_corner(const DesktopRequest& r, const DesktopWindow& now) {
     const Desktop& d = *desktop();
-    FrameExtents e = frame_extents(r.handle);
+    FrameExtents m;
+    FrameExtents e = frame_extents(r.handle, &m);
     int width = std::max<long>(1, now.width - e.left - e.right);
     int height = std::max<long>(1, now.height - e.top - e.bottom);
     long top = r.top + r.height - now.height;
     if (wm_supports(d.atoms.moveResize)) {
-        FrameExtents m = client_margin(r.handle);
         long flags = XCB_GRAVITY_NORTH_WEST | (kSourcePager << 12) | kMoveAndSize;
         send_to_root(r.handle, d.atoms.moveResize, flags, r.left - m.left, top - m.top, width,
                      height);
@@ -181,12 +186,27 @@ bool shows(const DesktopRequest& r, const DesktopWindow& now, const WindowState&
     return !(leavesMinimized && now.minimized) && !on_other_desktop(s);
 }
 
-// Everything but the position has taken effect.
-bool settled(const DesktopRequest& r, SizeWatch* size, DesktopWindow* now) {
+// One request under way: what it asks, the size it waits for, and what the
+// last step read back.
+struct Change {
+    const DesktopRequest& r;
+    SizeWatch size;
+    WindowState read;   // the state the last step read
+    DesktopWindow now;  // its frame
+    bool gone = false;  // the window went away, which ends the wait at once
+};
+
+// Everything but the position has taken effect. The window's state is read
+// once a step, in one round trip; a read that fails asks whether it is gone.
+bool settled(Change& c) {
+    const DesktopRequest& r = c.r;
     unsigned fl = r.changes;
-    // The window's state is read once a step, in one round trip.
-    WindowState s;
-    if (!read_window_state(r.handle, &s)) return false;
+    if (!read_window_state(r.handle, &c.read)) {
+        c.gone = !window_exists(r.handle);
+        return false;
+    }
+    const WindowState& s = c.read;
+    DesktopWindow* now = &c.now;
     state_frame(s, now);
     if ((fl & DESKTOP_HIDE) && !window_withdrawn(s)) return false;
     if ((fl & DESKTOP_SHOW) && !(fl & DESKTOP_HIDE) && now->hidden) return false;
@@ -200,33 +220,38 @@ bool settled(const DesktopRequest& r, SizeWatch* size, DesktopWindow* now) {
     if ((fl & DESKTOP_UNMINIMIZE) && now->minimized) return false;
     // A manager may name the state before it maps the window (awesome, mutter).
     if (shows(r, *now, s) && !window_viewable(s)) return false;
-    if ((fl & DESKTOP_SIZE) && !size_settled(r, *now, frame_extents(s), size)) return false;
+    if ((fl & DESKTOP_SIZE) && !size_settled(r, *now, frame_extents(s), &c.size)) return false;
     if ((fl & DESKTOP_RAISE) && !stacked_at(r.handle, true)) return false;
     if ((fl & DESKTOP_LOWER) && !stacked_at(r.handle, false)) return false;
     return true;
 }
 
-bool applied(const DesktopRequest& r, SizeWatch* size) {
-    DesktopWindow now;
-    return settled(r, size, &now) && corner_placed(r, now);
-}
+bool applied(Change& c) { return settled(c) && corner_placed(c.r, c.now); }
 
-// A window that went away ends the wait at once.
-bool gone(Window w) { return !window_exists(w); }
+// Waits until `done` holds, for at most `ms`; false when the time ran out
+// or the window went away.
+bool wait_until(Change& c, bool (*done)(Change&), int ms) {
+    return x11_wait_for([&c, done] { return done(c) || c.gone; }, ms) && !c.gone;
+}
 
 // False when the manager says beforehand that it will not do what is asked.
-bool allowed(const DesktopRequest& r) {
+bool allowed(const DesktopRequest& r, const WindowState& before) {
     const DesktopAtoms& a = desktop()->atoms;
-    Window w = r.handle;
-    if ((r.changes & DESKTOP_MINIMIZE) && !wm_allows(w, a.actionMinimize)) return false;
-    if ((r.changes & DESKTOP_MAXIMIZE) &&
-        !(wm_allows(w, a.actionMaximizeHorz) && wm_allows(w, a.actionMaximizeVert))) {
-        return false;
+    std::vector<Atom> needed;
+    if (r.changes & DESKTOP_MINIMIZE) needed.push_back(a.actionMinimize);
+    if (r.changes & DESKTOP_MAXIMIZE) {
+        needed.push_back(a.actionMaximizeHorz);
+        needed.push_back(a.actionMaximizeVert);
     }
-    return !(r.changes & DESKTOP_MOVE) || wm_allows(w, a.actionMove);
+    if (r.changes & DESKTOP_MOVE) needed.push_back(a.actionMove);
+    return manager_allows(before, needed);
 }
 
-void send_requests(const DesktopRequest& r) {
+// The changes sent before the move, which may change the frame's sides.
+constexpr unsigned kBeforeMove =
+    DESKTOP_RESTORE | DESKTOP_MAXIMIZE | DESKTOP_SHOW | DESKTOP_UNMINIMIZE | DESKTOP_MINIMIZE;
+
+void send_requests(const DesktopRequest& r, const WindowState& before) {
     const DesktopAtoms& a = desktop()->atoms;
     Window w = r.handle;
     bool heard = state_heard(w);
@@ -241,7 +266,9 @@ void send_requests(const DesktopRequest& r) {
         // As a client asks (ICCCM 4.1.4).
         send_to_root(w, desktop()->atoms.wmChangeState, XCB_ICCCM_WM_STATE_ICONIC);
     }
-    if (r.changes & (DESKTOP_MOVE | DESKTOP_SIZE)) move_resize(r);
+    if (r.changes & (DESKTOP_MOVE | DESKTOP_SIZE)) {
+        move_resize(r, (r.changes & kBeforeMove) ? nullptr : &before);
+    }
     // A window already where a restacking alone is to put it is left there:
     // compiz lowers the lowest window of all to just above the next.
     unsigned restacking = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
@@ -253,15 +280,12 @@ void send_requests(const DesktopRequest& r) {
 
 // Waits for the request, then gives a frame whose size settled but whose
 // corner did not the second move.
-bool placed(const DesktopRequest& r, SizeWatch* size) {
-    DesktopWindow now;
-    auto settledOrGone = [&] { return settled(r, size, &now) || gone(r.handle); };
-    if (!x11_wait_for(settledOrGone, wait_budget_ms()) || gone(r.handle)) return false;
-    if (corner_placed(r, now)) return true;
-    move_corner(r, now);
+bool placed(Change& c) {
+    if (!wait_until(c, settled, wait_budget_ms())) return false;
+    if (corner_placed(c.r, c.now)) return true;
+    move_corner(c.r, c.now);
     desktop_flush();
-    return x11_wait_for([&] { return applied(r, size) || gone(r.handle); }, wait_budget_ms()) &&
-           !gone(r.handle);
+    return wait_until(c, applied, wait_budget_ms());
 }
 
 // Waits until no ConfigureNotify has come for the quiet time.
@@ -279,15 +303,13 @@ void hold_still(const SizeWatch& size) {
 
 // Sends the requests and waits for them. A new size must still hold a little
 // later: a client may size itself anew once the manager has sized it.
-bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
-    // Only a new size is judged against the client's size hints.
-    SizeWatch size = (r.changes & DESKTOP_SIZE) ? size_watch(r.handle, before) : SizeWatch{};
+bool carry_out(Change& c, const WindowState& before) {
+    const DesktopRequest& r = c.r;
     bool unminimizes = (r.changes & (DESKTOP_RESTORE | DESKTOP_UNMINIMIZE | DESKTOP_MAXIMIZE)) &&
-                       window_minimized(r.handle);
-    send_requests(r);
-    DesktopWindow now;
-    auto settles_soon = [&] {
-        return x11_wait_for([&] { return settled(r, &size, &now) || gone(r.handle); }, kAskAgainMs);
+                       window_minimized(before);
+    send_requests(r, before);
+    auto settles_soon = [&c] {
+        return x11_wait_for([&c] { return settled(c) || c.gone; }, kAskAgainMs);
     };
     bool restacks = r.changes & (DESKTOP_RAISE | DESKTOP_LOWER);
     bool raises = r.changes & DESKTOP_RAISE;
@@ -305,10 +327,12 @@ bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
     }
     bool resizes = r.changes & (DESKTOP_MOVE | DESKTOP_SIZE);
     for (int round = 0; round < kRounds; ++round) {
-        if (!placed(r, &size)) return false;
+        if (!placed(c)) return false;
         if (!resizes) return true;
-        hold_still(size);
-        if (applied(r, &size)) return true;
+        hold_still(c.size);
+        // Every change of what a step reads comes with an event of the
+        // window or the root: none since the last read, and it still holds.
+        if (!event_since(c.read.sequence) || applied(c)) return true;
     }
     return false;
 }
@@ -316,19 +340,25 @@ bool carry_out(const DesktopRequest& r, const DesktopWindow& before) {
 }  // namespace
 
 int x11_change(const DesktopRequest& r) {
-    DesktopWindow before;
-    if (desktop() == nullptr) return DESKTOP_NO_WINDOW;
-    bool sizing = r.changes & DESKTOP_SIZE;
-    if (!(sizing ? query_frame(r.handle, &before) : window_exists(r.handle))) {
-        return DESKTOP_NO_WINDOW;
-    }
+    // The state this command looked up a moment ago is the one the change
+    // starts from.
+    WindowState before;
+    if (desktop() == nullptr || !recent_window_state(r.handle, &before)) return DESKTOP_NO_WINDOW;
+    forget_recent_reads();
     watch_window(r.handle);
+    // Only a new size is judged against the client's size hints.
+    Change c{r, (r.changes & DESKTOP_SIZE) ? size_watch(before) : SizeWatch{}, {}, {}, false};
     // The manager refused beforehand, or did not carry it out in time; or
     // the window went away meanwhile.
-    bool done = allowed(r) && carry_out(r, before);
-    desktop_take_x_error();
-    if (done) return DESKTOP_DONE;
-    return gone(r.handle) ? DESKTOP_NO_WINDOW : DESKTOP_NOT_TAKEN;
+    bool done = allowed(r, before) && carry_out(c, before);
+    // The replies read back came after every request sent: their errors are in.
+    desktop_take_answered_errors();
+    if (done) {
+        // What proved the change is what the command reads of it next.
+        keep_window_state(c.read);
+        return DESKTOP_DONE;
+    }
+    return c.gone || !window_exists(r.handle) ? DESKTOP_NO_WINDOW : DESKTOP_NOT_TAKEN;
 }
 
 }  // namespace taskherd::x11

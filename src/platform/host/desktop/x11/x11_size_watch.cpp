@@ -15,12 +15,14 @@ constexpr auto kSizeHoldsStill = std::chrono::milliseconds(100);
 
 }  // namespace
 
-SizeWatch size_watch(Window w, const DesktopWindow& before) {
-    xcb_size_hints_t h{};
+SizeWatch size_watch(const WindowState& before) {
     SizeWatch r;
-    r.fromWidth = before.width;
-    r.fromHeight = before.height;
-    if (!read_size_hints(w, &h)) return r;
+    DesktopWindow frame;
+    state_frame(before, &frame);
+    r.fromWidth = frame.width;
+    r.fromHeight = frame.height;
+    if (!before.hasHints) return r;
+    const xcb_size_hints_t& h = before.hints;
     if (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) r.minW = h.min_width, r.minH = h.min_height;
     if (h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) {
         r.maxW = std::max(h.max_width, 1), r.maxH = std::max(h.max_height, 1);

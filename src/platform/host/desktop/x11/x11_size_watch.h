@@ -20,8 +20,8 @@ struct SizeWatch {
     std::chrono::steady_clock::time_point since{};
 };
 
-// The watch of `w`, whose size was `before` when it was asked.
-SizeWatch size_watch(Window w, const DesktopWindow& before);
+// The watch of a window whose state was `before` when the size was asked.
+SizeWatch size_watch(const WindowState& before);
 // True when the size of `now` is what the request `r` may end as.
 // `sides` are the window's frame extents.
 bool size_settled(const DesktopRequest& r, const DesktopWindow& now, const FrameExtents& sides,
