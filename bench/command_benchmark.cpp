@@ -34,7 +34,10 @@ std::string generated_system(int n) {
     processes.push_back({{"pid", 1}, {"ppid", 0}, {"type", 2}, {"module", "C:\\OS2\\CMD.EXE"}});
     for (int i = 0; i < n; ++i) {
         int pid = 100 + i;
-        processes.push_back({{"pid", pid}, {"ppid", 1}, {"type", 3}, {"threads", 2},
+        processes.push_back({{"pid", pid},
+                             {"ppid", 1},
+                             {"type", 3},
+                             {"threads", 2},
                              {"module", "D:\\APPS\\PROGRAM" + std::to_string(i) + ".EXE"}});
         entries.push_back({{"pid", pid}, {"title", "Program number " + std::to_string(i)}});
     }
@@ -93,9 +96,14 @@ void QueryLastProcess(benchmark::State& s) { RunCommand(s, {"/Q", "/E:PROGRAMLAS
 
 // A pattern search over the window list against one that fails at once,
 // for each pattern of the worst-case list (on 100 entries).
-void QueryPattern(benchmark::State& s, std::string pattern) { RunCommand(s, {"/Q", "/X:" + pattern}); }
+void QueryPattern(benchmark::State& s, std::string pattern) {
+    RunCommand(s, {"/Q", "/X:" + pattern});
+}
 
+// The sizes read best as one chain, which the formatter would stair-step.
+// clang-format off
 #define SIZES ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN)
+// clang-format on
 BENCHMARK(ReadAndParseOnce) SIZES;
 BENCHMARK(List) SIZES;
 BENCHMARK(Verbose) SIZES;
@@ -106,10 +114,14 @@ BENCHMARK(QueryLastProcess) SIZES;
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("QueryPattern/^zzz", QueryPattern, std::string("^zzz"))
-        ->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Arg(100)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     for (const Pathological& p : pathologicalSet()) {
         benchmark::RegisterBenchmark(("QueryPattern/" + p.name).c_str(), QueryPattern, p.pattern)
-            ->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+            ->Arg(100)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -128,7 +128,8 @@ void register_size(int n) {
     add("taskherd /L /J vs wmctrl -lpGx", {{tool, "/L", "/J"}, {"wmctrl", "-lpGx"}, {}});
     // Selecting by application or focus against a title match doing the same
     // work: every window listed, or one window found among all.
-    add("taskherd /L /AP: vs /L /X:", {{tool, "/L", "/AP:testclient"}, {tool, "/L", "/X:^bench"}, {}});
+    add("taskherd /L /AP: vs /L /X:",
+        {{tool, "/L", "/AP:testclient"}, {tool, "/L", "/X:^bench"}, {}});
     add("taskherd /L /FO vs /L title", {{tool, "/L", "/FO"}, {tool, "/L", last}, {}});
     // The last window opened, found by its whole title, activated after
     // another one was, and moved and sized from elsewhere.
@@ -136,10 +137,9 @@ void register_size(int n) {
     add("taskherd /AC title vs wmctrl -a",
         {{tool, "/AC", last}, {"wmctrl", "-a", last}, activateOther});
     std::vector<std::string> placeElsewhere = {tool, "/POs:40,60,300,200", last};
-    add("taskherd /POs title vs wmctrl -r -e",
-        {{tool, "/POs:120,140,420,320", last},
-         {"wmctrl", "-r", last, "-e", "0,120,140,420,320"},
-         placeElsewhere});
+    add("taskherd /POs title vs wmctrl -r -e", {{tool, "/POs:120,140,420,320", last},
+                                                {"wmctrl", "-r", last, "-e", "0,120,140,420,320"},
+                                                placeElsewhere});
     add("taskherd /MIN title vs xdotool",
         {{tool, "/MIN", last},
          {"xdotool", "search", "--name", "^" + last + "$", "windowminimize"},
@@ -171,15 +171,14 @@ int connect_calls(const std::vector<std::string>& argv) {
 // On the first desktop, with DISPLAY set: what a command that needs no
 // desktop costs, and that it reaches none.
 void register_version() {
-    benchmark::RegisterBenchmark("taskherd --version vs wmctrl --help/10 windows",
-                                 [](benchmark::State& s) {
-                                     Pair pair{{tool_binary(), "--version"},
-                                               {"wmctrl", "--help"},
-                                               {}};
-                                     time_pair(s, 10, pair);
-                                     s.counters["connects"] = connect_calls(pair.tool);
-                                     s.counters["peer_connects"] = connect_calls(pair.peer);
-                                 })
+    benchmark::RegisterBenchmark(
+        "taskherd --version vs wmctrl --help/10 windows",
+        [](benchmark::State& s) {
+            Pair pair{{tool_binary(), "--version"}, {"wmctrl", "--help"}, {}};
+            time_pair(s, 10, pair);
+            s.counters["connects"] = connect_calls(pair.tool);
+            s.counters["peer_connects"] = connect_calls(pair.peer);
+        })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
 }
@@ -192,14 +191,13 @@ void register_process_tables() {
         std::string name = "taskherd /L vs wmctrl -l/10 windows/" +
                            (size == 0 ? std::string("table as is") : std::to_string(size)) +
                            " processes";
-        benchmark::RegisterBenchmark(name.c_str(),
-                                     [size](benchmark::State& s) {
-                                         fillers.resize(size);
-                                         time_pair(s, 10, {{tool_binary(), "/L"},
-                                                           {"wmctrl", "-l"},
-                                                           {}});
-                                         s.counters["processes"] = process_count();
-                                     })
+        benchmark::RegisterBenchmark(
+            name.c_str(),
+            [size](benchmark::State& s) {
+                fillers.resize(size);
+                time_pair(s, 10, {{tool_binary(), "/L"}, {"wmctrl", "-l"}, {}});
+                s.counters["processes"] = process_count();
+            })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
     }

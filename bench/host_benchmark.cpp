@@ -152,9 +152,8 @@ void KillAll(benchmark::State& state, bool tool) {
     std::string victim = (t.dir / victimName).string();
     if (!fs::exists(victim)) fs::copy_file("/usr/bin/sleep", victim);
     std::string program = tool ? TASKHERD_BINARY : "pkill";
-    std::vector<std::string> args = tool
-                                        ? std::vector<std::string>{"/K", "/A", "/E:" + victimName}
-                                        : std::vector<std::string>{"-x", victimName};
+    std::vector<std::string> args = tool ? std::vector<std::string>{"/K", "/A", "/E:" + victimName}
+                                         : std::vector<std::string>{"-x", victimName};
     long peakKb = 0;
     for (auto _ : state) {
         state.PauseTiming();

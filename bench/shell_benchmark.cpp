@@ -172,11 +172,17 @@ void kwin_script(benchmark::State& state) {
 // Each desktop's benchmarks run together, so that each session starts once.
 BENCHMARK_CAPTURE(list_plain, kwin, "kwin")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(list_verbose, kwin, "kwin")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(minimize_restore, kwin, "kwin")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(minimize_restore, kwin, "kwin")
+    ->Arg(0)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(kwin_script)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(list_plain, gnome, "gnome")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(list_verbose, gnome, "gnome")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(minimize_restore, gnome, "gnome")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(minimize_restore, gnome, "gnome")
+    ->Arg(0)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(gdbus_list)->Arg(0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

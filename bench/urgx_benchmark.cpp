@@ -103,7 +103,9 @@ struct Urgx {
         regexp* prog;
     };
     static Compiled compile(const Pattern& p) { return {regcomp(p.urgx)}; }
-    static bool search(const Compiled& c, const std::string& title) { return regexec(c.prog, title.c_str()) == 1; }
+    static bool search(const Compiled& c, const std::string& title) {
+        return regexec(c.prog, title.c_str()) == 1;
+    }
     static void release(Compiled& c) { std::free(c.prog); }
 };
 
@@ -113,8 +115,7 @@ struct UrgxAutomaton {
         regauto* automaton;
     };
     static Compiled compile(const Pattern& p) { return {regautobuild(p.urgx)}; }
-    static bool search(const Compiled& c, const std::string& title)
-    {
+    static bool search(const Compiled& c, const std::string& title) {
         return regautomatch(c.automaton, title.c_str()) == 1;
     }
     static void release(Compiled& c) { RegautoFree()(c.automaton); }
@@ -127,26 +128,23 @@ struct Pcre2 {
         pcre2_code* code;
         pcre2_match_data* data;
     };
-    static Compiled compile(const Pattern& p)
-    {
+    static Compiled compile(const Pattern& p) {
         int error = 0;
         PCRE2_SIZE offset = 0;
-        pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.perl), PCRE2_ZERO_TERMINATED, 0, &error,
-                                         &offset, nullptr);
+        pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.perl),
+                                         PCRE2_ZERO_TERMINATED, 0, &error, &offset, nullptr);
         if (jit) {
             pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
         }
         return {code, pcre2_match_data_create(1, nullptr)};
     }
-    static bool search(const Compiled& c, const std::string& title)
-    {
+    static bool search(const Compiled& c, const std::string& title) {
         auto subject = reinterpret_cast<PCRE2_SPTR>(title.data());
         int rc = jit ? pcre2_jit_match(c.code, subject, title.size(), 0, 0, c.data, nullptr)
                      : pcre2_match(c.code, subject, title.size(), 0, 0, c.data, nullptr);
         return rc >= 0;  // 0: matched, with more groups than the one-pair ovector holds
     }
-    static void release(Compiled& c)
-    {
+    static void release(Compiled& c) {
         pcre2_match_data_free(c.data);
         pcre2_code_free(c.code);
     }
@@ -158,18 +156,15 @@ struct Posix {
     struct Compiled {
         regex_t* re;
     };
-    static Compiled compile(const Pattern& p)
-    {
+    static Compiled compile(const Pattern& p) {
         auto* re = new regex_t;
         regcomp(re, p.ere, REG_EXTENDED | REG_NOSUB);
         return {re};
     }
-    static bool search(const Compiled& c, const std::string& title)
-    {
+    static bool search(const Compiled& c, const std::string& title) {
         return regexec(c.re, title.c_str(), 0, nullptr, 0) == 0;
     }
-    static void release(Compiled& c)
-    {
+    static void release(Compiled& c) {
         regfree(c.re);
         delete c.re;
     }
@@ -180,11 +175,12 @@ struct StdRegex {
     struct Compiled {
         std::regex* re;
     };
-    static Compiled compile(const Pattern& p)
-    {
+    static Compiled compile(const Pattern& p) {
         return {new std::regex(p.ecma, std::regex::ECMAScript | std::regex::nosubs)};
     }
-    static bool search(const Compiled& c, const std::string& title) { return std::regex_search(title, *c.re); }
+    static bool search(const Compiled& c, const std::string& title) {
+        return std::regex_search(title, *c.re);
+    }
     static void release(Compiled& c) { delete c.re; }
 };
 
@@ -194,15 +190,16 @@ struct Re2 {
         RE2* re;
     };
     static Compiled compile(const Pattern& p) { return {new RE2(p.perl, RE2::Quiet)}; }
-    static bool search(const Compiled& c, const std::string& title) { return RE2::PartialMatch(title, *c.re); }
+    static bool search(const Compiled& c, const std::string& title) {
+        return RE2::PartialMatch(title, *c.re);
+    }
     static void release(Compiled& c) { delete c.re; }
 };
 #endif
 
 // The answers of every engine, pattern by pattern and title by title.
 template <class Engine>
-std::vector<bool> answers()
-{
+std::vector<bool> answers() {
     std::vector<bool> found;
     for (const Pattern& p : patterns) {
         auto compiled = Engine::compile(p);
@@ -216,8 +213,7 @@ std::vector<bool> answers()
 
 // A peer that answers differently would be measured on different work.
 template <class Engine>
-bool agreesWithUrgx(benchmark::State& state)
-{
+bool agreesWithUrgx(benchmark::State& state) {
     if (answers<Engine>() == answers<Urgx>()) {
         return true;
     }
@@ -226,8 +222,7 @@ bool agreesWithUrgx(benchmark::State& state)
 }
 
 template <class Engine>
-void compileAndSearch(benchmark::State& state)
-{
+void compileAndSearch(benchmark::State& state) {
     if (!agreesWithUrgx<Engine>(state)) {
         return;
     }
@@ -240,12 +235,12 @@ void compileAndSearch(benchmark::State& state)
             }
         }
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * patterns.size() * titles.size()));
+    state.SetItemsProcessed(
+        static_cast<std::int64_t>(state.iterations() * patterns.size() * titles.size()));
 }
 
 template <class Engine>
-void searchCompiled(benchmark::State& state)
-{
+void searchCompiled(benchmark::State& state) {
     if (!agreesWithUrgx<Engine>(state)) {
         return;
     }
@@ -263,14 +258,14 @@ void searchCompiled(benchmark::State& state)
     for (auto& c : compiled) {
         Engine::release(c);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * patterns.size() * titles.size()));
+    state.SetItemsProcessed(
+        static_cast<std::int64_t>(state.iterations() * patterns.size() * titles.size()));
 }
 
 // The worst case: a pattern that backtracks exponentially on a full-length
 // title. std::regex is left out: it does not come back from this one.
 template <class Engine>
-void worstCase(benchmark::State& state)
-{
+void worstCase(benchmark::State& state) {
     const Pattern explosive = {"(a|aa)*(b|c)", "(a|aa)*(b|c)", "(a|aa)*(b|c)", "(a|aa)*(b|c)"};
     std::string title(63, 'a');
     auto compiled = Engine::compile(explosive);
@@ -282,8 +277,7 @@ void worstCase(benchmark::State& state)
 
 // What the title search does per title: the pattern is compiled for the
 // first title and kept for the others.
-void titleSearch(benchmark::State& state)
-{
+void titleSearch(benchmark::State& state) {
     for (auto _ : state) {
         for (const Pattern& p : patterns) {
             for (const std::string& title : titles) {
@@ -291,11 +285,11 @@ void titleSearch(benchmark::State& state)
             }
         }
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * patterns.size() * titles.size()));
+    state.SetItemsProcessed(
+        static_cast<std::int64_t>(state.iterations() * patterns.size() * titles.size()));
 }
 
-void pathological(benchmark::State& state, const Pathological& p)
-{
+void pathological(benchmark::State& state, const Pathological& p) {
     regexp* prog = regcomp(p.pattern.c_str());
     if (prog == nullptr) {
         state.SkipWithError("the pattern does not compile");
@@ -307,8 +301,7 @@ void pathological(benchmark::State& state, const Pathological& p)
     std::free(prog);
 }
 
-void pathologicalAutomaton(benchmark::State& state, const Pathological& p)
-{
+void pathologicalAutomaton(benchmark::State& state, const Pathological& p) {
     RegautoPtr automaton(regautobuild(p.pattern.c_str()));
     if (automaton == nullptr) {
         state.SkipWithError("the pattern does not compile");
@@ -319,8 +312,7 @@ void pathologicalAutomaton(benchmark::State& state, const Pathological& p)
     }
 }
 
-void pathologicalCompiled(benchmark::State& state, const Pathological& p)
-{
+void pathologicalCompiled(benchmark::State& state, const Pathological& p) {
     for (auto _ : state) {
         regexp* prog = regcomp(p.pattern.c_str());
         benchmark::DoNotOptimize(regexec(prog, p.title.c_str()));
@@ -334,7 +326,9 @@ BENCHMARK(searchCompiled<Urgx>)->Name("Search/urgx");
 BENCHMARK(worstCase<Urgx>)->Name("WorstCase/urgx")->Unit(benchmark::kMicrosecond);
 BENCHMARK(compileAndSearch<UrgxAutomaton>)->Name("CompileSearch/urgx-automaton");
 BENCHMARK(searchCompiled<UrgxAutomaton>)->Name("Search/urgx-automaton");
-BENCHMARK(worstCase<UrgxAutomaton>)->Name("WorstCase/urgx-automaton")->Unit(benchmark::kMicrosecond);
+BENCHMARK(worstCase<UrgxAutomaton>)
+    ->Name("WorstCase/urgx-automaton")
+    ->Unit(benchmark::kMicrosecond);
 #ifdef URGX_BENCH_PCRE2
 BENCHMARK(compileAndSearch<Pcre2<false>>)->Name("CompileSearch/pcre2");
 BENCHMARK(compileAndSearch<Pcre2<true>>)->Name("CompileSearch/pcre2-jit");
@@ -356,13 +350,12 @@ BENCHMARK(searchCompiled<Re2>)->Name("Search/re2");
 BENCHMARK(worstCase<Re2>)->Name("WorstCase/re2")->Unit(benchmark::kMillisecond);
 #endif
 
-} // namespace
+}  // namespace
 
 // The slowest title searches the hill-climb finds, for patterns up to 1,000
 // bytes and up to the size limit: URGX_CLIMB_STEPS steps each (100,000
 // unless set; 0 leaves the climb out).
-std::vector<Pathological> climbed()
-{
+std::vector<Pathological> climbed() {
     long steps = 100000;
     if (const char* env = std::getenv("URGX_CLIMB_STEPS")) {
         steps = std::atol(env);
@@ -380,15 +373,16 @@ std::vector<Pathological> climbed()
         }
         ClimbResult worst = climbSlowest(seeds, maxbytes, steps, 20270102);
         std::string name = maxbytes == 1000 ? "up-to-1000-bytes" : "up-to-the-limit";
-        std::fprintf(stderr, "hill-climb %s: %ld steps, slowest %.0f ns on a %zu-byte pattern: %s\n", name.c_str(),
-                     worst.steps, worst.nanoseconds, worst.pattern.size(), worst.pattern.substr(0, 120).c_str());
+        std::fprintf(stderr,
+                     "hill-climb %s: %ld steps, slowest %.0f ns on a %zu-byte pattern: %s\n",
+                     name.c_str(), worst.steps, worst.nanoseconds, worst.pattern.size(),
+                     worst.pattern.substr(0, 120).c_str());
         found.push_back({name, worst.pattern, worst.title});
     }
     return found;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     for (const Pathological& p : climbed()) {
         benchmark::RegisterBenchmark(("HillClimb/" + p.name).c_str(), pathologicalAutomaton, p)
             ->Unit(benchmark::kMicrosecond);
@@ -396,9 +390,11 @@ int main(int argc, char** argv)
     for (const Pathological& p : pathologicalSet()) {
         benchmark::RegisterBenchmark(("Pathological/" + p.name).c_str(), pathological, p)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("PathologicalAutomaton/" + p.name).c_str(), pathologicalAutomaton, p)
+        benchmark::RegisterBenchmark(("PathologicalAutomaton/" + p.name).c_str(),
+                                     pathologicalAutomaton, p)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("PathologicalCompile/" + p.name).c_str(), pathologicalCompiled, p)
+        benchmark::RegisterBenchmark(("PathologicalCompile/" + p.name).c_str(),
+                                     pathologicalCompiled, p)
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);

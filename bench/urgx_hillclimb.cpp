@@ -16,19 +16,21 @@ namespace {
 // Pieces that make automata large or busy: optional and repeated atoms,
 // anchors, sets, groups and alternatives.
 const char* const tokens[] = {
-    "a", "b", ".", "[ab]", "[^b]", "a*", "a?", "a+", ".*", ".?", "$?", "^?", "$", "^", "|", "(", ")",
-    "(a|b)", "(a|aa)", ")*", ")+", ")?", "(a*)", "[\x80-\xFF]", "\xC3\xA9", "(.|a)", "(a$?)*", "b?",
+    "a",  "b",  ".",    "[ab]",        "[^b]",     "a*",    "a?",     "a+",    ".*",     ".?",
+    "$?", "^?", "$",    "^",           "|",        "(",     ")",      "(a|b)", "(a|aa)", ")*",
+    ")+", ")?", "(a*)", "[\x80-\xFF]", "\xC3\xA9", "(.|a)", "(a$?)*", "b?",
 };
 
 struct Climber {
     std::mt19937 dice;
     std::size_t maxbytes;
 
-    std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(dice); }
+    std::size_t below(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(dice);
+    }
     const char* token() { return tokens[below(std::size(tokens))]; }
 
-    std::string randomPattern()
-    {
+    std::string randomPattern() {
         std::string text;
         std::size_t length = 1 + below(std::min<std::size_t>(maxbytes, 1 + below(400)));
         while (text.size() < length) {
@@ -37,8 +39,7 @@ struct Climber {
         return text.substr(0, maxbytes);
     }
 
-    std::string randomTitle()
-    {
+    std::string randomTitle() {
         std::string title(63, 'a');
         if (below(2) == 0) {
             for (char& c : title) {
@@ -48,49 +49,44 @@ struct Climber {
         return title;
     }
 
-    std::string mutatePattern(std::string text)
-    {
+    std::string mutatePattern(std::string text) {
         std::size_t at = text.empty() ? 0 : below(text.size() + 1);
         switch (below(5)) {
-        case 0:
-            text.insert(at, token());
-            break;
-        case 1:
-            if (!text.empty()) {
-                text.erase(std::min(at, text.size() - 1), 1 + below(8));
+            case 0: text.insert(at, token()); break;
+            case 1:
+                if (!text.empty()) {
+                    text.erase(std::min(at, text.size() - 1), 1 + below(8));
+                }
+                break;
+            case 2: {
+                // Doubles a stretch: the way to patterns near the size limit.
+                std::size_t from = text.empty() ? 0 : below(text.size());
+                std::size_t length = 1 + below(std::max<std::size_t>(1, text.size() - from));
+                text.insert(at, text.substr(from, length));
+                break;
             }
-            break;
-        case 2: {
-            // Doubles a stretch: the way to patterns near the size limit.
-            std::size_t from = text.empty() ? 0 : below(text.size());
-            std::size_t length = 1 + below(std::max<std::size_t>(1, text.size() - from));
-            text.insert(at, text.substr(from, length));
-            break;
-        }
-        case 3:
-            if (!text.empty()) {
-                text.replace(std::min(at, text.size() - 1), 1, token());
-            }
-            break;
-        default:
-            text.insert(at, std::string("(") + token());
-            text += ")";
-            text += "*+?"[below(3)];
-            break;
+            case 3:
+                if (!text.empty()) {
+                    text.replace(std::min(at, text.size() - 1), 1, token());
+                }
+                break;
+            default:
+                text.insert(at, std::string("(") + token());
+                text += ")";
+                text += "*+?"[below(3)];
+                break;
         }
         return text.size() > maxbytes ? text.substr(0, maxbytes) : text;
     }
 
-    std::string mutateTitle(std::string title)
-    {
+    std::string mutateTitle(std::string title) {
         title[below(title.size())] = "ab.$c\xC3\xA9x"[below(8)];
         return title;
     }
 };
 
 // The best of three timed runs of a few searches, per search.
-double timeSearch(const regauto* automaton, const std::string& title)
-{
+double timeSearch(const regauto* automaton, const std::string& title) {
     using Clock = std::chrono::steady_clock;
     double best = 1e18;
     for (int run = 0; run < 3; run++) {
@@ -98,15 +94,16 @@ double timeSearch(const regauto* automaton, const std::string& title)
         for (int i = 0; i < 4; i++) {
             benchmark::DoNotOptimize(regautomatch(automaton, title.c_str()));
         }
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - begin).count() / 4);
+        best = std::min(best,
+                        std::chrono::duration<double, std::nano>(Clock::now() - begin).count() / 4);
     }
     return best;
 }
 
-} // namespace
+}  // namespace
 
-ClimbResult climbSlowest(const std::vector<std::string>& seeds, std::size_t maxbytes, long steps, unsigned seed)
-{
+ClimbResult climbSlowest(const std::vector<std::string>& seeds, std::size_t maxbytes, long steps,
+                         unsigned seed) {
     Climber climber{std::mt19937(seed), maxbytes};
     ClimbResult worst{"", std::string(63, 'a'), -1, steps};
     auto consider = [&](const std::string& pattern, const std::string& title) {

@@ -15,4 +15,5 @@ struct ClimbResult {
 
 // Climbs from the seeds (patterns, searched on 63-byte titles) for steps
 // steps over patterns of at most maxbytes bytes that compile.
-ClimbResult climbSlowest(const std::vector<std::string>& seeds, std::size_t maxbytes, long steps, unsigned seed);
+ClimbResult climbSlowest(const std::vector<std::string>& seeds, std::size_t maxbytes, long steps,
+                         unsigned seed);

@@ -15,8 +15,7 @@ struct RegexpFree {
 };
 using RegexpPtr = std::unique_ptr<regexp, RegexpFree>;
 
-inline std::string repeated(const std::string& piece, int times)
-{
+inline std::string repeated(const std::string& piece, int times) {
     std::string text;
     for (int i = 0; i < times; i++) {
         text += piece;
@@ -35,8 +34,7 @@ struct Pathological {
 
 // The pattern of make(n) for the largest n whose program stays within the limit.
 template <class Make>
-inline std::string largest(Make make)
-{
+inline std::string largest(Make make) {
     int n = 1;
     while (RegexpPtr(regcomp(make(2 * n).c_str())) != nullptr) {
         n *= 2;
@@ -50,32 +48,36 @@ inline std::string largest(Make make)
 }
 
 // n literals of 61 a's and two other letters, each a different pair.
-inline std::string distinctLiterals(int n)
-{
+inline std::string distinctLiterals(int n) {
     std::string text;
     for (int i = 0; i < n; i++) {
-        text += std::string(61, 'a') + static_cast<char>('b' + i / 25) + static_cast<char>('b' + i % 25) + "|";
+        text += std::string(61, 'a') + static_cast<char>('b' + i / 25) +
+                static_cast<char>('b' + i % 25) + "|";
     }
     return text;
 }
 
-inline std::vector<Pathological> pathologicalSet()
-{
+inline std::vector<Pathological> pathologicalSet() {
     const std::string as(63, 'a');
     const std::string asc = std::string(62, 'a') + "c";  // holds the required literal c
     const std::string ascii = "Program 7 - Mozilla Firefox - PMMail/2 - Inbox (3 unread) - EPM";
-    const std::string utf8 = std::string("Café – Résumé.odt — LibreOffice Writer ▸ Ελληνικά ✓").substr(0, 63);
+    const std::string utf8 =
+        std::string("Café – Résumé.odt — LibreOffice Writer ▸ Ελληνικά ✓").substr(0, 63);
     std::string alternatives = "(a";
     for (int i = 0; i < 3900; i++) {
         alternatives += "|a";
     }
     return {
         {"a-or-b-star-c-or-493-dollar-options", "(a|b)*c|(a" + repeated("$?", 493) + ")*$", as},
-        {"limit-a-or-b-star-c-or-dollar-options", largest([](int n) { return "(a|b)*c|(a" + repeated("$?", n) + ")*$"; }), as},
+        {"limit-a-or-b-star-c-or-dollar-options",
+         largest([](int n) { return "(a|b)*c|(a" + repeated("$?", n) + ")*$"; }), as},
         {"literal-alternatives-11k", "(" + repeated(std::string(60, 'a') + "|", 180) + "b)*c", asc},
         {"literal-alternatives-18k", "(" + repeated(std::string(60, 'a') + "|", 295) + "b)*c", asc},
-        {"limit-literal-alternatives", largest([](int n) { return "(" + repeated(std::string(63, 'a') + "|", n) + "b)*c"; }), asc},
-        {"limit-distinct-literal-alternatives", largest([](int n) { return "(" + distinctLiterals(n) + "b)*c"; }), asc},
+        {"limit-literal-alternatives",
+         largest([](int n) { return "(" + repeated(std::string(63, 'a') + "|", n) + "b)*c"; }),
+         asc},
+        {"limit-distinct-literal-alternatives",
+         largest([](int n) { return "(" + distinctLiterals(n) + "b)*c"; }), asc},
         {"utf8-dot-stars-1000", repeated(".*\xC3\xA9", 120) + "[\x80-\xBF]x", utf8},
         {"plus-plus-colon-or-firefox", "(.+)+:|Firefox", ascii},
         {"a-or-aa-star-c-or-a", "(a|aa)*c|a", as},
@@ -98,7 +100,8 @@ inline std::vector<Pathological> pathologicalSet()
         {"limit-2300-options", repeated("a?", 2300) + "a*[bc]", as},
         {"limit-2000-options-in-star", "(" + repeated("a?", 2000) + ".)*[bc]", as},
         {"limit-5457-dot-stars-b", repeated(".*", 5457) + "b", std::string(62, 'a') + "b"},
-        {"limit-dot-star-option-pairs-b", largest([](int n) { return repeated(".*a?", n) + "b"; }), std::string(62, 'a') + "b"},
+        {"limit-dot-star-option-pairs-b", largest([](int n) { return repeated(".*a?", n) + "b"; }),
+         std::string(62, 'a') + "b"},
         {"limit-groups-3500-set-stars", repeated("(a|b)", 9) + repeated("[ab]*", 3500) + "c", as},
         {"limit-set-stars-254", repeated("[\x02-\xFF]*", 120) + "[\x01]", as},
     };

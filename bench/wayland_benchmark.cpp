@@ -79,7 +79,8 @@ void BM_TaskherdList(benchmark::State& state) {
 void BM_TaskherdJson(benchmark::State& state) {
     with_table(state);
     for (auto _ : state) {
-        if (run_quietly({TASKHERD_BINARY, "/L", "/J"}) != 0) state.SkipWithError("taskherd /L /J failed");
+        if (run_quietly({TASKHERD_BINARY, "/L", "/J"}) != 0)
+            state.SkipWithError("taskherd /L /J failed");
     }
 }
 
@@ -135,10 +136,22 @@ void BM_SwaymsgMaximizeRestore(benchmark::State& state) {
 BENCHMARK(BM_TaskherdList)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TaskherdJson)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TaskherdVerbose)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TaskherdWithoutDesktop)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdWithoutDesktop)
+    ->Arg(0)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_SwaymsgTree)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TaskherdMaximizeRestore)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SwaymsgMaximizeRestore)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskherdMaximizeRestore)
+    ->Arg(0)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SwaymsgMaximizeRestore)
+    ->Arg(0)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

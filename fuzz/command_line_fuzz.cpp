@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::snprintf(line, sizeof line, "%u %u %d %u %u %d %d %u %u %u %s|%s", o.action,
                   static_cast<unsigned>(o.idKind), static_cast<int>(o.pid), o.hwnd, o.waitMs,
                   static_cast<int>(o.x), static_cast<int>(o.y), static_cast<ULONG>(o.cx),
-                  static_cast<ULONG>(o.cy), o.taskListMode,
-                  o.title ? o.title : "-", o.exeName ? o.exeName : "-");
+                  static_cast<ULONG>(o.cy), o.taskListMode, o.title ? o.title : "-",
+                  o.exeName ? o.exeName : "-");
     std::fputs(line, stdout);
     return 0;
 }

@@ -13,8 +13,7 @@
 
 namespace {
 
-void check(bool holds)
-{
+void check(bool holds) {
     if (!holds) {
         std::abort();
     }
@@ -22,8 +21,7 @@ void check(bool holds)
 
 using Spans = std::array<std::pair<const char*, const char*>, REGNSUB>;
 
-Spans spansOf(const regexp* prog)
-{
+Spans spansOf(const regexp* prog) {
     Spans spans;
     for (int i = 0; i < REGNSUB; i++) {
         spans[i] = {prog->subbeg[i], prog->subend[i]};
@@ -32,8 +30,7 @@ Spans spansOf(const regexp* prog)
 }
 
 // Every entry is null or lies inside the subject, each group's end not before its start.
-void checkSpans(const regexp* prog, const char* subject)
-{
+void checkSpans(const regexp* prog, const char* subject) {
     const char* last = subject + std::strlen(subject);
     for (int i = 0; i < REGNSUB; i++) {
         const char* beg = prog->subbeg[i];
@@ -47,8 +44,7 @@ void checkSpans(const regexp* prog, const char* subject)
 }
 
 // The hints may only skip starts where no match begins.
-void checkHints(const regexp* prog, const char* subject)
-{
+void checkHints(const regexp* prog, const char* subject) {
     const char* beg = prog->subbeg[0];
     if (prog->firstch != 0) {
         check(static_cast<unsigned char>(*beg) == prog->firstch);
@@ -64,8 +60,7 @@ void checkHints(const regexp* prog, const char* subject)
 }
 
 // The memo and the succeeds rows from the first failure change no answer.
-void checkMemoStarts(regexp* prog, const char* subject, int matched, const char* error)
-{
+void checkMemoStarts(regexp* prog, const char* subject, int matched, const char* error) {
     Spans expected = spansOf(prog);
     for (long succafter : {0L, -1L}) {
         const char* again = nullptr;
@@ -77,11 +72,10 @@ void checkMemoStarts(regexp* prog, const char* subject, int matched, const char*
     }
 }
 
-} // namespace
+}  // namespace
 
 // Input: the pattern, a NUL, then the subject (up to any further NUL).
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);
     std::size_t cut = input.find('\0');
     std::string pattern = input.substr(0, cut);

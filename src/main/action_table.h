@@ -30,9 +30,9 @@ enum ActionCode : ULONG {
 };
 
 struct PositionChange {
-    ULONG flags;   // SWP flags for WinSetWindowPos
-    HWND behind;   // the window to insert behind; 0 keeps the z-order
-    bool adjust;   // complete the flags from the window's current state
+    ULONG flags;  // SWP flags for WinSetWindowPos
+    HWND behind;  // the window to insert behind; 0 keeps the z-order
+    bool adjust;  // complete the flags from the window's current state
 };
 
 // What the value after the keyword's colon sets.

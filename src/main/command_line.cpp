@@ -14,8 +14,22 @@ namespace {
 
 // The keywords that are no action; the actions' come from their table.
 enum class Keyword {
-    Action, Exename, X, Pid, Thissession, HWnd, Verbose, All, Wait, HelpActions, HelpIds, Debug,
-    App, Focused, Gone, Json,
+    Action,
+    Exename,
+    X,
+    Pid,
+    Thissession,
+    HWnd,
+    Verbose,
+    All,
+    Wait,
+    HelpActions,
+    HelpIds,
+    Debug,
+    App,
+    Focused,
+    Gone,
+    Json,
 };
 
 struct OptionRow {
@@ -54,8 +68,7 @@ struct KeywordEntry {
 
 using KeywordTable = std::vector<KeywordEntry>;
 
-void add_keyword(KeywordTable& table, const char* text, Keyword keyword,
-                 const ActionRow* action) {
+void add_keyword(KeywordTable& table, const char* text, Keyword keyword, const ActionRow* action) {
     KeywordEntry& e = table.emplace_back(KeywordEntry{text, keyword, action});
     upcase_in_place(e.text.data());
 }

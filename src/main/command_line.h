@@ -20,7 +20,13 @@ private:
 };
 
 enum class ProgramIdKind : ULONG {
-    None = 0, ExeName = 1, Pid = 2, HWnd = 3, ThisSession = 4, App = 5, Focused = 6,
+    None = 0,
+    ExeName = 1,
+    Pid = 2,
+    HWnd = 3,
+    ThisSession = 4,
+    App = 5,
+    Focused = 6,
 };
 
 struct CommandOptions {
@@ -33,10 +39,10 @@ struct CommandOptions {
     bool pidGiven = false;
     LONG pid = 0;
     bool thisSessionGiven = false;
-    HWND hwnd = 0;                  // 0: no window filter, or no window for HWnd
-    const char* title = nullptr;    // the first plain argument, or the X value
+    HWND hwnd = 0;                // 0: no window filter, or no window for HWnd
+    const char* title = nullptr;  // the first plain argument, or the X value
     bool titleIsPattern = false;
-    ULONG taskListMode = 0;         // 0 toggle, 1 ON, 2 OFF
+    ULONG taskListMode = 0;  // 0 toggle, 1 ON, 2 OFF
     bool verbose = false;
     bool all = false;
     bool debug = false;

@@ -2,10 +2,10 @@
 // list, dispatch of the selected entries, exit code.
 #include "main/driver.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "main/command_line.h"
@@ -179,7 +179,8 @@ bool matches_identifier(const Driver& d, const SWENTRY& e) {
         case ProgramIdKind::None: {
             if (o.title == nullptr) return o.action == List;
             std::string title = entry_title(e);
-            if (o.titleIsPattern) return regex_search_compiled(d.pattern.get(), title.c_str()) == NO_ERROR;
+            if (o.titleIsPattern)
+                return regex_search_compiled(d.pattern.get(), title.c_str()) == NO_ERROR;
             return title == o.title;
         }
         // A handle of 0 names no window, as a pid of 0 names no process: an
@@ -263,8 +264,8 @@ bool run_pass(Driver& d, APIRET* rc) {
     if (*rc != NO_ERROR) return false;
     if (d.o.idKind == ProgramIdKind::ThisSession) {
         ULONG start = d.targetPid;
-        d.targetPid = find_session_pid(d.snapshot, d.targetPid, switch_entries(d.list.get()),
-                                       d.entryCount);
+        d.targetPid =
+            find_session_pid(d.snapshot, d.targetPid, switch_entries(d.list.get()), d.entryCount);
         if (d.targetPid == 0) {
             // A terminal that has just started may not have its window listed
             // yet: /WAIT asks again before it gives up.
@@ -372,7 +373,8 @@ APIRET run_after_snapshot(Driver& d) {
     complete_defaults(o);
     if (o.titleIsPattern) {
         d.pattern = regex_compile_title(o.title);
-        if (d.pattern == nullptr) return msg_print(MSG_BAD_PATTERN, ERROR_INVALID_PARAMETER, o.title);
+        if (d.pattern == nullptr)
+            return msg_print(MSG_BAD_PATTERN, ERROR_INVALID_PARAMETER, o.title);
     }
     d.change = prepare_position_change(o.action);
     if (o.exeName != nullptr) {

@@ -23,7 +23,9 @@ struct OpenFile {
 bool version_letter(HFILE file, char* letter) {
     ULONG position = 0;
     ULONG got = 0;
-    if (DosSetFilePtr(file, static_cast<LONG>(kSysLevelLetterOffset), FILE_BEGIN, &position) != NO_ERROR) return false;
+    if (DosSetFilePtr(file, static_cast<LONG>(kSysLevelLetterOffset), FILE_BEGIN, &position) !=
+        NO_ERROR)
+        return false;
     return DosRead(file, letter, 1, &got) == NO_ERROR && got == 1;
 }
 

@@ -29,8 +29,8 @@ ULONG highest_placeholder(const char* text) {
 // of at most 2047 characters, ending where the facility says it ends.
 void fetch(ULONG number, PrintBuffer& buffer) {
     ULONG length = 0;
-    DosGetMessage(nullptr, 0, buffer.data(), buffer.size() - 1, number,
-                  message_state().fileName, &length);
+    DosGetMessage(nullptr, 0, buffer.data(), buffer.size() - 1, number, message_state().fileName,
+                  &length);
     buffer[length] = '\0';
 }
 

@@ -63,8 +63,8 @@ APIRET DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod) {
     return forward<&PlatformBackend::queryModuleHandle>(ERROR_MOD_NOT_FOUND, pszModname, phmod);
 }
 APIRET DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN* ppfn) {
-    return forward<&PlatformBackend::queryProcAddr>(ERROR_INVALID_HANDLE, hmod, ordinal,
-                                                    pszName, ppfn);
+    return forward<&PlatformBackend::queryProcAddr>(ERROR_INVALID_HANDLE, hmod, ordinal, pszName,
+                                                    ppfn);
 }
 APIRET DosLoadModule(PSZ pszObject, ULONG cbObject, PCSZ pszModname, PHMODULE phmod) {
     return forward<&PlatformBackend::loadModule>(ERROR_MOD_NOT_FOUND, pszObject, cbObject,
@@ -78,30 +78,26 @@ APIRET DosKillProcess(ULONG action, PID pid) {
 }
 APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2) {
-    return forward<&PlatformBackend::open>(ERROR_OPEN_FAILED, pszFileName, phf, pulAction,
-                                           cbFile, ulAttribute, fsOpenFlags, fsOpenMode, peaop2);
+    return forward<&PlatformBackend::open>(ERROR_OPEN_FAILED, pszFileName, phf, pulAction, cbFile,
+                                           ulAttribute, fsOpenFlags, fsOpenMode, peaop2);
 }
 APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
-    return forward<&PlatformBackend::read>(ERROR_INVALID_HANDLE, hFile, pBuffer, cbRead,
-                                           pcbActual);
+    return forward<&PlatformBackend::read>(ERROR_INVALID_HANDLE, hFile, pBuffer, cbRead, pcbActual);
 }
 APIRET DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
-    return forward<&PlatformBackend::setFilePtr>(ERROR_INVALID_HANDLE, hFile, ib, method,
-                                                 ibActual);
+    return forward<&PlatformBackend::setFilePtr>(ERROR_INVALID_HANDLE, hFile, ib, method, ibActual);
 }
 APIRET DosClose(HFILE hFile) {
     return forward<&PlatformBackend::close>(ERROR_INVALID_HANDLE, hFile);
 }
-APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
-                   ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
-                   PULONG pcbDataLen) {
+APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
+                   PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen) {
     return forward<&PlatformBackend::devIOCtl>(ERROR_INVALID_HANDLE, hDevice, category, function,
                                                pParams, cbParmLenMax, pcbParmLen, pData,
                                                cbDataLenMax, pcbDataLen);
 }
 APIRET platform_system_message(PCSZ pszFile, ULONG msgnumber, std::string* text) {
-    return forward<&PlatformBackend::systemMessage>(ERROR_FILE_NOT_FOUND, pszFile, msgnumber,
-                                                    text);
+    return forward<&PlatformBackend::systemMessage>(ERROR_FILE_NOT_FOUND, pszFile, msgnumber, text);
 }
 APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
     return forward<&PlatformBackend::startSession>(ERROR_SMG_START_FAILED, psd, pidSession, ppid);
@@ -109,8 +105,8 @@ APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
 APIRET DosCreateQueue(PHQUEUE phq, ULONG priority, PCSZ pszName) {
     return forward<&PlatformBackend::createQueue>(ERROR_INVALID_FUNCTION, phq, priority, pszName);
 }
-APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
-                    ULONG element, BOOL32 wait, PBYTE ppriority, HEV hsem) {
+APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, ULONG element,
+                    BOOL32 wait, PBYTE ppriority, HEV hsem) {
     return forward<&PlatformBackend::readQueue>(ERROR_QUE_INVALID_HANDLE, hq, pRequest, pcbData,
                                                 ppbuf, element, wait, ppriority, hsem);
 }
@@ -153,10 +149,9 @@ HWND WinWindowFromID(HWND hwndParent, ULONG id) {
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp) {
     return forward<&PlatformBackend::winQueryWindowPos>(FALSE, hwnd, pswp);
 }
-BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
-                     ULONG fl) {
-    return forward<&PlatformBackend::winSetWindowPos>(FALSE, hwnd, hwndInsertBehind, x, y, cx,
-                                                      cy, fl);
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
+    return forward<&PlatformBackend::winSetWindowPos>(FALSE, hwnd, hwndInsertBehind, x, y, cx, cy,
+                                                      fl);
 }
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return forward<&PlatformBackend::winPostMsg>(FALSE, hwnd, msg, mp1, mp2);

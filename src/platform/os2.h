@@ -163,8 +163,8 @@ struct QSTREC {
 struct QSPREC {
     ULONG RecType;
     QSTREC* pThrdRec;
-    ULONG pid;   // OS/2 holds 16 bits; the simulated system writes no more, the
-                 // host writes Linux pids whole so that lookups by pid stay right
+    ULONG pid;  // OS/2 holds 16 bits; the simulated system writes no more, the
+                // host writes Linux pids whole so that lookups by pid stay right
     ULONG ppid;
     ULONG type;
     ULONG stat;
@@ -179,8 +179,8 @@ struct QSPTRREC {
 #pragma pack(pop)
 static_assert(sizeof(QSTREC) == 28);
 
-using PFN_DOSQUERYSYSSTATE = APIRET (*)(ULONG entityList, ULONG entityLevel, PID pid,
-                                        TID tid, PVOID pDataBuf, ULONG cbBuf);
+using PFN_DOSQUERYSYSSTATE = APIRET (*)(ULONG entityList, ULONG entityLevel, PID pid, TID tid,
+                                        PVOID pDataBuf, ULONG cbBuf);
 using PFN_DOSQPROCSTATUS16 = USHORT (*)(PVOID pBuf, USHORT cbBuf);
 
 // ---- processes ----------------------------------------------------------------
@@ -206,15 +206,14 @@ constexpr HFILE HF_STDERR = 2;
 struct EAOP2;
 using PEAOP2 = EAOP2*;
 
-APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile,
-               ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2);
+APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+               ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2);
 APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
 APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActual);
 APIRET DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
 APIRET DosClose(HFILE hFile);
-APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
-                   ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData,
-                   ULONG cbDataLenMax, PULONG pcbDataLen);
+APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
+                   PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen);
 
 // ---- national language support -----------------------------------------------
 struct COUNTRYCODE {
@@ -284,8 +283,8 @@ struct TERMNOTICE {
 
 APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);
 APIRET DosCreateQueue(PHQUEUE phq, ULONG priority, PCSZ pszName);
-APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
-                    ULONG element, BOOL32 wait, PBYTE ppriority, HEV hsem);
+APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, ULONG element,
+                    BOOL32 wait, PBYTE ppriority, HEV hsem);
 APIRET DosCloseQueue(HQUEUE hq);
 
 // ---- Presentation Manager: window list, windows, messages ---------------------------
@@ -409,8 +408,7 @@ APIRET WinSetWindowState(HWND hwnd, ULONG what, LONG value);
 ERRORID WinGetLastError(HAB hab);
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);
-BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
-                     ULONG fl);
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinFocusChange(HWND hwndDesktop, HWND hwndNewFocus, ULONG flFocusChange);
 ULONG WinChangeSwitchEntry(HSWITCH hswitch, PSWCNTRL pswctl);

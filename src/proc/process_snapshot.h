@@ -28,7 +28,7 @@ struct ProcessSnapshot {
 struct ProcessEntry {
     ULONG pid;
     ULONG parentPid;
-    ULONG type;  // 1 a DOS session, 2 a windowed text-mode process
+    ULONG type;     // 1 a DOS session, 2 a windowed text-mode process
     ULONG session;  // the session it runs in, 0 when the system does not tell
 };
 

@@ -56,8 +56,8 @@ int tail_compare(const char* modulePath, const char* name) {
     std::size_t n = std::strlen(name);
     std::size_t shorter = m < n ? m : n;
     for (std::size_t i = 1; i <= shorter; ++i) {
-        int diff = static_cast<unsigned char>(name[n - i]) -
-                   static_cast<unsigned char>(modulePath[m - i]);
+        int diff =
+            static_cast<unsigned char>(name[n - i]) - static_cast<unsigned char>(modulePath[m - i]);
         if (diff != 0) return diff;
     }
     return 0;
@@ -70,8 +70,8 @@ bool exename_matches(const char* modulePath, const char* name) {
     return n == m || is_separator(name[0]) || is_separator(modulePath[m - n - 1]);
 }
 
-APIRET find_next_program(const ProcessSnapshot* snapshot, const char* name,
-                         const QSPREC** record, ULONG* pid, ULONG* parentPid, BYTE* type) {
+APIRET find_next_program(const ProcessSnapshot* snapshot, const char* name, const QSPREC** record,
+                         ULONG* pid, ULONG* parentPid, BYTE* type) {
     if (snapshot == nullptr || name == nullptr || *name == '\0' || record == nullptr)
         return ERROR_INVALID_PARAMETER;
     const QSPREC* r =
@@ -89,8 +89,8 @@ APIRET find_next_program(const ProcessSnapshot* snapshot, const char* name,
     return ERROR_FILE_NOT_FOUND;
 }
 
-APIRET find_program_by_exename(const ProcessSnapshot* snapshot, const char* name,
-                               ULONG occurrence, ULONG* pid, ULONG* parentPid, BYTE* type) {
+APIRET find_program_by_exename(const ProcessSnapshot* snapshot, const char* name, ULONG occurrence,
+                               ULONG* pid, ULONG* parentPid, BYTE* type) {
     const QSPREC* record = nullptr;
     for (ULONG skipped = 0; skipped < occurrence; ++skipped) {
         APIRET rc = find_next_program(snapshot, name, &record, nullptr, nullptr, nullptr);

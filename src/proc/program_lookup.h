@@ -16,15 +16,15 @@ bool exename_matches(const char* modulePath, const char* name);
 // `name`, as find_program_by_exename matches: 0 with *record set to it and the
 // outputs written; 2 when there is none; 87 for a null snapshot, name or
 // record, or an empty name. Visiting every instance so costs one walk.
-APIRET find_next_program(const ProcessSnapshot* snapshot, const char* name,
-                         const QSPREC** record, ULONG* pid, ULONG* parentPid, BYTE* type);
+APIRET find_next_program(const ProcessSnapshot* snapshot, const char* name, const QSPREC** record,
+                         ULONG* pid, ULONG* parentPid, BYTE* type);
 
 // The `occurrence`-th process (from 0, in snapshot order) that runs `name`
 // (exename_matches), as its executable or as the script its interpreter runs.
 // 0 with the outputs written; 2 when there are fewer matches; 87 for a null
 // snapshot or a null or empty name.
-APIRET find_program_by_exename(const ProcessSnapshot* snapshot, const char* name,
-                               ULONG occurrence, ULONG* pid, ULONG* parentPid, BYTE* type);
+APIRET find_program_by_exename(const ProcessSnapshot* snapshot, const char* name, ULONG occurrence,
+                               ULONG* pid, ULONG* parentPid, BYTE* type);
 
 // 0 with `entry` filled when given; 2 when no record has the id; 87 for a
 // null snapshot or the id 0.

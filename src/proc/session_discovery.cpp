@@ -63,8 +63,8 @@ ULONG ancestor_owner(const ProcessSnapshot* snapshot, ULONG startPid, const SWEN
 // The owner of the entry of the session `session` that a text-mode
 // process runs in: the parent of the session's leader (the terminal whose
 // child leads it), when that owns an entry.
-ULONG session_leader_owner(const ProcessSnapshot* snapshot, ULONG session,
-                           const SWENTRY* entries, ULONG count) {
+ULONG session_leader_owner(const ProcessSnapshot* snapshot, ULONG session, const SWENTRY* entries,
+                           ULONG count) {
     ProcessEntry leader;
     if (session == 0 || find_process_by_pid(snapshot, session, &leader) != NO_ERROR ||
         (leader.type & 0xFF) != PROG_WINDOWABLEVIO || leader.session != session) {
@@ -73,8 +73,8 @@ ULONG session_leader_owner(const ProcessSnapshot* snapshot, ULONG session,
     return owns_entry(leader.parentPid, entries, count) ? leader.parentPid : 0;
 }
 
-ULONG find_text_session_owner(const ProcessSnapshot* snapshot, ULONG pid,
-                              const SWENTRY* entries, ULONG count) {
+ULONG find_text_session_owner(const ProcessSnapshot* snapshot, ULONG pid, const SWENTRY* entries,
+                              ULONG count) {
     ProcessEntry target;
     if (find_process_by_pid(snapshot, pid, &target) != NO_ERROR) return 0;
     Chain chain;

@@ -15,5 +15,5 @@ ULONG find_session_pid(const ProcessSnapshot* snapshot, ULONG startPid, const SW
 // owns an entry (the terminal, or the command window, that shows them all);
 // else the parent of the leader of the session `pid` runs in, when that owns
 // an entry; 0 when there is none.
-ULONG find_text_session_owner(const ProcessSnapshot* snapshot, ULONG pid,
-                              const SWENTRY* entries, ULONG count);
+ULONG find_text_session_owner(const ProcessSnapshot* snapshot, ULONG pid, const SWENTRY* entries,
+                              ULONG count);

@@ -24,9 +24,9 @@
 // step enter the whole closure (every element reachable without consuming).
 struct regautoevent {
     std::vector<std::uint64_t> closure;
-    std::size_t lo;   // first word of closure that is not 0
-    std::size_t hi;   // one past the last
-    bool accepts;     // the closure reaches the end of the pattern
+    std::size_t lo;  // first word of closure that is not 0
+    std::size_t hi;  // one past the last
+    bool accepts;    // the closure reaches the end of the pattern
 };
 
 // One word of the rows a step reads, side by side.
@@ -51,7 +51,7 @@ struct regautohot {
 constexpr std::uint32_t REGAUTONOMORE = 0xFFFFFFFF;
 
 struct regauto {
-    std::size_t words;                     // words of a bit row
+    std::size_t words;  // words of a bit row
     std::vector<regautoword> rows;
     std::vector<regautohot> hot;
     std::vector<std::array<std::uint64_t, 2>> more;  // loops and passes
@@ -66,8 +66,8 @@ struct regauto {
     std::vector<std::uint64_t> bytes;      // per class, a row of the positions that consume it
     std::vector<std::uint64_t> endaccept;  // entered at the subject's end, reaches the pattern's end
     std::vector<regautoevent> events;
-    std::vector<std::uint64_t> eventgates; // per event, a row of the gates that fire it
-    std::vector<std::uint32_t> covers;     // per event, the events its closure makes redundant
+    std::vector<std::uint64_t> eventgates;  // per event, a row of the gates that fire it
+    std::vector<std::uint32_t> covers;      // per event, the events its closure makes redundant
     // Per word, the events with a gate in it: wordevents from
     // wordeventstart[w] up to wordeventstart[w + 1].
     std::vector<std::uint32_t> wordeventstart;
@@ -76,16 +76,16 @@ struct regauto {
     // pattern's end bits.
     std::vector<std::array<std::uint64_t, 2>> oneword;
     std::uint64_t rootends;
-    regautoevent start;                    // entered at the first position
-    regautoevent mid;                      // entered at every later position
-    bool emptymatches;                     // the empty subject matches
-    bool midendaccepts;                    // the empty subject's end, reached later, matches
+    regautoevent start;  // entered at the first position
+    regautoevent mid;    // entered at every later position
+    bool emptymatches;   // the empty subject matches
+    bool midendaccepts;  // the empty subject's end, reached later, matches
     // Bytes that a match that begins later can begin with: 1 for them and
     // for the NUL, else 0; how many there are.
     std::array<unsigned char, 256> starts;
     int firstcount;
-    unsigned char firstbyte;               // the one there is, when there is one
-    std::string mustlit;                   // a literal every match contains, or empty
+    unsigned char firstbyte;  // the one there is, when there is one
+    std::string mustlit;      // a literal every match contains, or empty
 };
 
 struct RegautoFree {

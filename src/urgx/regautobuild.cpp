@@ -283,7 +283,9 @@ void fillEnds(regauto* a, const regautoparts& b)
     a->plainend.assign(words, 0);
     for (std::size_t w = words; w-- > 0;) {
         bool plain = a->hot[w].more == REGAUTONOMORE && a->hot[w].gates == 0;
-        a->plainend[w] = static_cast<std::uint32_t>(!plain ? w : w + 1 < words ? std::max<std::size_t>(a->plainend[w + 1], w + 1) : w + 1);
+        a->plainend[w] = static_cast<std::uint32_t>(!plain          ? w
+                                                    : w + 1 < words ? std::max<std::size_t>(a->plainend[w + 1], w + 1)
+                                                                    : w + 1);
     }
     regsetbits first{};
     for (std::size_t w = a->mid.lo; w < a->mid.hi; w++) {
@@ -307,7 +309,7 @@ void fillEnds(regauto* a, const regautoparts& b)
     }
 }
 
-} // namespace
+}  // namespace
 
 void RegautoFree::operator()(regauto* automaton) const
 {

@@ -13,7 +13,10 @@ struct Graph {
     const regautoparts& b;
     std::size_t count;
 
-    bool chainedAfter(std::size_t e) const { return e + 1 < count && b.elements[e + 1].chained; }
+    bool chainedAfter(std::size_t e) const
+    {
+        return e + 1 < count && b.elements[e + 1].chained;
+    }
 
     template <class Visit>
     void successors(std::size_t node, bool bolok, bool eolok, Visit visit) const
@@ -112,15 +115,15 @@ struct Graph {
     }
 };
 
-} // namespace
+}  // namespace
 
 bool regautochainedafter(const regautoparts& parts, std::size_t e)
 {
     return Graph{parts, parts.elements.size()}.chainedAfter(e);
 }
 
-regautoevent regautoclosure(const regautoparts& parts, std::initializer_list<std::size_t> seeds, bool bolok,
-                            bool eolok, std::size_t words)
+regautoevent regautoclosure(const regautoparts& parts, std::initializer_list<std::size_t> seeds, bool bolok, bool eolok,
+                            std::size_t words)
 {
     return Graph{parts, parts.elements.size()}.closure(seeds, bolok, eolok, words);
 }

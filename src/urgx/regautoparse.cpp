@@ -19,7 +19,10 @@ struct Builder {
     unsigned any = NOSET;
     unsigned bracket = NOSET;
 
-    explicit Builder(const char* pattern) : cursor(pattern) { single.fill(NOSET); }
+    explicit Builder(const char* pattern) : cursor(pattern)
+    {
+        single.fill(NOSET);
+    }
 
     std::size_t add(regautokind kind, bool chained, int group = 0)
     {
@@ -103,7 +106,10 @@ struct Builder {
             }
             return false;
         }
-        std::size_t at = add(c == '^' ? regautokind::bol : c == '$' ? regautokind::eol : regautokind::position, chained);
+        std::size_t at = add(c == '^'   ? regautokind::bol
+                             : c == '$' ? regautokind::eol
+                                        : regautokind::position,
+                             chained);
         if (c == '[') {
             regsetbits members = set();
             if (bracket == NOSET || !same(parts.sets[bracket], members)) {
@@ -190,7 +196,7 @@ struct Builder {
     }
 };
 
-} // namespace
+}  // namespace
 
 regautoparts regautoparse(const char* pattern)
 {

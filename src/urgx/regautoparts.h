@@ -45,8 +45,8 @@ bool regautochainedafter(const regautoparts& parts, std::size_t e);
 // Everything entered from the seeds without consuming, where "^" and "$"
 // pass or not as told. A seed is an element or, from the element count on,
 // the close of a group (that of group 0 being the end of the pattern).
-regautoevent regautoclosure(const regautoparts& parts, std::initializer_list<std::size_t> seeds, bool bolok,
-                            bool eolok, std::size_t words);
+regautoevent regautoclosure(const regautoparts& parts, std::initializer_list<std::size_t> seeds, bool bolok, bool eolok,
+                            std::size_t words);
 
 // The elements from which, at the subject's end, the pattern's end is reached.
 std::vector<bool> regautoendaccepting(const regautoparts& parts);

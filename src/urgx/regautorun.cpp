@@ -196,7 +196,8 @@ const unsigned char* nextStart(const regauto* a, const unsigned char* s)
     }
     if (a->firstcount == 1) {
         const void* found = std::strchr(reinterpret_cast<const char*>(s), a->firstbyte);
-        return found != nullptr ? static_cast<const unsigned char*>(found) : s + std::strlen(reinterpret_cast<const char*>(s));
+        return found != nullptr ? static_cast<const unsigned char*>(found)
+                                : s + std::strlen(reinterpret_cast<const char*>(s));
     }
     while (a->starts[*s] == 0) {
         s++;
@@ -240,7 +241,7 @@ int matchOneWord(const regauto* a, const unsigned char* s, std::uint64_t d)
     }
 }
 
-} // namespace
+}  // namespace
 
 int regautomatch(const regauto* a, const char* subject)
 {

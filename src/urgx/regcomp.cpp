@@ -76,8 +76,8 @@ static regexp* regcompile(regbuildctx* ctx, const char* pattern, void* (*take)(s
         regcomplain(ctx, "regexp too big");
         return nullptr;
     }
-    std::size_t bytes = sizeof(regexp) + static_cast<std::size_t>(ctx->progsize) +
-                        regsetspace(ctx->longsets, ctx->progsize);
+    std::size_t bytes =
+        sizeof(regexp) + static_cast<std::size_t>(ctx->progsize) + regsetspace(ctx->longsets, ctx->progsize);
     auto* prog = static_cast<regexp*>(take(bytes));
     if (prog == nullptr) {
         regcomplain(ctx, "out of space");

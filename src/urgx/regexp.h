@@ -39,11 +39,11 @@ struct regsetbits;
 struct regexp {
     const char* subbeg[REGNSUB];
     const char* subend[REGNSUB];
-    unsigned char firstch;  // every match begins with it; 0 when unknown
-    unsigned char anchored; // 1 when every match begins at the subject's start
-    const char* mustlit;    // a literal every match contains (inside the program), or null
+    unsigned char firstch;   // every match begins with it; 0 when unknown
+    unsigned char anchored;  // 1 when every match begins at the subject's start
+    const char* mustlit;     // a literal every match contains (inside the program), or null
     std::int32_t mustlen;
-    std::int32_t proglen;   // program bytes, stamp included
+    std::int32_t proglen;  // program bytes, stamp included
     // Membership tables of the sets too long to scan at every step, and for
     // each program byte the table of the set node that begins there
     // (REGNOSET elsewhere); both null when the program has no such set.
@@ -100,8 +100,7 @@ int regexec(regexp* prog, const char* subject);
 // regcomp that also hands back the text of the error that rejected the
 // pattern (null on success) and can take the record's memory from take
 // instead of malloc (it must return memory that free() releases).
-regexp* regcomp_report(const char* pattern, const char** errtext,
-                       void* (*take)(std::size_t) = nullptr);
+regexp* regcomp_report(const char* pattern, const char** errtext, void* (*take)(std::size_t) = nullptr);
 
 // regexec that also hands back the text of the refusal, of a failed
 // consistency check or of the bound that stopped the search; null when the

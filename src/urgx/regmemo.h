@@ -54,8 +54,7 @@ inline std::uint64_t regopen(const regrunctx* ctx, const unsigned char* node, st
 
 // The latest position from low up to high (offsets) where node's state is
 // open, or -1 when there is none.
-inline std::ptrdiff_t reglatestopen(const regrunctx* ctx, const unsigned char* node, std::size_t low,
-                                    std::size_t high)
+inline std::ptrdiff_t reglatestopen(const regrunctx* ctx, const unsigned char* node, std::size_t low, std::size_t high)
 {
     std::size_t w = high / 64;
     std::uint64_t open = regopen(ctx, node, w) & (~std::uint64_t{0} >> (63 - high % 64));

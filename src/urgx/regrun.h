@@ -51,34 +51,34 @@ struct regstack {
 
 // Per node byte, rows of one bit per subject position.
 struct regmemo {
-    std::uint64_t* entered;    // states entered in this search
-    std::uint64_t* runs;       // nodes that consume: positions where they match
-    std::uint64_t* ready;      // one bit per node byte: its runs row is filled
-    std::uint64_t* succeeds;   // titles: positions from which the walk succeeds, or null
-    std::uint64_t* succrows;   // titles: room for the succeeds rows
-    std::uint64_t* bytes;      // while working out succeeds: for each byte value, where it is
-    std::size_t words;         // words in a row
+    std::uint64_t* entered;   // states entered in this search
+    std::uint64_t* runs;      // nodes that consume: positions where they match
+    std::uint64_t* ready;     // one bit per node byte: its runs row is filled
+    std::uint64_t* succeeds;  // titles: positions from which the walk succeeds, or null
+    std::uint64_t* succrows;  // titles: room for the succeeds rows
+    std::uint64_t* bytes;     // while working out succeeds: for each byte value, where it is
+    std::size_t words;        // words in a row
 };
 
 struct regrunctx {
-    const char* pos;        // current subject position
-    const char* subject;    // the subject's first character, for BOL
-    const char** begtab;    // subbeg of the record being run
-    const char** endtab;    // subend of the record being run
-    const char* end;        // the subject's terminating NUL, found when the memo starts
+    const char* pos;      // current subject position
+    const char* subject;  // the subject's first character, for BOL
+    const char** begtab;  // subbeg of the record being run
+    const char** endtab;  // subend of the record being run
+    const char* end;      // the subject's terminating NUL, found when the memo starts
     const unsigned char* program;
     std::int32_t proglen;
     const std::uint16_t* setslot;  // the record's set tables, or null
     const regsetbits* settab;
-    long steps;             // steps taken in this search without a memo
-    long failures;          // states failed in this search
-    long memoafter;         // failures before the memo starts
-    long refusals;          // states failed or turned away since the memo started
-    long succafter;         // refusals before a title's succeeds rows
-    bool memoless;          // the memo could not be had: REGSTEPS applies
-    bool gaveup;            // a safety net ended the search
-    bool cleared;           // subbeg and subend cleared for this search
-    const char* errtext;    // why the search stopped early, or null
+    long steps;           // steps taken in this search without a memo
+    long failures;        // states failed in this search
+    long memoafter;       // failures before the memo starts
+    long refusals;        // states failed or turned away since the memo started
+    long succafter;       // refusals before a title's succeeds rows
+    bool memoless;        // the memo could not be had: REGSTEPS applies
+    bool gaveup;          // a safety net ended the search
+    bool cleared;         // subbeg and subend cleared for this search
+    const char* errtext;  // why the search stopped early, or null
     regstack stack;
     regmemo memo;
 };

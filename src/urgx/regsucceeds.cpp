@@ -23,14 +23,14 @@ struct regsnode {
     std::uint32_t next;
     std::uint32_t operand;  // BRANCH: its alternative's first node
     unsigned char op;
-    unsigned char shift;    // how far the node moves: 1, or EXACTLY's length
-    bool choice;            // BRANCH: its next node is a further alternative
+    unsigned char shift;  // how far the node moves: 1, or EXACTLY's length
+    bool choice;          // BRANCH: its next node is a further alternative
 };
 
 struct regtitle {
-    std::size_t len;       // the subject's length, below 64
-    std::uint64_t all;     // positions 0 to len, the NUL's included
-    std::uint64_t chars;   // positions 0 to len - 1
+    std::size_t len;      // the subject's length, below 64
+    std::uint64_t all;    // positions 0 to len, the NUL's included
+    std::uint64_t chars;  // positions 0 to len - 1
 };
 
 // STAR and PLUS: a position p succeeds when some count k allowed there ends
@@ -116,7 +116,7 @@ void regcompact(regrunctx* ctx, const regtitle& t, const unsigned char** order, 
     }
 }
 
-} // namespace
+}  // namespace
 
 // Every next offset but BACK's points further on, so one pass from the last
 // node to the first settles all but what flows back through BACK, and each

@@ -29,7 +29,7 @@ const regauto* compiled(const char* pattern)
     latest.automaton = std::move(automaton);
     return latest.automaton.get();
 }
-}
+}  // namespace
 
 APIRET regex_search(const char* pattern, const char* subject)
 {

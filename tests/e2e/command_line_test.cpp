@@ -33,29 +33,33 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"UnknownWord", {"/foo:1"}, "error: Invalid parameter /FOO\r\n"},
         RefusedCase{"DashPrefixKept", {"-bar"}, "error: Invalid parameter -BAR\r\n"},
         RefusedCase{"LongerThanKeyword", {"/FX"}, "error: Invalid parameter /FX\r\n"},
-        RefusedCase{"WorkspaceName", {"/WO:two"},
-                    "error: Invalid value for parameter /WORKSPACE\r\n"},
+        RefusedCase{
+            "WorkspaceName", {"/WO:two"}, "error: Invalid value for parameter /WORKSPACE\r\n"},
         RefusedCase{"WorkspaceEmpty", {"/WO"}, "error: Invalid value for parameter /WORKSPACE\r\n"},
-        RefusedCase{"WorkspaceZero", {"/WO:0"}, "error: Invalid value for parameter /WORKSPACE\r\n"},
-        RefusedCase{"WorkspaceSigned", {"/WO:+2"},
-                    "error: Invalid value for parameter /WORKSPACE\r\n"},
-        RefusedCase{"FullscreenMisspelt", {"/FU:onn"},
+        RefusedCase{
+            "WorkspaceZero", {"/WO:0"}, "error: Invalid value for parameter /WORKSPACE\r\n"},
+        RefusedCase{
+            "WorkspaceSigned", {"/WO:+2"}, "error: Invalid value for parameter /WORKSPACE\r\n"},
+        RefusedCase{"FullscreenMisspelt",
+                    {"/FU:onn"},
                     "error: Invalid value for parameter /FULLSCREEN\r\n"},
         RefusedCase{"AboveMisspelt", {"/AB:of"}, "error: Invalid value for parameter /ABOVE\r\n"},
-        RefusedCase{"JsonWithAction", {"/J", "/Close", "Editor"},
+        RefusedCase{"JsonWithAction",
+                    {"/J", "/Close", "Editor"},
                     "error: Invalid value for parameter /JSON\r\n"},
         RefusedCase{"GoneWithList", {"/GO"}, "error: Invalid value for parameter /GONE\r\n"},
         RefusedCase{"AppAfterPid", {"/P:18", "/AP:x"}, "error: Invalid parameter /AP\r\n"},
         RefusedCase{"FocusedAfterApp", {"/AP:x", "/FO"}, "error: Invalid parameter /FO\r\n"},
-        RefusedCase{"SecondPlainArgument", {"Editor", "Other one"},
+        RefusedCase{"SecondPlainArgument",
+                    {"Editor", "Other one"},
                     "error: Invalid parameter Other one\r\n"},
         RefusedCase{"SecondAction", {"/Close", "/Kill"}, "error: Invalid parameter /KILL\r\n"},
-        RefusedCase{"ThissessionAfterExename", {"/E:x.exe", "/TH"},
-                    "error: Invalid parameter /TH\r\n"},
+        RefusedCase{
+            "ThissessionAfterExename", {"/E:x.exe", "/TH"}, "error: Invalid parameter /TH\r\n"},
         RefusedCase{"PatternAfterTitle", {"Editor", "/X:p"}, "error: Invalid parameter /X\r\n"},
         RefusedCase{"SecondPattern", {"/X:a", "/X:b"}, "error: Invalid parameter /X\r\n"},
-        RefusedCase{"TasklistValue", {"/Tasklist:o"},
-                    "error: Invalid value for parameter /TASKLIST\r\n"},
+        RefusedCase{
+            "TasklistValue", {"/Tasklist:o"}, "error: Invalid value for parameter /TASKLIST\r\n"},
         RefusedCase{"PosWithoutY", {"/POs:10"}, "error: Invalid value for parameter /POS\r\n"},
         RefusedCase{"PosEmpty", {"/POs"}, "error: Invalid value for parameter /POS\r\n"},
         RefusedCase{"PidTrailingText", {"/Pid:12x"}, "error: Value 12x not numeric\r\n"},
@@ -63,15 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"HwndLetters", {"/HWnd:zz"}, "error: Value zz not numeric\r\n"},
         RefusedCase{"HAfterActionIsHwnd", {"/Q", "/H:x"}, "error: Value x not numeric\r\n"},
         RefusedCase{"BadPattern", {"/X:[ab"}, "error: regular expression not valid: [ab\r\n"},
-        RefusedCase{"PatternFollowsNothing", {"/Q", "/X:*abc"},
+        RefusedCase{"PatternFollowsNothing",
+                    {"/Q", "/X:*abc"},
                     "error: regular expression not valid: *abc\r\n"},
         // Only the exact spellings --help and --version are the Linux options.
         RefusedCase{"HelpInCapitals", {"--HELP"}, "error: Invalid parameter --HELP\r\n"},
         RefusedCase{"HelpWithOneDash", {"-help"}, "error: Invalid parameter -HELP\r\n"},
         RefusedCase{"HelpShortened", {"--he"}, "error: Invalid parameter --HE\r\n"},
-        RefusedCase{"HelpThenBadArgument", {"--help", "/bogus"},
-                    "error: Invalid parameter /BOGUS\r\n"},
-        RefusedCase{"VersionThenBadArgument", {"--version", "/bogus"},
+        RefusedCase{
+            "HelpThenBadArgument", {"--help", "/bogus"}, "error: Invalid parameter /BOGUS\r\n"},
+        RefusedCase{"VersionThenBadArgument",
+                    {"--version", "/bogus"},
                     "error: Invalid parameter /BOGUS\r\n"},
         RefusedCase{"DoubleDashAlone", {"Editor", "--"}, "error: Invalid parameter --\r\n"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
@@ -165,8 +171,8 @@ class Accepted : public testing::TestWithParam<AcceptedCase> {};
 TEST_P(Accepted, QueriesTheNamedProgram) {
     const AcceptedCase& c = GetParam();
     json system = base_system();
-    system["processes"].push_back({{"pid", 31}, {"ppid", 1}, {"type", 3},
-                                   {"module", "C:\\APPS\\EDIT.EXE"}});
+    system["processes"].push_back(
+        {{"pid", 31}, {"ppid", 1}, {"type", 3}, {"module", "C:\\APPS\\EDIT.EXE"}});
     system["switchList"].push_back({{"hwnd", "0x80000200"}, {"pid", 31}, {"title", "Editor"}});
     system["switchList"].push_back(
         {{"hwnd", "0x80000300"}, {"pid", 8}, {"title", "Octal eight"}, {"visibility", 1}});

@@ -31,17 +31,19 @@ const std::map<std::string, std::string> kGermanUtf8 = {{"LANG", "C.UTF-8"},
 INSTANTIATE_TEST_SUITE_P(
     Locales, TypedInsert,
     testing::Values(
-        TypedCase{"EnglishUtf8", kEnglishUtf8, {"a", "Grüße"},
-                  "error: Invalid parameter Grüße\r\n"},
-        TypedCase{"GermanUtf8", kGermanUtf8, {"a", "Grüße"},
-                  "Fehler: Ungültiger Parameter Grüße\r\n"},
+        TypedCase{
+            "EnglishUtf8", kEnglishUtf8, {"a", "Grüße"}, "error: Invalid parameter Grüße\r\n"},
+        TypedCase{
+            "GermanUtf8", kGermanUtf8, {"a", "Grüße"}, "Fehler: Ungültiger Parameter Grüße\r\n"},
         // Letters code page 850 lacks and bytes that are not UTF-8 at all.
-        TypedCase{"OutsideCp850", kGermanUtf8, {"a", "€ 日本 \xFF"},
+        TypedCase{"OutsideCp850",
+                  kGermanUtf8,
+                  {"a", "€ 日本 \xFF"},
                   "Fehler: Ungültiger Parameter € 日本 \xFF\r\n"},
-        TypedCase{"UpperCasedOption", kGermanUtf8, {"/grüße"},
-                  "Fehler: Ungültiger Parameter /GRüßE\r\n"},
-        TypedCase{"Pattern", kGermanUtf8, {"/X:ä["},
-                  "Fehler: Regulärer Ausdruck ist ungültig: ä[\r\n"},
+        TypedCase{
+            "UpperCasedOption", kGermanUtf8, {"/grüße"}, "Fehler: Ungültiger Parameter /GRüßE\r\n"},
+        TypedCase{
+            "Pattern", kGermanUtf8, {"/X:ä["}, "Fehler: Regulärer Ausdruck ist ungültig: ä[\r\n"},
         // Not installed here: the name still says UTF-8.
         TypedCase{"LocaleNotInstalled",
                   {{"LANG", "xx_YY.UTF-8"}, {"TASKHERD_LANGUAGE", "deu"}},
@@ -59,8 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "Fehler: Ung\x81ltiger Parameter Grüße\r\n"},
         TypedCase{"OtherCharacterSetNotInstalled",
                   {{"LANG", "xx_YY.ISO-8859-1"}, {"TASKHERD_LANGUAGE", "deu"}},
-                  {"a", "Gr\xFC\xDF" "e"},
-                  "Fehler: Ung\x81ltiger Parameter Gr\xFC\xDF" "e\r\n"}),
+                  {"a",
+                   "Gr\xFC\xDF"
+                   "e"},
+                  "Fehler: Ung\x81ltiger Parameter Gr\xFC\xDF"
+                  "e\r\n"}),
     [](const testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -56,7 +56,10 @@ json state_events(const ToolRun& run) {
 }
 
 json set_state(long hwnd, const char* what, int value, int rc = 0) {
-    return {{"call", "WinSetWindowState"}, {"hwnd", hwnd}, {"what", what}, {"value", value},
+    return {{"call", "WinSetWindowState"},
+            {"hwnd", hwnd},
+            {"what", what},
+            {"value", value},
             {"rc", rc}};
 }
 
@@ -158,15 +161,14 @@ TEST_P(StateChange, SetsOrTogglesTheState) {
 
 INSTANTIATE_TEST_SUITE_P(
     FullscreenAndAbove, StateChange,
-    testing::Values(StateCase{"FullscreenToggleOn", {"/FU", "Editor"}, kEditor, "fullscreen", true},
-                    StateCase{"FullscreenToggleOff", {"/FU", "Viewer"}, kViewer, "fullscreen",
-                              false},
-                    StateCase{"FullscreenOnStaysOn", {"/FU:ON", "Viewer"}, kViewer, "fullscreen",
-                              true},
-                    StateCase{"FullscreenOff", {"/FU:off", "/FO"}, kEditor, "fullscreen", false},
-                    StateCase{"AboveToggle", {"/AB", "/FO"}, kEditor, "above", true},
-                    StateCase{"AboveOn", {"/ABOVE:on", "/AP:xterm"}, kTerm, "above", true},
-                    StateCase{"AboveOff", {"/AB:OFF", "/AP:xterm"}, kTerm, "above", false}),
+    testing::Values(
+        StateCase{"FullscreenToggleOn", {"/FU", "Editor"}, kEditor, "fullscreen", true},
+        StateCase{"FullscreenToggleOff", {"/FU", "Viewer"}, kViewer, "fullscreen", false},
+        StateCase{"FullscreenOnStaysOn", {"/FU:ON", "Viewer"}, kViewer, "fullscreen", true},
+        StateCase{"FullscreenOff", {"/FU:off", "/FO"}, kEditor, "fullscreen", false},
+        StateCase{"AboveToggle", {"/AB", "/FO"}, kEditor, "above", true},
+        StateCase{"AboveOn", {"/ABOVE:on", "/AP:xterm"}, kTerm, "above", true},
+        StateCase{"AboveOff", {"/AB:OFF", "/AP:xterm"}, kTerm, "above", false}),
     [](const testing::TestParamInfo<StateCase>& info) { return info.param.name; });
 
 TEST(Gone, QueryAnswersWhetherTheProgramIsGone) {
@@ -220,10 +222,10 @@ TEST(Json, ListsEveryFieldInItsOrder) {
     ASSERT_EQ(rows.size(), 3u);
     std::vector<std::string> keys;
     for (const auto& [key, value] : rows[1].items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "handle", "pid", "type", "typeCode", "title", "app", "workspace",
-                        "focused", "minimized", "maximized", "fullscreen", "above", "hidden",
-                        "inTaskList", "x", "y", "width", "height", "exe"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"handle", "pid", "type", "typeCode", "title", "app",
+                                              "workspace", "focused", "minimized", "maximized",
+                                              "fullscreen", "above", "hidden", "inTaskList", "x",
+                                              "y", "width", "height", "exe"}));
     EXPECT_EQ(rows[1], nlohmann::ordered_json::parse(R"({
         "handle": 2147484160, "pid": 31, "type": "PM", "typeCode": 3, "title": "Editor",
         "app": "Gedit", "workspace": 2, "focused": true, "minimized": false,

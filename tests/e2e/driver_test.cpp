@@ -12,8 +12,8 @@ const char* const kNotFound = "error: specified program/process could not be fou
 
 json editor_system() {
     json system = base_system();
-    system["processes"].push_back({{"pid", 31}, {"ppid", 1}, {"type", 3},
-                                   {"module", "C:\\APPS\\EDIT.EXE"}});
+    system["processes"].push_back(
+        {{"pid", 31}, {"ppid", 1}, {"type", 3}, {"module", "C:\\APPS\\EDIT.EXE"}});
     system["switchList"].push_back({{"hwnd", "0x80000200"}, {"pid", 31}, {"title", "Editor"}});
     return system;
 }
@@ -39,51 +39,91 @@ TEST_P(Failure, PrintsAndEndsWithItsCode) {
     EXPECT_EQ(run.exitCode, c.exitCode);
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Table, Failure,
     testing::Values(
-        FailureCase{"SnapshotFails", {{"system", {{"sysStateError", 5}}}}, {"/Q", "Editor"}, "",
-                    "error: cannot retrieve process status list.\r\n", 5},
-        FailureCase{"NoStatusService", {{"system", {{"sysStateService", "none"}}}}, {}, "",
-                    "error: cannot retrieve process status list.\r\n", 182},
-        FailureCase{"OldStatusServiceWorks", {{"system", {{"sysStateService", "16"}}}},
-                    {"/Q", "/E:edit.exe"}, "", "", 0},
+        FailureCase{"SnapshotFails",
+                    {{"system", {{"sysStateError", 5}}}},
+                    {"/Q", "Editor"},
+                    "",
+                    "error: cannot retrieve process status list.\r\n",
+                    5},
+        FailureCase{"NoStatusService",
+                    {{"system", {{"sysStateService", "none"}}}},
+                    {},
+                    "",
+                    "error: cannot retrieve process status list.\r\n",
+                    182},
+        FailureCase{"OldStatusServiceWorks",
+                    {{"system", {{"sysStateService", "16"}}}},
+                    {"/Q", "/E:edit.exe"},
+                    "",
+                    "",
+                    0},
         FailureCase{"ExenameNotRunningQuery", json::object(), {"/Q", "/E:x.exe"}, "", "", 255},
-        FailureCase{"ExenameNotRunningIsWaitedFor", json::object(),
-                    {"/Q", "/WAIT", "/E:x.exe"}, "Waiting for max. 5 seconds...\r\n", kNotFound,
+        FailureCase{"ExenameNotRunningIsWaitedFor",
+                    json::object(),
+                    {"/Q", "/WAIT", "/E:x.exe"},
+                    "Waiting for max. 5 seconds...\r\n",
+                    kNotFound,
                     255},
-        FailureCase{"ExenameNotRunningKillIsWaitedFor", json::object(),
-                    {"/K", "/WAIT:1", "/E:x.exe"}, "Waiting for max. 1 seconds...\r\n",
-                    kNotFound, 2},
-        FailureCase{"ExenameNotRunningOtherAction", json::object(), {"/Close", "/E:x.exe"}, "",
-                    "", 2},
+        FailureCase{"ExenameNotRunningKillIsWaitedFor",
+                    json::object(),
+                    {"/K", "/WAIT:1", "/E:x.exe"},
+                    "Waiting for max. 1 seconds...\r\n",
+                    kNotFound,
+                    2},
+        FailureCase{
+            "ExenameNotRunningOtherAction", json::object(), {"/Close", "/E:x.exe"}, "", "", 2},
         FailureCase{"ExenameEmpty", json::object(), {"/Close", "/E:"}, "", "", 87},
         FailureCase{"ExenameNotRunningList", json::object(), {"/E:x.exe"}, "", "", 2},
         FailureCase{"QueryOwnSessionNeedsNoWindowList",
-                    {{"pm", {{"available", false}}}}, {"/Q"}, "", "", 0},
-        FailureCase{"PmNotAvailable", {{"pm", {{"available", false}}}}, {"/Q", "Editor"}, "",
-                    "error: Presentation Manager  not available\r\n", 1},
-        FailureCase{"WindowListUnreadable", {{"pm", {{"switchListError", "0x1234"}}}},
-                    {"/Q", "Editor"}, "", std::string("error: cannot retrieve window list.\r\n") +
-                    kNotFound, 0x34},
-        FailureCase{"WindowListUnreadableList", {{"pm", {{"switchListError", "0x1234"}}}}, {},
-                    std::string(kHeading) + "\n", "error: cannot retrieve window list.\r\n",
+                    {{"pm", {{"available", false}}}},
+                    {"/Q"},
+                    "",
+                    "",
+                    0},
+        FailureCase{"PmNotAvailable",
+                    {{"pm", {{"available", false}}}},
+                    {"/Q", "Editor"},
+                    "",
+                    "error: Presentation Manager  not available\r\n",
+                    1},
+        FailureCase{"WindowListUnreadable",
+                    {{"pm", {{"switchListError", "0x1234"}}}},
+                    {"/Q", "Editor"},
+                    "",
+                    std::string("error: cannot retrieve window list.\r\n") + kNotFound,
                     0x34},
-        FailureCase{"OwnSessionNotInList", {{"self", {{"ppid", 99}}}}, {"/Minimize"}, "",
-                    std::string("error: cannot determine pid of textmode session.\r\n") +
-                        kNotFound,
-                    255},
-        FailureCase{"OwnSessionNotInListList", {{"self", {{"ppid", 99}}}}, {"/TH"},
+        FailureCase{"WindowListUnreadableList",
+                    {{"pm", {{"switchListError", "0x1234"}}}},
+                    {},
                     std::string(kHeading) + "\n",
-                    "error: cannot determine pid of textmode session.\r\n", 255},
+                    "error: cannot retrieve window list.\r\n",
+                    0x34},
+        FailureCase{"OwnSessionNotInList",
+                    {{"self", {{"ppid", 99}}}},
+                    {"/Minimize"},
+                    "",
+                    std::string("error: cannot determine pid of textmode session.\r\n") + kNotFound,
+                    255},
+        FailureCase{"OwnSessionNotInListList",
+                    {{"self", {{"ppid", 99}}}},
+                    {"/TH"},
+                    std::string(kHeading) + "\n",
+                    "error: cannot determine pid of textmode session.\r\n",
+                    255},
         FailureCase{"QueryFound", json::object(), {"/Query", "Editor"}, "", "", 0},
         FailureCase{"QueryNotFound", json::object(), {"/Query", "Edit"}, "", kNotFound, 255},
-        FailureCase{"ListNotFound", json::object(), {"Edit"}, std::string(kHeading) + "\n", "",
-                    255},
+        FailureCase{
+            "ListNotFound", json::object(), {"Edit"}, std::string(kHeading) + "\n", "", 255},
         FailureCase{"QueryByPattern", json::object(), {"/Q", "/X:^Ed.t"}, "", "", 0},
-        FailureCase{"ListOwnSession", json::object(), {"/TH"},
-                    std::string(kHeading) + "\nOS/2 Window\n", "", 0}),
+        FailureCase{"ListOwnSession",
+                    json::object(),
+                    {"/TH"},
+                    std::string(kHeading) + "\nOS/2 Window\n",
+                    "",
+                    0}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(Wait, CountsPassesOnTheVirtualClock) {
@@ -105,8 +145,8 @@ TEST(Wait, DefaultIsFiveSeconds) {
 
 TEST(Wait, EndsWhenTheProgramAppears) {
     json system = editor_system();
-    system["timeline"] = json::parse(
-        R"([{"atMs": 1000, "addEntry": {"pid": 18, "title": "Notepad"}}])");
+    system["timeline"] =
+        json::parse(R"([{"atMs": 1000, "addEntry": {"pid": 18, "title": "Notepad"}}])");
     ToolRun run = run_tool(system, {"/Q", "/WAIT:3", "Notepad"});
     EXPECT_EQ(run.out, "Waiting for max. 3 seconds...\r\n");
     EXPECT_EQ(run.err, "");
@@ -134,8 +174,8 @@ TEST(Wait, ForTheExecutableToStartAndForItsWindow) {
     for (const json& e : events_of(run)) {
         if (e["call"] == "DosKillProcess") kills.push_back(e);
     }
-    EXPECT_EQ(kills, json::array({{{"call", "DosKillProcess"}, {"action", 1}, {"pid", 50},
-                                   {"rc", 0}}}));
+    EXPECT_EQ(kills,
+              json::array({{{"call", "DosKillProcess"}, {"action", 1}, {"pid", 50}, {"rc", 0}}}));
     EXPECT_EQ(run.state["clock"]["elapsedMs"], 1000);
 }
 
@@ -143,12 +183,12 @@ TEST(Wait, ForTheExecutableToStartAndForItsWindow) {
 // only its direct children; a PM program started from there has its own.
 TEST(TextSession, DeeperProcessesBelongToTheWindow) {
     json system = base_system();
-    system["processes"].push_back({{"pid", 80}, {"ppid", 18}, {"type", 2},
-                                   {"module", "C:\\TOOLS\\SHELL.EXE"}});
-    system["processes"].push_back({{"pid", 81}, {"ppid", 80}, {"type", 2},
-                                   {"module", "C:\\TOOLS\\MAKE.EXE"}});
-    system["processes"].push_back({{"pid", 82}, {"ppid", 81}, {"type", 3},
-                                   {"module", "C:\\APPS\\PMAPP.EXE"}});
+    system["processes"].push_back(
+        {{"pid", 80}, {"ppid", 18}, {"type", 2}, {"module", "C:\\TOOLS\\SHELL.EXE"}});
+    system["processes"].push_back(
+        {{"pid", 81}, {"ppid", 80}, {"type", 2}, {"module", "C:\\TOOLS\\MAKE.EXE"}});
+    system["processes"].push_back(
+        {{"pid", 82}, {"ppid", 81}, {"type", 3}, {"module", "C:\\APPS\\PMAPP.EXE"}});
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"/Q", "/E:make.exe"}, std::vector<std::string>{"/Q", "/Pid:81"},
           std::vector<std::string>{"/Q", "/E:shell.exe"}}) {
@@ -203,21 +243,26 @@ TEST_P(Instances, SelectTheProcessesOfTheExecutable) {
 INSTANTIATE_TEST_SUITE_P(
     Exename, Instances,
     testing::Values(
-        InstanceCase{"ListEveryInstanceInTurn", {"/E:view.exe"},
+        InstanceCase{"ListEveryInstanceInTurn",
+                     {"/E:view.exe"},
                      std::string(kHeading) + "\nView one\nView two\nView two, second window\n",
-                     "", 0},
-        InstanceCase{"WholeNameOnly", {"/E:xview.exe"}, std::string(kHeading) + "\nXView\n",
-                     "", 0},
-        InstanceCase{"PathNarrowsTheTail", {"/E:\\apps\\view.exe"},
+                     "",
+                     0},
+        InstanceCase{"WholeNameOnly", {"/E:xview.exe"}, std::string(kHeading) + "\nXView\n", "", 0},
+        InstanceCase{"PathNarrowsTheTail",
+                     {"/E:\\apps\\view.exe"},
                      std::string(kHeading) + "\nView one\nView two\nView two, second window\n",
-                     "", 0},
+                     "",
+                     0},
         InstanceCase{"ExtensionCounts", {"/Q", "/E:view"}, "", "", 255},
-        InstanceCase{"LongerNameIsAnotherProgram", {"/Q", "/E:XD:\\APPS\\VIEW.EXE"}, "", "",
-                     255},
+        InstanceCase{"LongerNameIsAnotherProgram", {"/Q", "/E:XD:\\APPS\\VIEW.EXE"}, "", "", 255},
         InstanceCase{"FullPathMatchesItself", {"/Q", "/E:D:\\APPS\\VIEW.EXE"}, "", "", 0},
         InstanceCase{"NameOfTheTailOfAnotherName", {"/Q", "/E:ip.exe"}, "", "", 255},
-        InstanceCase{"TextModeProgramFindsItsParentsWindow", {"/E:zip.exe"},
-                     std::string(kHeading) + "\nOS/2 Window\n", "", 0},
+        InstanceCase{"TextModeProgramFindsItsParentsWindow",
+                     {"/E:zip.exe"},
+                     std::string(kHeading) + "\nOS/2 Window\n",
+                     "",
+                     0},
         InstanceCase{"RunningWithoutWindow", {"/Q", "/E:lonely.exe"}, "", kNotFound, 255},
         InstanceCase{"QueryFirstInstanceOnly", {"/Q", "/E:view.exe"}, "", "", 0}),
     [](const testing::TestParamInfo<InstanceCase>& info) { return info.param.name; });
@@ -237,9 +282,9 @@ TEST_F(FirstWithoutWindow, LaterInstancesAreStillFound) {
         std::vector<std::string> args;
         std::string out;
     };
-    for (const Case& c : {Case{{"/E:view.exe"}, std::string(kHeading) +
-                                                     "\nView two\nView two, second window\n"},
-                          Case{{"/Q", "/E:view.exe"}, ""}, Case{{"/Q", "/A", "/E:view.exe"}, ""}}) {
+    for (const Case& c :
+         {Case{{"/E:view.exe"}, std::string(kHeading) + "\nView two\nView two, second window\n"},
+          Case{{"/Q", "/E:view.exe"}, ""}, Case{{"/Q", "/A", "/E:view.exe"}, ""}}) {
         ToolRun run = run_tool(system_, c.args);
         EXPECT_EQ(run.out, c.out) << c.args[0];
         EXPECT_EQ(run.err, "") << c.args[0];
@@ -276,8 +321,8 @@ TEST_F(FirstWithoutWindow, NoInstanceWithAnEntryIsNotFound) {
 // The lookup asks with the whole 260-byte record, and longer paths are still
 // found by their tail.
 TEST(ModuleName, PathsUpToTheRecordAndBeyond) {
-    for (std::size_t length : {std::size_t{258}, std::size_t{259}, std::size_t{260},
-                               std::size_t{600}}) {
+    for (std::size_t length :
+         {std::size_t{258}, std::size_t{259}, std::size_t{260}, std::size_t{600}}) {
         std::string dir = "C:\\" + std::string(length - 12, 'D');
         std::string module = dir + "\\LONG.EXE";
         ASSERT_EQ(module.size(), length);

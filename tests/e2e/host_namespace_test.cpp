@@ -3,8 +3,8 @@
 // common as sleep or taskherd can be looked for without touching anything
 // else. Each test runs one shell script in its own namespace and compares
 // what it printed.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,7 +159,8 @@ $T /K /A /E:taskherd; echo alone=$?
 )sh"),
               "error: cannot determine pid of textmode session.\r\nother-session=255\n"
               "error: cannot determine pid of textmode session.\r\n"
-              "error: cannot determine pid of textmode session.\r\ninit=255\nquery=0\nTerminated\nown=143\n"
+              "error: cannot determine pid of textmode "
+              "session.\r\ninit=255\nquery=0\nTerminated\nown=143\n"
               "self=0\nother gone\nalone=2\n");
 }
 

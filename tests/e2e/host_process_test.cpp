@@ -194,10 +194,11 @@ TEST_F(UniqueSleep, KillSignalsThroughAPidfd) {
     ASSERT_TRUE(Started::running_exe(sleeper.pid, program()));
     fs::path trace = dir_ / "trace.txt";
     // The leak checker of a sanitizer build cannot run under strace.
-    std::string command = "env -u DISPLAY -u TASKHERD_SYSTEM TASKHERD_LANGUAGE=eng "
-                          "ASAN_OPTIONS=detect_leaks=0 strace -f -qq "
-                          "-e trace=kill,tgkill,pidfd_open,pidfd_send_signal -o " +
-                          trace.string() + " " + TASKHERD_BINARY + " /K " + exe_option();
+    std::string command =
+        "env -u DISPLAY -u TASKHERD_SYSTEM TASKHERD_LANGUAGE=eng "
+        "ASAN_OPTIONS=detect_leaks=0 strace -f -qq "
+        "-e trace=kill,tgkill,pidfd_open,pidfd_send_signal -o " +
+        trace.string() + " " + TASKHERD_BINARY + " /K " + exe_option();
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(sleeper.ended_by(), SIGTERM);
     std::ifstream in(trace);
@@ -212,8 +213,11 @@ TEST_F(UniqueSleep, KillSignalsThroughAPidfd) {
 
 TEST(HostProcess, LanguageFollowsTheLocale) {
     ToolRun run = run_tool(json::object(), {"/L"},
-                           {{"TASKHERD_SYSTEM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
-                            {"TASKHERD_LANGUAGE", ""}, {"LANG", "de_DE.UTF-8"}});
+                           {{"TASKHERD_SYSTEM", ""},
+                            {"DISPLAY", ""},
+                            {"WAYLAND_DISPLAY", ""},
+                            {"TASKHERD_LANGUAGE", ""},
+                            {"LANG", "de_DE.UTF-8"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.rfind("Fehler: Keine Arbeitsoberfl", 0), 0U) << run.err;
     EXPECT_NE(run.err.find("\nFehler: Presentation Manager nicht verf"), std::string::npos)
@@ -297,8 +301,8 @@ TEST_F(UniqueSleep, ProcessWithAHiddenExecutableIsFoundAndTheRefusalReported) {
     Started byName(copy_as(name_ + "n"), {"anything", "30"}, dir_);
     ASSERT_TRUE(byPath.runs(program()));
     ASSERT_TRUE(byName.runs(program() + "n"));
-    for (auto [started, option] : {std::pair{&byPath, exe_option()},
-                                   std::pair{&byName, exe_option() + "n"}}) {
+    for (auto [started, option] :
+         {std::pair{&byPath, exe_option()}, std::pair{&byName, exe_option() + "n"}}) {
         ToolRun run = run_as_nobody({"/K", option});
         // The forced kill is refused too.
         EXPECT_EQ(run.out, "force killerrorError killing process pid " + hex_pid(started->pid) +
@@ -316,14 +320,14 @@ TEST_F(UniqueSleep, AllGoesOnPastAnInstanceItMayNotSignal) {
     fs::permissions(dir_, fs::perms::all);
     Started roots(program(), {program(), "30"}, dir_);
     ASSERT_TRUE(roots.runs(program()));
-    Started nobodys("/usr/bin/setpriv",
-                    {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program(), "30"},
-                    dir_);
+    Started nobodys(
+        "/usr/bin/setpriv",
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program(), "30"}, dir_);
     ASSERT_TRUE(nobodys.runs(program()));
     ASSERT_LT(roots.pid, nobodys.pid) << "pids wrapped";
     ToolRun run = run_as_nobody({"/K", "/A", exe_option()});
-    EXPECT_EQ(run.out, "force killerrorError killing process pid " + hex_pid(roots.pid) +
-                           " (rc=5)\n");
+    EXPECT_EQ(run.out,
+              "force killerrorError killing process pid " + hex_pid(roots.pid) + " (rc=5)\n");
     EXPECT_EQ(run.exitCode, 5);
     EXPECT_EQ(nobodys.ended_by(), SIGTERM);
     EXPECT_EQ(roots.ended_by(std::chrono::milliseconds(100)), -1);
@@ -332,8 +336,8 @@ TEST_F(UniqueSleep, AllGoesOnPastAnInstanceItMayNotSignal) {
 // A script started through its #! line, or named to its interpreter, is
 // found by its file name; the interpreter's name still finds both.
 TEST_F(UniqueSleep, ScriptsByTheirFileName) {
-    std::string shell = copy_as("thsh" + std::to_string(getpid()),
-                                fs::canonical("/bin/sh").c_str());
+    std::string shell =
+        copy_as("thsh" + std::to_string(getpid()), fs::canonical("/bin/sh").c_str());
     std::string script = "thscript" + std::to_string(getpid()) + ".sh";
     std::ofstream(dir_ / script) << "#!" << shell << "\nread line\n";
     fs::permissions(dir_ / script, fs::perms::owner_all);

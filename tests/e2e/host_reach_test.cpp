@@ -28,9 +28,7 @@ struct Trace {
     std::string calls;  // strace's lines
 };
 
-bool strace_installed() {
-    return fs::exists("/usr/bin/strace") || fs::exists("/bin/strace");
-}
+bool strace_installed() { return fs::exists("/usr/bin/strace") || fs::exists("/bin/strace"); }
 
 // A display number without a server socket, so that X11 finds nobody there.
 std::string absent_display() {
@@ -91,8 +89,8 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         pid_t pid = 0;
         int status = 0;
         int code = -1;
@@ -108,8 +106,8 @@ protected:
     Trace trace(const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& env) const {
         std::string log = dir_ + "/trace";
-        std::vector<std::string> argv = {"strace", "-f", "-qq", "-e", "trace=connect,openat",
-                                         "-o",     log,  TASKHERD_BINARY};
+        std::vector<std::string> argv = {
+            "strace", "-f", "-qq", "-e", "trace=connect,openat", "-o", log, TASKHERD_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         // LeakSanitizer cannot run under ptrace, and would fail the run.
         std::map<std::string, std::string> traced = env;
@@ -202,9 +200,9 @@ TEST_P(MissingLibrary, FailsItsDesktopWithTheReason) {
     auto env = absent_desktops(true);
     env["TASKHERD_DESKTOP"] = c.desktop;
     const char* hide = "mount --bind /dev/null \"$1\" && exec \"$2\" /L";
-    int code = run({"unshare", "-rm", "sh", "-c", hide, "sh", fs::canonical(linked),
-                    TASKHERD_BINARY},
-                   env, &err);
+    int code =
+        run({"unshare", "-rm", "sh", "-c", hide, "sh", fs::canonical(linked), TASKHERD_BINARY}, env,
+            &err);
     EXPECT_EQ(code, 1);
     // The loader's reason on a line of its own, then what was looked for,
     // then no desktop.

@@ -77,8 +77,11 @@ TEST(Kill, AllWaitsForTheSlowestOnly) {
     json system = kill_system();
     system["processes"] = json::array({system["processes"][0]});
     for (int pid = 100; pid < 110; ++pid) {
-        system["processes"].push_back({{"pid", pid}, {"ppid", 1}, {"type", 3},
-                                       {"module", "C:\\APPS\\X.EXE"}, {"exitDelayMs", 1000}});
+        system["processes"].push_back({{"pid", pid},
+                                       {"ppid", 1},
+                                       {"type", 3},
+                                       {"module", "C:\\APPS\\X.EXE"},
+                                       {"exitDelayMs", 1000}});
     }
     ToolRun run = run_in_process(system, {"/K", "/A", "/E:x.exe"});
     EXPECT_EQ(run.exitCode, 0);
@@ -95,8 +98,9 @@ TEST(Kill, AllGoesOnPastARefusal) {
     system["processes"][1]["killRc"] = 5;
     system["processes"][3]["killRc"] = 19;
     ToolRun run = run_tool(system, {"/K", "/A", "/E:x.exe"});
-    EXPECT_EQ(run.out, "Error killing process pid 0046 (rc=5)\n"
-                       "Error killing process pid 0048 (rc=19)\n");
+    EXPECT_EQ(run.out,
+              "Error killing process pid 0046 (rc=5)\n"
+              "Error killing process pid 0048 (rc=19)\n");
     EXPECT_EQ(run.exitCode, 5);
     EXPECT_EQ(calls_of(run, "DosKillProcess"),
               json::array({kill_event(70, 5), kill_event(71, 0), kill_event(72, 19)}));
@@ -178,8 +182,8 @@ TEST(Kill, ProcessThatDoesNotEndIsForcedAfterFiveSeconds) {
         EXPECT_EQ(slept_ms(run), 5000);
         EXPECT_EQ(calls_of(run, "DosKillProcess"),
                   json::array({kill_event(70, 0), kill_event(70, 162)}));
-        EXPECT_EQ(pids_of(run.state), fastio ? json::array({18, 71, 72})
-                                             : json::array({18, 70, 71, 72}));
+        EXPECT_EQ(pids_of(run.state),
+                  fastio ? json::array({18, 71, 72}) : json::array({18, 70, 71, 72}));
     }
 }
 
@@ -207,27 +211,39 @@ TEST_P(Refusal, PrintsExactly) {
 }
 
 json ioctl_event(int pid, int rc) {
-    return {{"call", "DosDevIOCtl"}, {"category", 118}, {"function", 101}, {"pid", pid},
-            {"rc", rc}};
+    return {
+        {"call", "DosDevIOCtl"}, {"category", 118}, {"function", 101}, {"pid", pid}, {"rc", rc}};
 }
 const json kCloseEvent = {{"call", "DosClose"}, {"name", "/dev/fastio$"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, Refusal,
-    testing::Values(
-        RefusalCase{"NoDriver", {{"killRc", 5}}, false,
-                    "Error killing process pid 0046 (rc=5)\n", 5,
-                    json::array({kill_event(70, 5), open_event(110)})},
-        RefusalCase{"ForcedKillSucceeds", {{"killRc", 5}}, true, "force killok", 0,
-                    json::array({kill_event(70, 5), open_event(0), ioctl_event(70, 0),
-                                 kCloseEvent})},
-        RefusalCase{"ForcedKillFails", {{"killRc", 5}, {"forceKillRc", 31}}, true,
-                    "force killerrorError killing process pid 0046 (rc=5)\n", 5,
-                    json::array({kill_event(70, 5), open_event(0), ioctl_event(70, 31),
-                                 kCloseEvent})},
-        RefusalCase{"AlreadyPending", {{"killRc", 162}}, false,
-                    "Kill already pending for process pid 0046\n", 162,
-                    json::array({kill_event(70, 162), open_event(110)})}),
+    testing::Values(RefusalCase{"NoDriver",
+                                {{"killRc", 5}},
+                                false,
+                                "Error killing process pid 0046 (rc=5)\n",
+                                5,
+                                json::array({kill_event(70, 5), open_event(110)})},
+                    RefusalCase{"ForcedKillSucceeds",
+                                {{"killRc", 5}},
+                                true,
+                                "force killok",
+                                0,
+                                json::array({kill_event(70, 5), open_event(0), ioctl_event(70, 0),
+                                             kCloseEvent})},
+                    RefusalCase{"ForcedKillFails",
+                                {{"killRc", 5}, {"forceKillRc", 31}},
+                                true,
+                                "force killerrorError killing process pid 0046 (rc=5)\n",
+                                5,
+                                json::array({kill_event(70, 5), open_event(0), ioctl_event(70, 31),
+                                             kCloseEvent})},
+                    RefusalCase{"AlreadyPending",
+                                {{"killRc", 162}},
+                                false,
+                                "Kill already pending for process pid 0046\n",
+                                162,
+                                json::array({kill_event(70, 162), open_event(110)})}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(Kill, ForcedKillIsGermanToo) {

@@ -39,28 +39,40 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, Language,
     testing::Values(
         LanguageCase{"VariableDeu", {{"TASKHERD_LANGUAGE", "deu"}}, json::object(), kGermanCp850},
-        LanguageCase{"VariableTrimmed", {{"TASKHERD_LANGUAGE", " deu\t"}}, json::object(),
-                     kGermanCp850},
-        LanguageCase{"VariableUpperCase", {{"TASKHERD_LANGUAGE", "DEU"}}, json::object(),
-                     kGermanCp850},
+        LanguageCase{
+            "VariableTrimmed", {{"TASKHERD_LANGUAGE", " deu\t"}}, json::object(), kGermanCp850},
+        LanguageCase{
+            "VariableUpperCase", {{"TASKHERD_LANGUAGE", "DEU"}}, json::object(), kGermanCp850},
         LanguageCase{"VariableNameCaseIgnored",
-                     {{"TASKHERD_LANGUAGE", ""}, {"taskherd_language", "deu"}}, json::object(),
+                     {{"TASKHERD_LANGUAGE", ""}, {"taskherd_language", "deu"}},
+                     json::object(),
                      kGermanCp850},
-        LanguageCase{"UnknownLanguageFallsBack", {{"TASKHERD_LANGUAGE", "fra"}},
-                     sys_level("G", "J N A W I"), kEnglish},
-        LanguageCase{"TwoLettersIgnored", {{"TASKHERD_LANGUAGE", "de"}},
-                     sys_level("G", "J N A W I"), kGermanCp850},
-        LanguageCase{"LongValueIgnored", {{"TASKHERD_LANGUAGE", "deutsch"}},
-                     sys_level("0", "Y N A R I"), kEnglish},
+        LanguageCase{"UnknownLanguageFallsBack",
+                     {{"TASKHERD_LANGUAGE", "fra"}},
+                     sys_level("G", "J N A W I"),
+                     kEnglish},
+        LanguageCase{"TwoLettersIgnored",
+                     {{"TASKHERD_LANGUAGE", "de"}},
+                     sys_level("G", "J N A W I"),
+                     kGermanCp850},
+        LanguageCase{"LongValueIgnored",
+                     {{"TASKHERD_LANGUAGE", "deutsch"}},
+                     sys_level("0", "Y N A R I"),
+                     kEnglish},
         LanguageCase{"SystemGerman", kNoVariable, sys_level("G", "Y N A R I"), kGermanCp850},
         LanguageCase{"SystemFrench", kNoVariable, sys_level("F", "O N A R I"), kEnglish},
         LanguageCase{"SystemNoLevelFile", kNoVariable, json::object(), kEnglish},
-        LanguageCase{"SystemMessageUnreadable", kNoVariable,
-                     {{"system", {{"sysLevel", {{"C", "G"}}}, {"answers", nullptr}}}}, kEnglish},
+        LanguageCase{"SystemMessageUnreadable",
+                     kNoVariable,
+                     {{"system", {{"sysLevel", {{"C", "G"}}}, {"answers", nullptr}}}},
+                     kEnglish},
         LanguageCase{"SystemLevelFileShort", kNoVariable, sys_level("", "J N A W I"), kEnglish},
-        LanguageCase{"BootDriveD", kNoVariable,
-                     {{"system", {{"bootDrive", 4}, {"sysLevel", {{"D", "G"}}}}}}, kGermanCp850},
-        LanguageCase{"BootDriveUnknownReadsC", kNoVariable,
+        LanguageCase{"BootDriveD",
+                     kNoVariable,
+                     {{"system", {{"bootDrive", 4}, {"sysLevel", {{"D", "G"}}}}}},
+                     kGermanCp850},
+        LanguageCase{"BootDriveUnknownReadsC",
+                     kNoVariable,
                      {{"system", {{"bootDrive", nullptr}, {"sysLevel", {{"D", "G"}}}}}},
                      kEnglish}),
     [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
@@ -76,14 +88,14 @@ TEST(Language, DetectionClosesTheLevelFile) {
 }
 
 TEST(Language, GermanReadsAsUtf8OnAUtf8Terminal) {
-    ToolRun run = run_tool(base_system(), {"/foo"},
-                           {{"TASKHERD_LANGUAGE", "deu"}, {"LANG", "C.UTF-8"}});
+    ToolRun run =
+        run_tool(base_system(), {"/foo"}, {{"TASKHERD_LANGUAGE", "deu"}, {"LANG", "C.UTF-8"}});
     EXPECT_EQ(run.err, "Fehler: Ungültiger Parameter /FOO\r\n");
 }
 
 TEST(Language, GermanWaitAndNotFound) {
-    ToolRun run = run_tool(base_system(), {"/Q", "/W:1", "Nirgends"},
-                           {{"TASKHERD_LANGUAGE", "deu"}});
+    ToolRun run =
+        run_tool(base_system(), {"/Q", "/W:1", "Nirgends"}, {{"TASKHERD_LANGUAGE", "deu"}});
     EXPECT_EQ(run.out, "Warte f\x81r max. 1 Sekunde...\r\n");
     EXPECT_EQ(run.err, "Fehler: Angegebenes/n Programm/Prozess nicht gefunden.\r\n");
     EXPECT_EQ(run.exitCode, 255);

@@ -59,19 +59,21 @@ TEST_P(Listing, PrintsExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, Listing,
     testing::Values(
-        ListingCase{"NoArguments", {},
-                    std::string(kHeading) +
-                        "\nOS/2 Window\nDesktop\nDOS Window\nOdd one\nFifth\n",
+        ListingCase{"NoArguments",
+                    {},
+                    std::string(kHeading) + "\nOS/2 Window\nDesktop\nDOS Window\nOdd one\nFifth\n",
                     0},
-        ListingCase{"DashList", {"-l"},
-                    std::string(kHeading) +
-                        "\nOS/2 Window\nDesktop\nDOS Window\nOdd one\nFifth\n",
+        ListingCase{"DashList",
+                    {"-l"},
+                    std::string(kHeading) + "\nOS/2 Window\nDesktop\nDOS Window\nOdd one\nFifth\n",
                     0},
-        ListingCase{"AllShowsInvisible", {"/L", "/A"},
+        ListingCase{"AllShowsInvisible",
+                    {"/L", "/A"},
                     std::string(kHeading) +
                         "\nOS/2 Window\nDesktop\nHidden helper\nDOS Window\nOdd one\nFifth\n",
                     0},
-        ListingCase{"Verbose", {"/V"},
+        ListingCase{"Verbose",
+                    {"/V"},
                     std::string(kHeading) + kHwndColumns +
                         "0x80000010 0x0012 OS/2 win OS/2 Window\n"
                         "0x80000200 0x0020 PM       Desktop\n"
@@ -79,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "0x80000500 0x1234 ???      Odd one\n"
                         "0x80000600 0x0020 5        Fifth\n",
                     0},
-        ListingCase{"VerboseDebug", {"/V", "/D"},
+        ListingCase{"VerboseDebug",
+                    {"/V", "/D"},
                     std::string(kHeading) + kSwitchColumns +
                         "0000000007 0x0012 OS/2 win OS/2 Window\n"
                         "0000000008 0x0020 PM       Desktop\n"
@@ -87,20 +90,21 @@ INSTANTIATE_TEST_SUITE_P(
                         "0000000011 0x1234 ???      Odd one\n"
                         "0000000012 0x0020 5        Fifth\n",
                     0},
-        ListingCase{"DebugWithoutVerboseChangesNothing", {"/D"},
-                    std::string(kHeading) +
-                        "\nOS/2 Window\nDesktop\nDOS Window\nOdd one\nFifth\n",
+        ListingCase{"DebugWithoutVerboseChangesNothing",
+                    {"/D"},
+                    std::string(kHeading) + "\nOS/2 Window\nDesktop\nDOS Window\nOdd one\nFifth\n",
                     0},
         ListingCase{"ExactTitle", {"Desktop"}, std::string(kHeading) + "\nDesktop\n", 0},
         ListingCase{"TitleCaseCounts", {"desktop"}, std::string(kHeading) + "\n", 255},
-        ListingCase{"InvisibleTitleNeedsAll", {"Hidden helper"}, std::string(kHeading) + "\n",
-                    255},
-        ListingCase{"ByPidIncludesInvisible", {"/P:0x20"},
-                    std::string(kHeading) + "\nDesktop\nHidden helper\nFifth\n", 0},
-        ListingCase{"ByWindowHandle", {"/HW:0x80000400"},
-                    std::string(kHeading) + "\nDOS Window\n", 0},
-        ListingCase{"WaitDoesNotWaitForList", {"/WAIT:3", "Editor"},
-                    std::string(kHeading) + "\n", 255}),
+        ListingCase{"InvisibleTitleNeedsAll", {"Hidden helper"}, std::string(kHeading) + "\n", 255},
+        ListingCase{"ByPidIncludesInvisible",
+                    {"/P:0x20"},
+                    std::string(kHeading) + "\nDesktop\nHidden helper\nFifth\n",
+                    0},
+        ListingCase{
+            "ByWindowHandle", {"/HW:0x80000400"}, std::string(kHeading) + "\nDOS Window\n", 0},
+        ListingCase{
+            "WaitDoesNotWaitForList", {"/WAIT:3", "Editor"}, std::string(kHeading) + "\n", 255}),
     [](const testing::TestParamInfo<ListingCase>& info) { return info.param.name; });
 
 // The simulated system keeps a window-list entry's 63 bytes of title: what
@@ -120,8 +124,8 @@ TEST(Listing, EcsNamesTheTextSessions) {
     json system = desktop();
     system["system"]["modules"] = {"SECURIT2"};
     ToolRun run = run_tool(system, {"/V", "/P:18"});
-    EXPECT_EQ(run.out, std::string(kHeading) + kHwndColumns +
-                           "0x80000010 0x0012 eCS win  OS/2 Window\n");
+    EXPECT_EQ(run.out,
+              std::string(kHeading) + kHwndColumns + "0x80000010 0x0012 eCS win  OS/2 Window\n");
     EXPECT_EQ(events_of(run), json::parse(R"([
         {"call": "DosLoadModule", "name": "SECURIT2", "rc": 0},
         {"call": "DosFreeModule", "name": "SECURIT2"}])"));

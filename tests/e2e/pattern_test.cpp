@@ -8,11 +8,11 @@ namespace {
 
 using nlohmann::json;
 
-
 json titled_desktop() {
     json system = base_system();
-    const char* titles[] = {"my program Title here", "PRO title", "EPM - c:\\src\\main.c",
-                            "build 2.07", "Caf\xC3\xA9 menu", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
+    const char* titles[] = {"my program Title here", "PRO title",
+                            "EPM - c:\\src\\main.c", "build 2.07",
+                            "Caf\xC3\xA9 menu",      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
     long hwnd = 0x80000100;
     for (const char* t : titles) {
         system["switchList"].push_back({{"hwnd", hwnd}, {"pid", 18}, {"title", t}});
@@ -43,24 +43,39 @@ TEST_P(Pattern, ListsTheMatchingTitles) {
 INSTANTIATE_TEST_SUITE_P(
     Titles, Pattern,
     testing::Values(
-        PatternCase{"HelpExample", {"/X:pro.* [Tt]itle"},
-                    (std::string(kHeading) + "\n") + "my program Title here\n", 0},
-        PatternCase{"AllIncludesInvisible", {"/X:pro.* [Tt]itle", "/A"},
-                    (std::string(kHeading) + "\n") + "my program Title here\nhidden program title\n", 0},
-        PatternCase{"Anchors", {"/X:^OS/2 Window$"}, (std::string(kHeading) + "\n") + "OS/2 Window\n", 0},
-        PatternCase{"BackslashEscapes", {"/X:c:\\\\src"},
-                    (std::string(kHeading) + "\n") + "EPM - c:\\src\\main.c\n", 0},
-        PatternCase{"DigitsAtTheEnd", {"/X:[0-9]+$"}, (std::string(kHeading) + "\n") + "build 2.07\n", 0},
-        PatternCase{"BytesAboveAscii", {"/X:Caf\xC3\xA9"},
-                    (std::string(kHeading) + "\n") + "Caf\xC3\xA9 menu\n", 0},
-        PatternCase{"SetOfHighBytes", {"/X:f[\x80-\xFF]"},
-                    (std::string(kHeading) + "\n") + "Caf\xC3\xA9 menu\n", 0},
-        PatternCase{"EmptyPatternMatchesAll", {"/X:"},
+        PatternCase{"HelpExample",
+                    {"/X:pro.* [Tt]itle"},
+                    (std::string(kHeading) + "\n") + "my program Title here\n",
+                    0},
+        PatternCase{"AllIncludesInvisible",
+                    {"/X:pro.* [Tt]itle", "/A"},
+                    (std::string(kHeading) + "\n") +
+                        "my program Title here\nhidden program title\n",
+                    0},
+        PatternCase{
+            "Anchors", {"/X:^OS/2 Window$"}, (std::string(kHeading) + "\n") + "OS/2 Window\n", 0},
+        PatternCase{"BackslashEscapes",
+                    {"/X:c:\\\\src"},
+                    (std::string(kHeading) + "\n") + "EPM - c:\\src\\main.c\n",
+                    0},
+        PatternCase{
+            "DigitsAtTheEnd", {"/X:[0-9]+$"}, (std::string(kHeading) + "\n") + "build 2.07\n", 0},
+        PatternCase{"BytesAboveAscii",
+                    {"/X:Caf\xC3\xA9"},
+                    (std::string(kHeading) + "\n") + "Caf\xC3\xA9 menu\n",
+                    0},
+        PatternCase{"SetOfHighBytes",
+                    {"/X:f[\x80-\xFF]"},
+                    (std::string(kHeading) + "\n") + "Caf\xC3\xA9 menu\n",
+                    0},
+        PatternCase{"EmptyPatternMatchesAll",
+                    {"/X:"},
                     (std::string(kHeading) + "\n") +
                         "OS/2 Window\nmy program Title here\nPRO title\nEPM - c:\\src\\main.c\n"
                         "build 2.07\nCaf\xC3\xA9 menu\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
                     0},
-        PatternCase{"BacktrackingIsBounded", {"/X:(a|aa)*(q|z)"}, (std::string(kHeading) + "\n"), 255},
+        PatternCase{
+            "BacktrackingIsBounded", {"/X:(a|aa)*(q|z)"}, (std::string(kHeading) + "\n"), 255},
         PatternCase{"NoMatch", {"/X:zzz"}, (std::string(kHeading) + "\n"), 255}),
     [](const testing::TestParamInfo<PatternCase>& info) { return info.param.name; });
 
@@ -75,8 +90,8 @@ TEST(Pattern, BadPatternEndsBeforeTheSnapshotIsUsed) {
 
 TEST(Pattern, WaitCompilesInEveryPass) {
     json system = titled_desktop();
-    system["timeline"] = json::parse(
-        R"([{"atMs": 400, "addEntry": {"pid": 18, "title": "Late Editor"}}])");
+    system["timeline"] =
+        json::parse(R"([{"atMs": 400, "addEntry": {"pid": 18, "title": "Late Editor"}}])");
     ToolRun run = run_in_process(system, {"/Q", "/W:2", "/X:Ed.tor$"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(events_of(run).size(), 2u);

@@ -90,8 +90,8 @@ protected:
         name_ = "thstore" + std::to_string(getpid());
         // useradd waits for nobody: other tests may hold the passwd lock.
         for (int i = 0; i < 100 && getpwnam(name_.c_str()) == nullptr; ++i) {
-            if (run_quietly({"useradd", "--system", "--no-create-home", "--user-group",
-                             "--shell", "/usr/sbin/nologin", name_}) != 0)
+            if (run_quietly({"useradd", "--system", "--no-create-home", "--user-group", "--shell",
+                             "/usr/sbin/nologin", name_}) != 0)
                 usleep(100000);
         }
         passwd* pw = getpwnam(name_.c_str());
@@ -140,15 +140,21 @@ TEST_F(SecondUser, LockPlantedByAnotherUserIsRefused) {
         const char* fault;
     };
     const Case cases[] = {
-        {"symlink", [](const std::string& lock, const std::string& victim) {
+        {"symlink",
+         [](const std::string& lock, const std::string& victim) {
              return symlink(victim.c_str(), lock.c_str()) == 0 ? 0 : 1;
-         }, "the lock file is a symbolic link"},
-        {"fifo", [](const std::string& lock, const std::string&) {
+         },
+         "the lock file is a symbolic link"},
+        {"fifo",
+         [](const std::string& lock, const std::string&) {
              return mkfifo(lock.c_str(), 0666) == 0 ? 0 : 1;
-         }, "the lock file is not a regular file"},
-        {"own file", [](const std::string& lock, const std::string&) {
+         },
+         "the lock file is not a regular file"},
+        {"own file",
+         [](const std::string& lock, const std::string&) {
              return close(open(lock.c_str(), O_CREAT | O_WRONLY, 0666)) == 0 ? 0 : 1;
-         }, "the lock file belongs to another user"},
+         },
+         "the lock file belongs to another user"},
     };
     for (const Case& c : cases) {
         std::string path = write_system(dir_, target_system());
@@ -257,8 +263,9 @@ TEST(StoreLocks, HolderIsNamedWhenTheWaitEnds) {
     };
     const Case cases[] = {
         {"flock on the lock file", ".lock", [](int fd) { return flock(fd, LOCK_EX) == 0; }},
-        {"read lock on the file", "", [](int fd) {
-             struct flock l{};
+        {"read lock on the file", "",
+         [](int fd) {
+             struct flock l {};
              l.l_type = F_RDLCK;
              return fcntl(fd, F_OFD_SETLK, &l) == 0;
          }},
@@ -330,8 +337,7 @@ TEST(StoreConcurrency, TenKillersKillTheProcessOnce) {
     std::ifstream in(setup.path);
     json state = json::parse(in);
     int accepted = 0;
-    for (const json& e : state["events"])
-        accepted += e["call"] == "DosKillProcess" && e["rc"] == 0;
+    for (const json& e : state["events"]) accepted += e["call"] == "DosKillProcess" && e["rc"] == 0;
     EXPECT_EQ(accepted, 1);
 }
 
@@ -380,8 +386,7 @@ ToolRun run_with_output(const std::string& path, const std::vector<std::string>&
                         const std::string& out, const std::vector<std::string>& env = {}) {
     std::vector<std::string> argv = {TASKHERD_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> envs = {"TASKHERD_SYSTEM=" + path, "LANG=C",
-                                     "TASKHERD_LANGUAGE=eng",
+    std::vector<std::string> envs = {"TASKHERD_SYSTEM=" + path, "LANG=C", "TASKHERD_LANGUAGE=eng",
                                      "ASAN_OPTIONS=verify_asan_link_order=0"};
     envs.insert(envs.end(), env.begin(), env.end());
     std::vector<char*> argp, envp;
@@ -496,8 +501,7 @@ TEST(StoreMessages, ToolUnderALongPathStillRelaunches) {
     fs::copy_file(TASKHERD_BINARY, binary);
     std::string path = write_system(dir, target_system());
     std::vector<std::string> argv = {binary, "/MIN", "Target"};
-    std::vector<std::string> envs = {"TASKHERD_SYSTEM=" + path, "LANG=C",
-                                     "TASKHERD_LANGUAGE=eng"};
+    std::vector<std::string> envs = {"TASKHERD_SYSTEM=" + path, "LANG=C", "TASKHERD_LANGUAGE=eng"};
     std::vector<char*> argp, envp;
     for (std::string& a : argv) argp.push_back(a.data());
     for (std::string& e : envs) envp.push_back(e.data());

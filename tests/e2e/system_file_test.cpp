@@ -55,9 +55,9 @@ TEST_P(Invalid, OneLineAndTheFileUntouched) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
     // Bounded, and nothing in it that a terminal would act on.
     EXPECT_LT(run.err.size(), path.size() + 300) << run.err.substr(0, 400);
-    EXPECT_TRUE(std::all_of(run.err.begin(), run.err.end() - 1,
-                            [](char ch) { return ch >= 0x20 && ch < 0x7F; }))
-        << run.err;
+    EXPECT_TRUE(std::all_of(run.err.begin(), run.err.end() - 1, [](char ch) {
+        return ch >= 0x20 && ch < 0x7F;
+    })) << run.err;
     EXPECT_EQ(read_file(path), c.text);
 }
 

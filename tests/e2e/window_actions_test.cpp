@@ -55,8 +55,15 @@ json events_by(const ToolRun& run, int pid) {
 }
 
 json set_pos(long hwnd, int behind, int x, int y, int cx, int cy, int fl, bool ok = true) {
-    return {{"call", "WinSetWindowPos"}, {"hwnd", hwnd}, {"behind", behind}, {"x", x},
-            {"y", y}, {"cx", cx}, {"cy", cy}, {"fl", fl}, {"ok", ok}};
+    return {{"call", "WinSetWindowPos"},
+            {"hwnd", hwnd},
+            {"behind", behind},
+            {"x", x},
+            {"y", y},
+            {"cx", cx},
+            {"cy", cy},
+            {"fl", fl},
+            {"ok", ok}};
 }
 
 json post(long hwnd, int msg, int mp1) {
@@ -87,7 +94,9 @@ TEST_P(PositionChange, CarriedOutByTheCopy) {
     EXPECT_EQ(events_by(run, kCopy), c.copyEvents);
 }
 
-json focus(long hwnd) { return {{"call", "WinFocusChange"}, {"hwnd", hwnd}, {"fl", 0}, {"ok", true}}; }
+json focus(long hwnd) {
+    return {{"call", "WinFocusChange"}, {"hwnd", hwnd}, {"fl", 0}, {"ok", true}};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PositionChange,
@@ -98,31 +107,40 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"Hide", {"/H", "Editor"}, {set_pos(kEditor, 0, 0, 0, 0, 0, 0x10)}},
         ActionCase{"Foreground", {"/F", "Editor"}, {set_pos(kEditor, 3, 0, 0, 0, 0, 0x4)}},
         ActionCase{"Background", {"/B", "Editor"}, {set_pos(kEditor, 4, 0, 0, 0, 0, 0x4)}},
-        ActionCase{"PosKeepsTheSize", {"/POs:100,50", "Editor"},
+        ActionCase{"PosKeepsTheSize",
+                   {"/POs:100,50", "Editor"},
                    {set_pos(kEditor, 0, 100, 50, 300, 200, 0x3)}},
-        ActionCase{"PosWithSize", {"/POs:100,-50,400,100", "Editor"},
+        ActionCase{"PosWithSize",
+                   {"/POs:100,-50,400,100", "Editor"},
                    {set_pos(kEditor, 0, 100, -50, 400, 100, 0x3)}},
-        ActionCase{"PosWithWidthOnly", {"/POs:100,50,300", "Editor"},
+        ActionCase{"PosWithWidthOnly",
+                   {"/POs:100,50,300", "Editor"},
                    {set_pos(kEditor, 0, 100, 50, 300, 0, 0x3)}},
-        ActionCase{"PosLimitedToTheScreen", {"/POs:1,2,99999,-1", "Editor"},
+        ActionCase{"PosLimitedToTheScreen",
+                   {"/POs:1,2,99999,-1", "Editor"},
                    {set_pos(kEditor, 0, 1, 2, 1024, 768, 0x3)}},
-        ActionCase{"Activate", {"/AC", "Editor"},
+        ActionCase{"Activate",
+                   {"/AC", "Editor"},
                    {set_pos(kEditor, 0, 0, 0, 0, 0, 0), focus(kEditor + 1)}},
-        ActionCase{"ForegroundRestoresMinimized", {"/F", "Mini"},
-                   {set_pos(kMini, 3, 0, 0, 0, 0, 0x100C)}},
-        ActionCase{"BackgroundLeavesMinimized", {"/B", "Mini"},
-                   {set_pos(kMini, 4, 0, 0, 0, 0, 0x4)}},
-        ActionCase{"PosRestoresMaximized", {"/POs:100,50", "Maxi"},
+        ActionCase{
+            "ForegroundRestoresMinimized", {"/F", "Mini"}, {set_pos(kMini, 3, 0, 0, 0, 0, 0x100C)}},
+        ActionCase{
+            "BackgroundLeavesMinimized", {"/B", "Mini"}, {set_pos(kMini, 4, 0, 0, 0, 0, 0x4)}},
+        ActionCase{"PosRestoresMaximized",
+                   {"/POs:100,50", "Maxi"},
                    {set_pos(kMaxi, 0, 100, 50, 1024, 768, 0x100B)}},
-        ActionCase{"ActivateRestoresMaximized", {"/AC", "Maxi"},
+        ActionCase{"ActivateRestoresMaximized",
+                   {"/AC", "Maxi"},
                    {set_pos(kMaxi, 0, 0, 0, 0, 0, 0x1008), focus(kMaxi + 1)}},
-        ActionCase{"ForegroundShowsHidden", {"/F", "Hidden"},
-                   {set_pos(kHidden, 3, 0, 0, 0, 0, 0xC)}},
-        ActionCase{"MinimizeNeedsNoAdjusting", {"/M", "Maxi"},
-                   {set_pos(kMaxi, 0, 0, 0, 0, 0, 0x400)}},
+        ActionCase{
+            "ForegroundShowsHidden", {"/F", "Hidden"}, {set_pos(kHidden, 3, 0, 0, 0, 0, 0xC)}},
+        ActionCase{
+            "MinimizeNeedsNoAdjusting", {"/M", "Maxi"}, {set_pos(kMaxi, 0, 0, 0, 0, 0, 0x400)}},
         // Refused without an error code of the system's: ERROR_GEN_FAILURE.
-        ActionCase{"RefusedChange", {"/M", "Refuser"},
-                   {set_pos(kRefuser, 0, 0, 0, 0, 0, 0x400, false)}, 31}),
+        ActionCase{"RefusedChange",
+                   {"/M", "Refuser"},
+                   {set_pos(kRefuser, 0, 0, 0, 0, 0, 0x400, false)},
+                   31}),
     [](const testing::TestParamInfo<ActionCase>& info) { return info.param.name; });
 
 json entry_titled(const ToolRun& run, const std::string& title) {
@@ -153,10 +171,9 @@ TEST(Restore, TextModeToolPostsRestoreBeforeHandingOver) {
     ASSERT_EQ(tool.size(), 4u) << tool.dump(1);
     EXPECT_EQ(tool[0], post(kOs2Window, 0x21, 0x8008));
     EXPECT_EQ(tool[3]["call"], "DosStartSession");
-    EXPECT_EQ(events_by(run, kCopy),
-              json::array({post(kOs2Window, 0x21, 0x8008),
-                           set_pos(kOs2Window, 0, 0, 0, 0, 0, 0x1008),
-                           post(kOs2Window + 1, 0x23, 0)}));
+    EXPECT_EQ(events_by(run, kCopy), json::array({post(kOs2Window, 0x21, 0x8008),
+                                                  set_pos(kOs2Window, 0, 0, 0, 0, 0, 0x1008),
+                                                  post(kOs2Window + 1, 0x23, 0)}));
 }
 
 TEST(Restore, PmToolActsItself) {
@@ -320,8 +337,8 @@ json twins() {
 TEST(Close, OnlyTheFirstWithoutAll) {
     ToolRun run = run_in_process(twins(), {"/C", "Twin"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(events_of(run), json::array({post(0x80000900, 0x2A, 0),
-                                           post(0x80000900, 0x21, 0x8004)}));
+    EXPECT_EQ(events_of(run),
+              json::array({post(0x80000900, 0x2A, 0), post(0x80000900, 0x21, 0x8004)}));
     EXPECT_TRUE(entry_titled(run, "Editor").is_null());
     EXPECT_FALSE(entry_titled(run, "Refuser").is_null());
 }

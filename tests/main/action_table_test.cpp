@@ -25,9 +25,9 @@ TEST(ActionTable, EveryActionHasItsLineInTheHelpOfEveryCatalogue) {
         for (const ActionRow& row : action_rows()) {
             char text[4096];
             ULONG length = 0;
-            ASSERT_EQ(DosGetMessage(nullptr, 0, text, sizeof text, row.helpMessage, catalogue,
-                                    &length),
-                      NO_ERROR);
+            ASSERT_EQ(
+                DosGetMessage(nullptr, 0, text, sizeof text, row.helpMessage, catalogue, &length),
+                NO_ERROR);
             EXPECT_NE(std::string(text, length).find(row.helpForm), std::string::npos)
                 << catalogue << " does not list " << row.helpForm;
         }

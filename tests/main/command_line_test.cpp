@@ -105,8 +105,12 @@ TEST_F(Parser, NewKeywordsTakeTheirValues) {
     ASSERT_EQ(parse({"/APp:Gnome-Terminal", "/WOrkspace:12"}), 0u);
     EXPECT_STREQ(options_.appName, "Gnome-Terminal");
     EXPECT_EQ(options_.workspace, 12u);
-    for (auto [word, mode] : {std::pair{"/FU", 0u}, {"/FU:on", 1u}, {"/FU:OFF", 2u},
-                              {"/AB:On", 1u}, {"/AB:off", 2u}, {"/AB", 0u}}) {
+    for (auto [word, mode] : {std::pair{"/FU", 0u},
+                              {"/FU:on", 1u},
+                              {"/FU:OFF", 2u},
+                              {"/AB:On", 1u},
+                              {"/AB:off", 2u},
+                              {"/AB", 0u}}) {
         ASSERT_EQ(parse({word}), 0u) << word;
         EXPECT_EQ(options_.stateMode, mode) << word;
     }
@@ -157,14 +161,13 @@ TEST_P(Numbers, BaseComesFromTheText) {
     EXPECT_EQ(options_.hwnd, c.hwnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, Numbers,
-    testing::Values(NumberCase{"0x1F", 31, 31}, NumberCase{"010", 8, 8},
-                    NumberCase{"  42", 42, 42}, NumberCase{"", 0, 0},
-                    NumberCase{"-1", -1, 0xFFFFFFFFu}, NumberCase{"+7", 7, 7},
-                    NumberCase{"0x80000010", INT32_MAX, 0x80000010u},
-                    NumberCase{"0x100000000", INT32_MAX, 0xFFFFFFFFu},
-                    NumberCase{"-99999999999", INT32_MIN, 0xFFFFFFFFu}));
+INSTANTIATE_TEST_SUITE_P(Values, Numbers,
+                         testing::Values(NumberCase{"0x1F", 31, 31}, NumberCase{"010", 8, 8},
+                                         NumberCase{"  42", 42, 42}, NumberCase{"", 0, 0},
+                                         NumberCase{"-1", -1, 0xFFFFFFFFu}, NumberCase{"+7", 7, 7},
+                                         NumberCase{"0x80000010", INT32_MAX, 0x80000010u},
+                                         NumberCase{"0x100000000", INT32_MAX, 0xFFFFFFFFu},
+                                         NumberCase{"-99999999999", INT32_MIN, 0xFFFFFFFFu}));
 
 struct PosCase {
     std::string value;
@@ -187,9 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
     Values, Positions,
     testing::Values(PosCase{"-5,10", -5, 10, 0, 0}, PosCase{"100,50,300", 100, 50, 300, 0},
                     PosCase{"0,0,99999,99999", 0, 0, 1024, 768},
-                    PosCase{"1,2,-3,767", 1, 2, 1024, 767}, PosCase{"1,2,1024,768", 1, 2, 1024, 768},
-                    PosCase{"10,,30", 10, 0, 30, 0}, PosCase{",", 0, 0, 0, 0},
-                    PosCase{" 7x,8y,9z,10,11", 7, 8, 9, 10},
+                    PosCase{"1,2,-3,767", 1, 2, 1024, 767},
+                    PosCase{"1,2,1024,768", 1, 2, 1024, 768}, PosCase{"10,,30", 10, 0, 30, 0},
+                    PosCase{",", 0, 0, 0, 0}, PosCase{" 7x,8y,9z,10,11", 7, 8, 9, 10},
                     PosCase{"99999999999,-99999999999", INT32_MAX, INT32_MIN, 0, 0}));
 
 struct WaitCase {
@@ -206,11 +209,11 @@ TEST_P(Waits, SecondsBecomeMilliseconds) {
     EXPECT_EQ(options_.waitMs, c.waitMs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, Waits,
-    testing::Values(WaitCase{{"/WAIT:10"}, 10000}, WaitCase{{"/W"}, 5000},
-                    WaitCase{{"/W:2", "/W"}, 2000}, WaitCase{{"/W:-3"}, 0},
-                    WaitCase{{"/W:99999999"}, 0xFFFFFFFFu}, WaitCase{{"/W:3s"}, 3000}));
+INSTANTIATE_TEST_SUITE_P(Values, Waits,
+                         testing::Values(WaitCase{{"/WAIT:10"}, 10000}, WaitCase{{"/W"}, 5000},
+                                         WaitCase{{"/W:2", "/W"}, 2000}, WaitCase{{"/W:-3"}, 0},
+                                         WaitCase{{"/W:99999999"}, 0xFFFFFFFFu},
+                                         WaitCase{{"/W:3s"}, 3000}));
 
 TEST_F(Parser, TasklistModes) {
     ASSERT_EQ(parse({"/Tasklist:on"}), 0u);

@@ -12,8 +12,8 @@
 namespace {
 
 struct FakeList {
-    ULONG count;          // what the counting call reports
-    ULONG stored;         // what the reading call reports (0: failure)
+    ULONG count;   // what the counting call reports
+    ULONG stored;  // what the reading call reports (0: failure)
     ERRORID lastError;
     ULONG sizeAsked;
 };
@@ -34,9 +34,8 @@ ULONG query_switch_list(HAB, PSWBLOCK block, ULONG size) {
 
 ERRORID last_error(HAB) { return fake.lastError; }
 
-const PlatformBackend kList = {.name = "list",
-                               .winQuerySwitchList = query_switch_list,
-                               .winGetLastError = last_error};
+const PlatformBackend kList = {
+    .name = "list", .winQuerySwitchList = query_switch_list, .winGetLastError = last_error};
 
 class WindowList : public testing::Test {
 protected:

@@ -40,8 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{0, "Y N A R I\r\n", "J N A W I\r\n"},
         TextCase{1, "default;OS/2 FS;OS/2 win;PM;DOS FS;5;6;DOS win\r\n",
                  "default;OS/2 FS;OS/2 win;PM;DOS FS;5;6;DOS win\r\n"},
-        TextCase{6, "\r\nActive programs: (Help with /? and /?" "?)\r\n\r\n",
-                 "\r\nAktive Programme: (Hilfe mit /? und /?" "?)\r\n\r\n"},
+        TextCase{6,
+                 "\r\nActive programs: (Help with /? and /?"
+                 "?)\r\n\r\n",
+                 "\r\nAktive Programme: (Hilfe mit /? und /?"
+                 "?)\r\n\r\n"},
         TextCase{7,
                  "\r\nhwnd       PID    type     title\r\n"
                  "---------  ------ -------- ------------------------------------------\r\n\r\n",
@@ -63,7 +66,8 @@ TEST(CatalogueText, HelpTextsKeepTheirBlanksAndLines) {
     EXPECT_TRUE(english4.ends_with(
         "\r\n                        performs action on invisible programs \r\n\r\n"));
     std::string german4 = message("TASKHDEU.MSG", 4);
-    EXPECT_NE(german4.find("  /POs:x,y[,cx,cy]    - verschiebt [und \x84ndert Gr\x94\xE1" "e] des "
+    EXPECT_NE(german4.find("  /POs:x,y[,cx,cy]    - verschiebt [und \x84ndert Gr\x94\xE1"
+                           "e] des "
                            "Fensters\r\n"),
               std::string::npos);
     EXPECT_EQ(message("TASKHENG.MSG", 3),
@@ -77,7 +81,7 @@ TEST(CatalogueText, HelpTextsKeepTheirBlanksAndLines) {
 
 TEST(CatalogueShape, EveryCatalogueHasAllMessagesInTheirForm) {
     const std::set<std::size_t> withPlaceholders = {3,  5,  9,  14, 19, 20, 21, 23, 25,
-                                                      26, 27, 28, 29, 30, 31, 32, 33, 34};
+                                                    26, 27, 28, 29, 30, 31, 32, 33, 34};
     ASSERT_EQ(bound_catalogue_count, 2u);
     for (std::size_t c = 0; c < bound_catalogue_count; ++c) {
         const BoundCatalogue& catalogue = bound_catalogues[c];

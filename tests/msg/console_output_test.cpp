@@ -13,8 +13,8 @@ namespace {
 
 // Runs the probe under the locale `lcAll` and returns its output and report.
 std::string run_probe(const char* lcAll, const char* mode = "text") {
-    std::string command = std::string("env -i LC_ALL=") + lcAll + " " + CONSOLE_WRITE_PROBE +
-                          " " + mode + " 2>&1";
+    std::string command =
+        std::string("env -i LC_ALL=") + lcAll + " " + CONSOLE_WRITE_PROBE + " " + mode + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return "popen failed";
     std::string output;

@@ -41,28 +41,27 @@ TEST_P(DetectLanguage, FollowsTheFirstMatchingRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, DetectLanguage,
-    testing::Values(
-        LanguageCase{'0', "Y N A R I", "eng"}, LanguageCase{'_', "Y N A R I", "eng"},
-        LanguageCase{'_', "T N A P I", "eng"}, LanguageCase{'D', "J N A W I", "dan"},
-        LanguageCase{'F', "O N A R I", "fra"}, LanguageCase{'F', "Y N A R I", "fin"},
-        LanguageCase{'F', "o n a r i", "fin"}, LanguageCase{'G', "Y N A R I", "deu"},
-        LanguageCase{'G', "", "deu"}, LanguageCase{'H', "J N A H N", "ndl"},
-        LanguageCase{'H', "Y N A R I", "kor"}, LanguageCase{'I', "S N A R I", "ita"},
-        LanguageCase{'N', "J N A R I", "nor"}, LanguageCase{'S', "S N A R I", "esp"},
-        LanguageCase{'W', "J N A R I", "swe"}, LanguageCase{'J', "Y N A R I", "jpn"},
-        LanguageCase{'P', "S N A R I", "ptg"}, LanguageCase{'B', "S N A R I", "ptb"},
-        LanguageCase{'C', "O N A R I", "frc"}, LanguageCase{'T', "Y N A R I", "twn"},
-        LanguageCase{'O', "T N A P I", "pol"}, LanguageCase{'0', "T N A P I", "pol"},
-        LanguageCase{'0', "J N A W I", "eng"}, LanguageCase{'X', "Y N A R I", "eng"},
-        LanguageCase{'g', "Y N A R I", "eng"},
-        // A zero byte is no letter of any rule, though it ends every text.
-        LanguageCase{'\0', "T N A P I", "eng"},
-        // Blanks and control bytes anywhere are removed before comparing.
-        LanguageCase{'F', " O\tN A R\x01I ", "fra"},
-        // At most 19 characters with CR LF count; 20 make the fetch fail.
-        LanguageCase{'F', "O N A R I        ", "fra"},
-        LanguageCase{'G', "O N A R I         ", "eng"},
-        LanguageCase{'G', std::nullopt, "eng"}));
+    testing::Values(LanguageCase{'0', "Y N A R I", "eng"}, LanguageCase{'_', "Y N A R I", "eng"},
+                    LanguageCase{'_', "T N A P I", "eng"}, LanguageCase{'D', "J N A W I", "dan"},
+                    LanguageCase{'F', "O N A R I", "fra"}, LanguageCase{'F', "Y N A R I", "fin"},
+                    LanguageCase{'F', "o n a r i", "fin"}, LanguageCase{'G', "Y N A R I", "deu"},
+                    LanguageCase{'G', "", "deu"}, LanguageCase{'H', "J N A H N", "ndl"},
+                    LanguageCase{'H', "Y N A R I", "kor"}, LanguageCase{'I', "S N A R I", "ita"},
+                    LanguageCase{'N', "J N A R I", "nor"}, LanguageCase{'S', "S N A R I", "esp"},
+                    LanguageCase{'W', "J N A R I", "swe"}, LanguageCase{'J', "Y N A R I", "jpn"},
+                    LanguageCase{'P', "S N A R I", "ptg"}, LanguageCase{'B', "S N A R I", "ptb"},
+                    LanguageCase{'C', "O N A R I", "frc"}, LanguageCase{'T', "Y N A R I", "twn"},
+                    LanguageCase{'O', "T N A P I", "pol"}, LanguageCase{'0', "T N A P I", "pol"},
+                    LanguageCase{'0', "J N A W I", "eng"}, LanguageCase{'X', "Y N A R I", "eng"},
+                    LanguageCase{'g', "Y N A R I", "eng"},
+                    // A zero byte is no letter of any rule, though it ends every text.
+                    LanguageCase{'\0', "T N A P I", "eng"},
+                    // Blanks and control bytes anywhere are removed before comparing.
+                    LanguageCase{'F', " O\tN A R\x01I ", "fra"},
+                    // At most 19 characters with CR LF count; 20 make the fetch fail.
+                    LanguageCase{'F', "O N A R I        ", "fra"},
+                    LanguageCase{'G', "O N A R I         ", "eng"},
+                    LanguageCase{'G', std::nullopt, "eng"}));
 
 TEST(DetectLanguageFile, OpensReadOnlyWithoutCreatingOrExtendedAttributes) {
     FakeSystemScope scope;
@@ -82,9 +81,9 @@ TEST(DetectLanguageFile, FailuresGiveEnglishAndCloseTheFile) {
         std::optional<std::string> content;
         bool seekFails;
     };
-    for (const Case& c : {Case{"no file", std::nullopt, false},
-                          Case{"file too short", std::string(10, 'G'), false},
-                          Case{"seek fails", sys_level_file('G'), true}}) {
+    for (const Case& c :
+         {Case{"no file", std::nullopt, false}, Case{"file too short", std::string(10, 'G'), false},
+          Case{"seek fails", sys_level_file('G'), true}}) {
         FakeSystemScope scope;
         FakeSystem& system = scope.system();
         if (c.content) system.sysLevel['C'] = *c.content;

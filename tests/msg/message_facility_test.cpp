@@ -19,8 +19,8 @@ Fetched fetch(const char* file, ULONG number, std::vector<const char*> inserts =
     std::vector<char> buffer(size, '#');
     ULONG length = 12345;
     APIRET rc = DosGetMessage(const_cast<PCHAR*>(inserts.empty() ? nullptr : inserts.data()),
-                              static_cast<ULONG>(inserts.size()), buffer.data(), size, number,
-                              file, &length);
+                              static_cast<ULONG>(inserts.size()), buffer.data(), size, number, file,
+                              &length);
     return {rc, std::string(buffer.data(), length)};
 }
 
@@ -49,11 +49,11 @@ TEST(MessageFacility, FailuresLeaveNothing) {
         ULONG number;
         APIRET rc;
     };
-    for (const Case& c : {Case{"taskheng.msg", 99, ERROR_MR_MID_NOT_FOUND},
-                          Case{"taskhdeu.msg", 1000, ERROR_MR_MID_NOT_FOUND},
-                          Case{"taskhfra.msg", 0, ERROR_FILE_NOT_FOUND},
-                          Case{"taskheng", 0, ERROR_FILE_NOT_FOUND},
-                          Case{nullptr, 0, ERROR_INVALID_PARAMETER}}) {
+    for (const Case& c :
+         {Case{"taskheng.msg", 99, ERROR_MR_MID_NOT_FOUND},
+          Case{"taskhdeu.msg", 1000, ERROR_MR_MID_NOT_FOUND},
+          Case{"taskhfra.msg", 0, ERROR_FILE_NOT_FOUND}, Case{"taskheng", 0, ERROR_FILE_NOT_FOUND},
+          Case{nullptr, 0, ERROR_INVALID_PARAMETER}}) {
         Fetched f = fetch(c.file, c.number);
         EXPECT_EQ(f.rc, c.rc) << (c.file ? c.file : "null");
         EXPECT_EQ(f.text, "");
@@ -101,20 +101,18 @@ TEST_P(MessageInserts, ReplaceTheirPlaceholders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageInserts,
-    testing::Values(
-        InsertCase{"Syntax: %2 [%1]\r\n", {"one", "two"}, "Syntax: two [one]\r\n"},
-        InsertCase{"%1%1 %1\r\n", {"ab"}, "abab ab\r\n"},
-        // An insert is never scanned for placeholders of its own.
-        InsertCase{"value %1 and %2\r\n", {"%2", "x"}, "value %2 and x\r\n"},
-        // Placeholders beyond the table, %0, %% and a final % stay as stored.
-        InsertCase{"%1 %2 %3\r\n", {"a"}, "a %2 %3\r\n"},
-        InsertCase{"%0 %% 100% %\r\n", {"a"}, "%0 %% 100% %\r\n"},
-        InsertCase{"%9 %10\r\n",
-                   {"1", "2", "3", "4", "5", "6", "7", "8", "9"},
-                   "9 10\r\n"},
-        InsertCase{"[%1]\r\n", {""}, "[]\r\n"},
-        InsertCase{"Waiting %1\r\n", {}, "Waiting %1\r\n"},
-        InsertCase{"end %", {"a"}, "end %"}));
+    testing::Values(InsertCase{"Syntax: %2 [%1]\r\n", {"one", "two"}, "Syntax: two [one]\r\n"},
+                    InsertCase{"%1%1 %1\r\n", {"ab"}, "abab ab\r\n"},
+                    // An insert is never scanned for placeholders of its own.
+                    InsertCase{"value %1 and %2\r\n", {"%2", "x"}, "value %2 and x\r\n"},
+                    // Placeholders beyond the table, %0, %% and a final % stay as stored.
+                    InsertCase{"%1 %2 %3\r\n", {"a"}, "a %2 %3\r\n"},
+                    InsertCase{"%0 %% 100% %\r\n", {"a"}, "%0 %% 100% %\r\n"},
+                    InsertCase{
+                        "%9 %10\r\n", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "9 10\r\n"},
+                    InsertCase{"[%1]\r\n", {""}, "[]\r\n"},
+                    InsertCase{"Waiting %1\r\n", {}, "Waiting %1\r\n"},
+                    InsertCase{"end %", {"a"}, "end %"}));
 
 TEST(MessageFacility, CutsTheTextWithItsInserts) {
     FakeSystemScope scope;

@@ -68,25 +68,24 @@ TEST_P(MsgInitLanguage, ChoosesTheCatalogue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variable, MsgInitLanguage,
-    testing::Values(
-        LanguageCase{"TASKHERD_LANGUAGE", "deu", '0', "taskhdeu.msg"},
-        LanguageCase{"TASKHERD_LANGUAGE", "  deu  ", '0', "taskhdeu.msg"},
-        LanguageCase{"TASKHERD_LANGUAGE", "deu\t", '0', "taskhdeu.msg"},
-        LanguageCase{"TASKHERD_LANGUAGE", "\r\ndeu\n", '0', "taskhdeu.msg"},
-        LanguageCase{"TASKHERD_LANGUAGE", "DEU", '0', "taskhDEU.msg"},
-        LanguageCase{"taskherd_language", "deu", '0', "taskhdeu.msg"},
-        LanguageCase{"TASKHERD_LANGUAGE", "eng", 'G', "taskheng.msg"},
-        // Ignored values: the system decides.
-        LanguageCase{"TASKHERD_LANGUAGE", "de", '0', "taskheng.msg"},
-        LanguageCase{"TASKHERD_LANGUAGE", "de", 'G', "taskhdeu.msg"},
-        LanguageCase{"TASKHERD_LANGUAGE", "deutsch", 'G', "taskhdeu.msg"},
-        LanguageCase{"TASKHERD_LANGUAGE", "deutsch", '0', "taskheng.msg"},
-        LanguageCase{"TASKHERD_LANGUAGE", "d eu", 'G', "taskhdeu.msg"},
-        LanguageCase{"TASKHERD_LANGUAGE", "", 'G', "taskhdeu.msg"},
-        LanguageCase{"TASKHERD_LANGUAGE", std::nullopt, 'G', "taskhdeu.msg"},
-        // No catalogue for the language: English.
-        LanguageCase{"TASKHERD_LANGUAGE", "fra", 'G', "taskheng.msg"},
-        LanguageCase{"TASKHERD_LANGUAGE", std::nullopt, 'F', "taskheng.msg"}));
+    testing::Values(LanguageCase{"TASKHERD_LANGUAGE", "deu", '0', "taskhdeu.msg"},
+                    LanguageCase{"TASKHERD_LANGUAGE", "  deu  ", '0', "taskhdeu.msg"},
+                    LanguageCase{"TASKHERD_LANGUAGE", "deu\t", '0', "taskhdeu.msg"},
+                    LanguageCase{"TASKHERD_LANGUAGE", "\r\ndeu\n", '0', "taskhdeu.msg"},
+                    LanguageCase{"TASKHERD_LANGUAGE", "DEU", '0', "taskhDEU.msg"},
+                    LanguageCase{"taskherd_language", "deu", '0', "taskhdeu.msg"},
+                    LanguageCase{"TASKHERD_LANGUAGE", "eng", 'G', "taskheng.msg"},
+                    // Ignored values: the system decides.
+                    LanguageCase{"TASKHERD_LANGUAGE", "de", '0', "taskheng.msg"},
+                    LanguageCase{"TASKHERD_LANGUAGE", "de", 'G', "taskhdeu.msg"},
+                    LanguageCase{"TASKHERD_LANGUAGE", "deutsch", 'G', "taskhdeu.msg"},
+                    LanguageCase{"TASKHERD_LANGUAGE", "deutsch", '0', "taskheng.msg"},
+                    LanguageCase{"TASKHERD_LANGUAGE", "d eu", 'G', "taskhdeu.msg"},
+                    LanguageCase{"TASKHERD_LANGUAGE", "", 'G', "taskhdeu.msg"},
+                    LanguageCase{"TASKHERD_LANGUAGE", std::nullopt, 'G', "taskhdeu.msg"},
+                    // No catalogue for the language: English.
+                    LanguageCase{"TASKHERD_LANGUAGE", "fra", 'G', "taskheng.msg"},
+                    LanguageCase{"TASKHERD_LANGUAGE", std::nullopt, 'F', "taskheng.msg"}));
 
 TEST_F(Messages, WithoutVariableNameTheSystemDecides) {
     install_system('G');
@@ -166,8 +165,7 @@ struct PrintCase {
 };
 
 void PrintTo(const PrintCase& c, std::ostream* os) {
-    *os << "message " << c.number << ", code " << c.code << ", " << c.inserts.size()
-        << " inserts";
+    *os << "message " << c.number << ", code " << c.code << ", " << c.inserts.size() << " inserts";
 }
 
 class MsgPrint : public Messages, public testing::WithParamInterface<PrintCase> {};
@@ -188,7 +186,12 @@ TEST_P(MsgPrint, RoutesByCode) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MsgPrint,
     testing::Values(
-        PrintCase{6, 0, {}, "\r\nActive programs: (Help with /? and /?" "?)\r\n", ""},
+        PrintCase{6,
+                  0,
+                  {},
+                  "\r\nActive programs: (Help with /? and /?"
+                  "?)\r\n",
+                  ""},
         PrintCase{13, 42, {}, "", "error: cannot retrieve process status list.\r\n"},
         PrintCase{9, 0, {"5"}, "Waiting for max. 5 seconds...\r\n", ""},
         PrintCase{9, 0, {"3600"}, "Waiting for max. 3600 seconds...\r\n", ""},
@@ -197,12 +200,13 @@ INSTANTIATE_TEST_SUITE_P(
         // An insert holding a placeholder is printed as it is.
         PrintCase{14, 87, {"a%1b%2"}, "", "error: regular expression not valid: a%1b%2\r\n"},
         // Fewer inserts than placeholders: the rest stay as stored.
-        PrintCase{3, 0, {"TITLE"},
+        PrintCase{3,
+                  0,
+                  {"TITLE"},
                   "\r\nTITLE\r\n\r\nSyntax: %2 [action] [programid]\r\n        %2 /?|/??\r\n\r\n"
                   "  /? - help for actions, /?? - help for program identifiers\r\n",
                   ""},
-        PrintCase{21, 87, {}, "", "error: Value %1 not numeric\r\n"},
-        PrintCase{99, 0, {}, "", ""},
+        PrintCase{21, 87, {}, "", "error: Value %1 not numeric\r\n"}, PrintCase{99, 0, {}, "", ""},
         PrintCase{99, 5, {}, "", ""}));
 
 TEST_F(Messages, PrintFillsBothInsertsOfTheHelpHead) {

@@ -98,10 +98,12 @@ TEST(MsgbindNames, AreOneConstantPerNamedMessageFromEveryCatalogue) {
 
 TEST(MsgbindNames, MustAgreeBetweenCatalogues) {
     SourceCatalogue first = parsed(header + "@0 I ANSWERS\n|a\n@1 I HELP\n|b\n");
-    SourceCatalogue renamed = parsed("catalogue B.MSG\ncomponent PSV\n@0 I ANSWERS\n|a\n"
-                                     "@1 I SYNTAX\n|b\n");
-    SourceCatalogue shifted = parsed("catalogue C.MSG\ncomponent PSV\n@0 I\n|a\n@1 I\n|b\n"
-                                     "@2 I HELP\n|c\n");
+    SourceCatalogue renamed = parsed(
+        "catalogue B.MSG\ncomponent PSV\n@0 I ANSWERS\n|a\n"
+        "@1 I SYNTAX\n|b\n");
+    SourceCatalogue shifted = parsed(
+        "catalogue C.MSG\ncomponent PSV\n@0 I\n|a\n@1 I\n|b\n"
+        "@2 I HELP\n|c\n");
     std::string names;
     std::string error;
     EXPECT_FALSE(emit_message_names({first, renamed}, &names, &error));

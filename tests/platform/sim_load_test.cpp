@@ -25,8 +25,7 @@ Stamp stamp_of(const std::string& path) {
 }
 
 bool same(const Stamp& a, const Stamp& b) {
-    return a.ino == b.ino && a.mtime.tv_sec == b.mtime.tv_sec &&
-           a.mtime.tv_nsec == b.mtime.tv_nsec;
+    return a.ino == b.ino && a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec;
 }
 
 }  // namespace
@@ -115,10 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{R"({"processes": [{}, {"pid": 2}, {"pid": "abc"}]})",
                 "processes[2].pid: expected a number"},
-        BadFile{R"({"self": {"pid": -1}})",
-                "self.pid: expected a number from 0 to 65535"},
-        BadFile{R"({"self": {"ppid": "0x10000"}})",
-                "self.ppid: expected a number from 0 to 65535"},
+        BadFile{R"({"self": {"pid": -1}})", "self.pid: expected a number from 0 to 65535"},
+        BadFile{R"({"self": {"ppid": "0x10000"}})", "self.ppid: expected a number from 0 to 65535"},
         BadFile{R"({"processes": [{"pid": 70000}]})",
                 "processes[0].pid: expected a number from 0 to 65535"},
         BadFile{R"({"processes": [{"ppid": 65536}]})",
@@ -159,25 +156,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"{\n  \"self\": {\"pid\": 1,}\n}",
                 "line 2, column 21: syntax error while parsing object key - unexpected '}'; "
                 "expected string literal"},
-        BadFile{"", "line 1, column 1: syntax error while parsing value - unexpected end of "
-                    "input; expected '[', '{', or a literal"},
+        BadFile{"",
+                "line 1, column 1: syntax error while parsing value - unexpected end of "
+                "input; expected '[', '{', or a literal"},
         // Numbers that no double holds, nesting past the limit, and fault
         // lines that quote a few dozen bytes at most, unprintable ones escaped.
         BadFile{R"({"self": {"pid": 1e400}})",
                 "line 1, column 22: number overflow parsing '1e400'"},
         BadFile{"{\"x\": " + std::string(5000, '7') + "}",
-                "line 1, column 5006: number overflow parsing '" + std::string(40, '7') +
-                    "...'"},
+                "line 1, column 5006: number overflow parsing '" + std::string(40, '7') + "...'"},
         BadFile{"{\"x\": " + std::string(64, '[') + std::string(64, ']') + "}",
                 "line 1, column 70: nested deeper than 64 levels"},
         BadFile{"{\"x\": \"" + std::string(5000, 'a'),
                 "line 1, column 5008: syntax error while parsing value - invalid string: "
-                "missing closing quote; last read: '\"" + std::string(39, 'a') + "...'"},
+                "missing closing quote; last read: '\"" +
+                    std::string(39, 'a') + "...'"},
         BadFile{"{\"x\": \"\xC3\xA4\xFF\"}",
                 "line 1, column 10: syntax error while parsing value - invalid string: "
                 "ill-formed UTF-8 byte; last read: '\"\\xC3\\xA4\\xFF'"},
-        BadFile{"{\"system\": {\"sysLevel\": {\"\\u001b[2J" + std::string(60, 'd') +
-                    "\": \"\"}}}",
+        BadFile{"{\"system\": {\"sysLevel\": {\"\\u001b[2J" + std::string(60, 'd') + "\": \"\"}}}",
                 "system.sysLevel.\\x1B[2J" + std::string(36, 'd') +
                     "...: expected a drive letter as the name"}));
 

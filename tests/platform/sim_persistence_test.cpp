@@ -91,10 +91,14 @@ TEST_F(SimPersistenceTest, BytesThatAreNotUtf8DoNotBreakTheWrite) {
     start("{}");
     HFILE h = 0;
     ULONG action = 0;
-    EXPECT_EQ(DosOpen("C:\\\x81" "ber.txt", &h, &action, 0, 0, 1, 0x40, nullptr),
+    EXPECT_EQ(DosOpen("C:\\\x81"
+                      "ber.txt",
+                      &h, &action, 0, 0, 1, 0x40, nullptr),
               ERROR_OPEN_FAILED);
     Json events = finish_events();
-    EXPECT_EQ(events[0]["name"], "C:\\\xEF\xBF\xBD" "ber.txt");
+    EXPECT_EQ(events[0]["name"],
+              "C:\\\xEF\xBF\xBD"
+              "ber.txt");
 }
 
 TEST_F(SimPersistenceTest, RealSleepShowsPendingChangesBeforeItWaits) {
@@ -215,14 +219,17 @@ TEST_P(SimEventsOnlyTest, KeepTheRestOfTheFileByteForByte) {
               NO_ERROR);
     ASSERT_EQ(DosClose(h), NO_ERROR);
     platform_finish();
-    std::string added = R"({"by":64,"call":"DosOpen","name":"C:\\OS2\\INSTALL\\SYSLEVEL.OS2","rc":0},)"
-                        R"({"by":64,"call":"DosClose","name":"C:\\OS2\\INSTALL\\SYSLEVEL.OS2"})";
+    std::string added =
+        R"({"by":64,"call":"DosOpen","name":"C:\\OS2\\INSTALL\\SYSLEVEL.OS2","rc":0},)"
+        R"({"by":64,"call":"DosClose","name":"C:\\OS2\\INSTALL\\SYSLEVEL.OS2"})";
     EXPECT_EQ(read_raw(), c.before + c.log + (c.log.empty() ? "" : ",") + added + c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SimEventsOnlyTest,
-    testing::Values(EventsOnlyCase{"Indented", "{\n  \"switchList\": [ {\"title\": \"A\"} ],\n  \"events\": [",
-                                   "\n    {\"call\": \"Old\"}\n  ,{\"z\":1, \"call\": \"Older\"}", "]\n}\n"},
+    testing::Values(EventsOnlyCase{"Indented",
+                                   "{\n  \"switchList\": [ {\"title\": \"A\"} ],\n  \"events\": [",
+                                   "\n    {\"call\": \"Old\"}\n  ,{\"z\":1, \"call\": \"Older\"}",
+                                   "]\n}\n"},
                     EventsOnlyCase{"EmptyLog", "{\"events\": [", "", "], \"zOrder\" : [ ]}"}),
     [](const testing::TestParamInfo<EventsOnlyCase>& info) { return info.param.name; });

@@ -45,10 +45,14 @@ TEST_F(SimProcessesTest, KillOutcomes) {
     EXPECT_EQ(doc["switchList"][0]["title"], "B");
     EXPECT_EQ(doc["zOrder"], Json::parse(R"(["0x80000200"])"));
     EXPECT_EQ(doc["focus"], 0);
-    EXPECT_EQ(events_of(doc["events"], "DosKillProcess"), (std::vector<Json>{
-        Json::parse(R"({"call": "DosKillProcess", "by": 64, "action": 1, "pid": 99, "rc": 303})"),
-        Json::parse(R"({"call": "DosKillProcess", "by": 64, "action": 1, "pid": 20, "rc": 5})"),
-        Json::parse(R"({"call": "DosKillProcess", "by": 64, "action": 1, "pid": 18, "rc": 0})")}));
+    EXPECT_EQ(
+        events_of(doc["events"], "DosKillProcess"),
+        (std::vector<Json>{
+            Json::parse(
+                R"({"call": "DosKillProcess", "by": 64, "action": 1, "pid": 99, "rc": 303})"),
+            Json::parse(R"({"call": "DosKillProcess", "by": 64, "action": 1, "pid": 20, "rc": 5})"),
+            Json::parse(
+                R"({"call": "DosKillProcess", "by": 64, "action": 1, "pid": 18, "rc": 0})")}));
 }
 
 TEST_F(SimProcessesTest, DelayedExitIsPendingUntilTheClockPassesIt) {
@@ -71,8 +75,8 @@ TEST_F(SimProcessesTest, ForcedKillThroughFastIo) {
     start(kFamily);
     HFILE h = 0;
     ULONG action = 0;
-    ASSERT_EQ(DosOpen("/dev/fastio$", &h, &action, 0, FILE_SYSTEM, OPEN_ACTION_OPEN_IF_EXISTS,
-                      0xC0, nullptr),
+    ASSERT_EQ(DosOpen("/dev/fastio$", &h, &action, 0, FILE_SYSTEM, OPEN_ACTION_OPEN_IF_EXISTS, 0xC0,
+                      nullptr),
               NO_ERROR);
     EXPECT_GT(h, 2u);
     struct Case {

@@ -161,10 +161,11 @@ TEST_F(SimWindowsTest, FocusAndSwitchEntryChanges) {
     Json events = finish_events();
     Json doc = file();
     EXPECT_EQ(doc["focus"], 0x80000201u);
-    EXPECT_EQ(events_of(events, "WinFocusChange"), (std::vector<Json>{
-        Json::parse(R"({"call": "WinFocusChange", "by": 64, "hwnd": 2147484161, "fl": 0,
+    EXPECT_EQ(events_of(events, "WinFocusChange"),
+              (std::vector<Json>{
+                  Json::parse(R"({"call": "WinFocusChange", "by": 64, "hwnd": 2147484161, "fl": 0,
                         "ok": true})"),
-        Json::parse(R"({"call": "WinFocusChange", "by": 64, "hwnd": 305419896, "fl": 0,
+                  Json::parse(R"({"call": "WinFocusChange", "by": 64, "hwnd": 305419896, "fl": 0,
                         "ok": false})")}));
     EXPECT_EQ(events_of(events, "WinChangeSwitchEntry")[0],
               Json::parse(R"({"call": "WinChangeSwitchEntry", "by": 64, "hswitch": 7,

@@ -25,7 +25,7 @@ struct FakeProcessTable {
     bool answersForOnePid = false;  // a pid other than 0 asks for that process alone
     ULONG selfPid = 0;              // DosGetInfoBlocks of the tool; 0: the call fails
     int serviceCalls = 0;
-    std::vector<ULONG> pidsAsked;   // the pid of every call of the 32-bit service
+    std::vector<ULONG> pidsAsked;  // the pid of every call of the 32-bit service
     int handleQueries = 0;
     std::vector<ULONG> sizesOffered;
 };

@@ -54,9 +54,9 @@ protected:
     void SetUp() override {
         install_fake_processes();
         fakeTable.processes = {
-            {18, 1, 2, "C:\\OS2\\CMD.EXE", 1},   {40, 18, 3, "D:\\VIEW.EXE", 2},
-            {41, 18, 3, nullptr, 0},             {42, 1, 0x102, "D:\\VIEW.EXE", 0},
-            {43, 1, 3, "E:\\XVIEW.EXE", 1},      {70000, 1, 3, "F:\\BIG.EXE", 0},
+            {18, 1, 2, "C:\\OS2\\CMD.EXE", 1}, {40, 18, 3, "D:\\VIEW.EXE", 2},
+            {41, 18, 3, nullptr, 0},           {42, 1, 0x102, "D:\\VIEW.EXE", 0},
+            {43, 1, 3, "E:\\XVIEW.EXE", 1},    {70000, 1, 3, "F:\\BIG.EXE", 0},
         };
         ASSERT_EQ(proc_snapshot_create(&snapshot_), 0u);
     }
@@ -76,8 +76,7 @@ TEST_F(Lookup, OccurrencesInSnapshotOrder) {
         EXPECT_EQ(pid, pids[n]);
     }
     ULONG untouched = 77;
-    EXPECT_EQ(find_program_by_exename(snapshot_, "VIEW.EXE", 2, &untouched, nullptr, nullptr),
-              2u);
+    EXPECT_EQ(find_program_by_exename(snapshot_, "VIEW.EXE", 2, &untouched, nullptr, nullptr), 2u);
     EXPECT_EQ(untouched, 77u);
 }
 
@@ -146,9 +145,9 @@ TEST_F(Lookup, SessionOfAMultiplexerIsTheWindowOfWindowId) {
         ULONG owner;
     };
     const Case cases[] = {
-        {"20971524", 18},    // 0x1400004: the terminal the multiplexer's client runs in
-        {"20971525", 0},     // no such window (the terminal has closed)
-        {"0x1400004", 0},    // WINDOWID is decimal
+        {"20971524", 18},  // 0x1400004: the terminal the multiplexer's client runs in
+        {"20971525", 0},   // no such window (the terminal has closed)
+        {"0x1400004", 0},  // WINDOWID is decimal
         {"", 0},
     };
     for (const Case& c : cases) {

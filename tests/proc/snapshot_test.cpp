@@ -38,8 +38,7 @@ TEST_F(Snapshot, GrowsInStepsAndKeepsTheGrownSize) {
     for (ULONG pid = 1; pid <= 700; ++pid) fakeTable.processes.push_back({pid, 1, 3, "X", 2});
     ASSERT_EQ(proc_snapshot_create(&snapshot_), 0u);
     EXPECT_EQ(snapshot_->bufferSize, 4 * kSnapshotSizeStep);
-    EXPECT_EQ(fakeTable.sizesOffered,
-              (std::vector<ULONG>{16384, 32768, 49152, 65536}));
+    EXPECT_EQ(fakeTable.sizesOffered, (std::vector<ULONG>{16384, 32768, 49152, 65536}));
     EXPECT_EQ(walk_pids(snapshot_).size(), 700u);
     fakeTable.processes.resize(2);
     ASSERT_EQ(proc_snapshot_refresh(snapshot_), 0u);
@@ -162,11 +161,12 @@ TEST_P(Open, AsksTheServiceAtOnce) {
     platform_set_backend(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Open,
-    testing::Values(OpenCase{"Deferred", true, 0, 9, 0, false},
-                    OpenCase{"ServiceFails", true, 5, 9, 5, false},
-                    OpenCase{"NoInfoBlocks", true, 0, 0, 0, true}),
-    [](const testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, Open,
+                         testing::Values(OpenCase{"Deferred", true, 0, 9, 0, false},
+                                         OpenCase{"ServiceFails", true, 5, 9, 5, false},
+                                         OpenCase{"NoInfoBlocks", true, 0, 0, 0, true}),
+                         [](const testing::TestParamInfo<OpenCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include <ostream>
 
 struct RegexpFree {
-    void operator()(regexp* prog) const { std::free(prog); }
+    void operator()(regexp* prog) const
+    {
+        std::free(prog);
+    }
 };
 using RegexpPtr = std::unique_ptr<regexp, RegexpFree>;
 

@@ -131,8 +131,8 @@ void compareOne(const std::string& pattern, const std::vector<std::string>& subj
     Pcre2Pattern pcre;
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.c_str()), translated.size(), PCRE2_DOTALL,
-                              &error, &offset, nullptr);
+    pcre.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.c_str()), translated.size(), PCRE2_DOTALL, &error,
+                              &offset, nullptr);
     ASSERT_NE(pcre.code, nullptr) << printable(pattern) << " as " << translated;
     pcre.data = pcre2_match_data_create_from_pattern(pcre.code, nullptr);
     for (const std::string& subject : subjects) {
@@ -199,4 +199,4 @@ TEST(Pcre2Differential, TranslationOfTheSyntaxCorners)
     }
 }
 
-} // namespace
+}  // namespace

@@ -64,7 +64,10 @@ private:
         return true;
     }
 
-    unsigned char at() const { return static_cast<unsigned char>(*pos_); }
+    unsigned char at() const
+    {
+        return static_cast<unsigned char>(*pos_);
+    }
 
     static bool member(const unsigned char* node, unsigned char c)
     {
@@ -99,7 +102,7 @@ private:
 
     bool walk(const unsigned char* node)
     {
-        for (; node != nullptr; ) {
+        for (; node != nullptr;) {
             if (--stepsLeft_ < 0) {
                 return false;
             }

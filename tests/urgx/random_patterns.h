@@ -10,9 +10,18 @@
 // A fixed generator of its own, so the cases are the same on every library.
 struct Dice {
     std::mt19937 engine{20240611};
-    unsigned below(unsigned n) { return static_cast<unsigned>(engine() % n); }
-    bool chance(unsigned percent) { return below(100) < percent; }
-    char pick(const char* from) { return from[below(static_cast<unsigned>(std::strlen(from)))]; }
+    unsigned below(unsigned n)
+    {
+        return static_cast<unsigned>(engine() % n);
+    }
+    bool chance(unsigned percent)
+    {
+        return below(100) < percent;
+    }
+    char pick(const char* from)
+    {
+        return from[below(static_cast<unsigned>(std::strlen(from)))];
+    }
 };
 
 // Characters for literals and subjects: a small alphabet so that matches
@@ -145,4 +154,3 @@ inline std::string printable(const std::string& text)
     }
     return out;
 }
-

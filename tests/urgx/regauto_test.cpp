@@ -1,8 +1,8 @@
 // The automaton against the backtracking walk: the same yes or no on every
 // pattern and subject, on chosen corners and on random cases.
+#include "urgx/regauto.h"
 #include "match_spans.h"
 #include "random_patterns.h"
-#include "urgx/regauto.h"
 #include "urgx/regexp.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,8 @@ void compareOne(const std::string& pattern, const std::vector<std::string>& subj
         tally->compared++;
         tally->matched += walked;
         if (walked != ran && ++tally->differences <= 20) {
-            ADD_FAILURE() << "pattern " << printable(pattern) << " on \"" << printable(subject) << "\": walk "
-                          << walked << ", automaton " << ran;
+            ADD_FAILURE() << "pattern " << printable(pattern) << " on \"" << printable(subject) << "\": walk " << walked
+                          << ", automaton " << ran;
         }
     }
 }
@@ -127,8 +127,8 @@ TEST(Automaton, LongLiteralsCrossWords)
     Tally tally;
     compareOne(literal, subjects, &tally);
     compareOne("(" + literal.substr(0, 150) + "|" + literal.substr(150) + ")+#", subjects, &tally);
-    compareOne("(" + literal.substr(0, 140) + "|" + literal.substr(10, 140) + "|z)*" + literal.substr(140, 10), subjects,
-               &tally);
+    compareOne("(" + literal.substr(0, 140) + "|" + literal.substr(10, 140) + "|z)*" + literal.substr(140, 10),
+               subjects, &tally);
     EXPECT_EQ(tally.differences, 0);
 }
 
@@ -171,4 +171,4 @@ TEST(Automaton, AgreesWithTheWalkOnRandomPatterns)
                 tally.matched);
 }
 
-} // namespace
+}  // namespace

@@ -207,8 +207,22 @@ TEST(Regcomp, RejectsBadPatternsWithTheirText)
 
 TEST(Regcomp, AcceptsTheBorderCases)
 {
-    const char* accepted[] = {"(((((((((a)))))))))", "()", "(a?)?", "^?", "$?", "a$b", "a^b",
-                              "[]]", "[-]", "[^-]", "[a-c-e]", "]{}-", "x|", "|", "(|)", "(a|b?)?c"};
+    const char* accepted[] = {"(((((((((a)))))))))",
+                              "()",
+                              "(a?)?",
+                              "^?",
+                              "$?",
+                              "a$b",
+                              "a^b",
+                              "[]]",
+                              "[-]",
+                              "[^-]",
+                              "[a-c-e]",
+                              "]{}-",
+                              "x|",
+                              "|",
+                              "(|)",
+                              "(a|b?)?c"};
     for (const char* pattern : accepted) {
         EXPECT_STREQ(compileError(pattern), "compiled") << pattern;
     }
@@ -264,4 +278,4 @@ TEST(Regcomp, PrintsNothingForRejectedPatterns)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-} // namespace
+}  // namespace

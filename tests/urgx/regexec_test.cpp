@@ -60,7 +60,8 @@ const MatchCase matchCases[] = {
     {"(a|b)*c", "ababx abc", {{6, 9}, {7, 8}}},
     {"(ab|a)(bc|c)", "abc", {{0, 3}, {0, 2}, {2, 3}}},
     {"(((((((((a)))))))))", "xa", {{1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}}},
-    {"(a)(b)(c)(d)(e)(f)(g)(h)(i)", "abcdefghi",
+    {"(a)(b)(c)(d)(e)(f)(g)(h)(i)",
+     "abcdefghi",
      {{0, 9}, {0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}}},
     {"a|^b", "cb", {}},
     {"a|^b", "bc", {{0, 1}}},
@@ -88,7 +89,10 @@ const MatchCase matchCases[] = {
     {"a|b|", "xyz", {{0, 0}}},
     {"q|(b)", "ab", {{1, 2}, {1, 2}}},
     // Bytes above 0x7F are ordinary characters and compare unsigned.
-    {"[\xE0-\xEF]+", "ab\xE9\xE8" "c", {{2, 4}}},
+    {"[\xE0-\xEF]+",
+     "ab\xE9\xE8"
+     "c",
+     {{2, 4}}},
     {"\xC3\xA9t\xC3\xA9", "l'\xC3\xA9t\xC3\xA9", {{2, 7}}},
     {"[^\x01-\x7F]", "abc\xFF", {{3, 4}}},
     {".", "\xFF", {{0, 1}}},
@@ -184,16 +188,16 @@ TEST(Regexec, RefusesBadArguments)
 
 struct CorruptCase {
     const char* pattern;
-    int at;              // program byte to overwrite
+    int at;  // program byte to overwrite
     unsigned char value;
     const char* subject;
     const char* error;
 };
 
 const CorruptCase corruptCases[] = {
-    {"x", 4, OPEN, "x", "regexp corruption"},          // OPEN+0 is never emitted
+    {"x", 4, OPEN, "x", "regexp corruption"},  // OPEN+0 is never emitted
     {"x", 4, 99, "x", "regexp corruption"},
-    {"x", 6, 0, "x", "corrupted pointers"},            // EXACTLY loses its next node
+    {"x", 6, 0, "x", "corrupted pointers"},  // EXACTLY loses its next node
     {"a+", 7, BOL, "aa", "internal error: bad call of regrepeat"},
 };
 
@@ -229,4 +233,4 @@ TEST(Regexec, RecordServesOneMatchAfterAnother)
     EXPECT_EQ(regspans(prog.get(), second.c_str())[1], (Span{1, 4}));
 }
 
-} // namespace
+}  // namespace

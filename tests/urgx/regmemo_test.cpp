@@ -203,4 +203,4 @@ TEST(RegexecMemo, AgreesWithAPlainWalkOnRandomPatterns)
     std::printf("compared %d searches, %d matched\n", tally.compared, tally.matched);
 }
 
-} // namespace
+}  // namespace

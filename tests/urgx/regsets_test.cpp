@@ -36,8 +36,20 @@ const std::string longSets[] = {
 };
 
 const char* subjects[] = {
-    "", "abc", "xabcy", "Mozilla Firefox", "caf\xC3\xA9", "\xFF\xFE", "x\xE9y", "a-b]c", "bbbbd", "zyx0y",
-    "y", "\x80x", "--^-]]\\", "plain ASCII title of some length, 63 bytes in all, not more.",
+    "",
+    "abc",
+    "xabcy",
+    "Mozilla Firefox",
+    "caf\xC3\xA9",
+    "\xFF\xFE",
+    "x\xE9y",
+    "a-b]c",
+    "bbbbd",
+    "zyx0y",
+    "y",
+    "\x80x",
+    "--^-]]\\",
+    "plain ASCII title of some length, 63 bytes in all, not more.",
 };
 
 TEST(RegexecSets, LongSetsAnswerAsTheirMembersDo)
@@ -70,4 +82,4 @@ TEST(RegexecSets, ShortSetsNeedNoTable)
     EXPECT_EQ(prog->setslot, nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -80,4 +80,4 @@ TEST(TitleSearch, ReusesTheCompiledPatternOnlyForTheSameText)
     EXPECT_EQ(regex_search("", "System Editor"), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -1,11 +1,11 @@
 // msgbind: binds catalogue sources into one C++ source for the program and,
 // with --names, writes the header of the messages' names.
 // Usage: msgbind [--names NAMES.h] OUTPUT.cpp SOURCE.txt...
+#include <strings.h>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string_view>
-#include <strings.h>
 
 #include "catalogue_source.h"
 #include "emit_source.h"

@@ -5,8 +5,8 @@
 namespace {
 
 // The names by number over all catalogues; false on two names for a number.
-bool gather_names(const std::vector<SourceCatalogue>& catalogues,
-                  std::vector<std::string>* names, std::string* error) {
+bool gather_names(const std::vector<SourceCatalogue>& catalogues, std::vector<std::string>* names,
+                  std::string* error) {
     for (const SourceCatalogue& catalogue : catalogues) {
         const std::vector<SourceMessage>& messages = catalogue.messages;
         if (names->size() < messages.size()) names->resize(messages.size());
@@ -30,8 +30,8 @@ bool unique_names(const std::vector<std::string>& names, std::string* error) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         for (std::size_t j = i + 1; j < names.size(); ++j) {
             if (names[i].empty() || names[i] != names[j]) continue;
-            *error = "messages " + std::to_string(i) + " and " + std::to_string(j) +
-                     " are both " + names[i];
+            *error = "messages " + std::to_string(i) + " and " + std::to_string(j) + " are both " +
+                     names[i];
             return false;
         }
     }

@@ -71,8 +71,8 @@ ULONG session_add_child(SessionTable& table, SessionQueue& queue, pid_t pid, PID
     return session;
 }
 
-APIRET session_read_notice(SessionQueue& queue, PREQUESTDATA request, PULONG pcbData,
-                           PPVOID ppbuf, BOOL32 wait, PBYTE ppriority) {
+APIRET session_read_notice(SessionQueue& queue, PREQUESTDATA request, PULONG pcbData, PPVOID ppbuf,
+                           BOOL32 wait, PBYTE ppriority) {
     if (request == nullptr || pcbData == nullptr || ppbuf == nullptr)
         return ERROR_INVALID_PARAMETER;
     // Nothing can ever arrive without a started child: never wait for it.

@@ -46,5 +46,5 @@ ULONG session_add_child(SessionTable& table, SessionQueue& queue, pid_t pid, PID
 // Waits for the oldest child of the queue to end (with DCWW_NOWAIT only
 // looks) and hands back its termination notice. A queue without children
 // never waits: ERROR_QUE_EMPTY.
-APIRET session_read_notice(SessionQueue& queue, PREQUESTDATA request, PULONG pcbData,
-                           PPVOID ppbuf, BOOL32 wait, PBYTE ppriority);
+APIRET session_read_notice(SessionQueue& queue, PREQUESTDATA request, PULONG pcbData, PPVOID ppbuf,
+                           BOOL32 wait, PBYTE ppriority);

@@ -27,7 +27,7 @@ void standard_output_watch() {
             if (held >= 0 && held != fd) close(held);
         }
     }
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_broken_pipe;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -42,8 +42,7 @@ bool standard_output_check(std::string* fault) {
     errno = 0;
     if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && errno != 0)
         standard_output_failed(errno);
-    else if (std::ferror(stdout))
-        standard_output_failed(EIO);
+    else if (std::ferror(stdout)) standard_output_failed(EIO);
     if (firstError == 0) return true;
     *fault = std::strerror(firstError);
     return false;

@@ -83,8 +83,12 @@ public:
         }
         return skipping() || json_sax_dom_parser::end_array();
     }
-    bool null() { return value([&] { return json_sax_dom_parser::null(); }); }
-    bool boolean(bool v) { return value([&] { return json_sax_dom_parser::boolean(v); }); }
+    bool null() {
+        return value([&] { return json_sax_dom_parser::null(); });
+    }
+    bool boolean(bool v) {
+        return value([&] { return json_sax_dom_parser::boolean(v); });
+    }
     bool number_integer(Json::number_integer_t v) {
         return value([&] { return json_sax_dom_parser::number_integer(v); });
     }
@@ -94,8 +98,12 @@ public:
     bool number_float(Json::number_float_t v, const std::string& s) {
         return value([&] { return json_sax_dom_parser::number_float(v, s); });
     }
-    bool string(std::string& v) { return value([&] { return json_sax_dom_parser::string(v); }); }
-    bool binary(Json::binary_t& v) { return value([&] { return json_sax_dom_parser::binary(v); }); }
+    bool string(std::string& v) {
+        return value([&] { return json_sax_dom_parser::string(v); });
+    }
+    bool binary(Json::binary_t& v) {
+        return value([&] { return json_sax_dom_parser::binary(v); });
+    }
 
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
@@ -176,8 +184,7 @@ std::size_t skip_value(std::string_view t, std::size_t i) {
     if (i >= t.size()) return t.size();
     if (t[i] == '"') return skip_string(t, i);
     if (t[i] != '{' && t[i] != '[') {
-        while (i < t.size() && t[i] != ',' && t[i] != ']' && t[i] != '}' &&
-               skip_blanks(t, i) == i)
+        while (i < t.size() && t[i] != ',' && t[i] != ']' && t[i] != '}' && skip_blanks(t, i) == i)
             ++i;
         return i;
     }

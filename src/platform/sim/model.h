@@ -2,7 +2,6 @@
 // fields and number spellings survive, and the indexes beside it.
 #pragma once
 
-
 #include <cstddef>
 #include <cstdint>
 #include <string>

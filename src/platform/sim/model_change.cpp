@@ -205,6 +205,7 @@ void model_trim_events(SimModel& m) {
     event_log_drop(m.events, drop);
     Json& dropped = m.doc["eventsDropped"];
     std::int64_t before = 0;
-    if (json_integer(dropped, 0, std::numeric_limits<std::int64_t>::max(), &before) != 0) before = 0;
+    if (json_integer(dropped, 0, std::numeric_limits<std::int64_t>::max(), &before) != 0)
+        before = 0;
     dropped = before + static_cast<std::int64_t>(drop);
 }

@@ -12,8 +12,20 @@
 
 namespace {
 
-enum class Kind { U16, U32, I32, Ms, Flag, Text, TextOrNull, U32OrNull, State, OnClose,
-                  SysState, Time };
+enum class Kind {
+    U16,
+    U32,
+    I32,
+    Ms,
+    Flag,
+    Text,
+    TextOrNull,
+    U32OrNull,
+    State,
+    OnClose,
+    SysState,
+    Time
+};
 
 struct Rule {
     std::string_view key;
@@ -38,18 +50,18 @@ constexpr Rule kSystemRules[] = {{"bootDrive", Kind::U32OrNull},
 constexpr Rule kClockRules[] = {
     {"virtual", Kind::Flag}, {"start", Kind::Time}, {"elapsedMs", Kind::Ms}};
 constexpr Rule kProcessRules[] = {
-    {"pid", Kind::U16},         {"ppid", Kind::U16},        {"type", Kind::U32},
-    {"module", Kind::TextOrNull}, {"threads", Kind::U16},   {"killRc", Kind::U32},
-    {"exitDelayMs", Kind::Ms},  {"forceKillRc", Kind::U32}, {"exitAtMs", Kind::Ms}};
+    {"pid", Kind::U16},           {"ppid", Kind::U16},        {"type", Kind::U32},
+    {"module", Kind::TextOrNull}, {"threads", Kind::U16},     {"killRc", Kind::U32},
+    {"exitDelayMs", Kind::Ms},    {"forceKillRc", Kind::U32}, {"exitAtMs", Kind::Ms}};
 constexpr Rule kQueueRules[] = {
     {"name", Kind::Text}, {"owner", Kind::Ms}, {"ownerStart", Kind::Ms}};
 constexpr Rule kCopyRules[] = {{"pid", Kind::U16}, {"owner", Kind::Ms}, {"ownerStart", Kind::Ms}};
 constexpr Rule kEntryRules[] = {
-    {"hswitch", Kind::U32}, {"hwnd", Kind::U32},       {"client", Kind::U32},
-    {"pid", Kind::U16},     {"visibility", Kind::U32}, {"jump", Kind::U32},
-    {"title", Kind::Text},  {"progType", Kind::U32},   {"x", Kind::I32},
-    {"y", Kind::I32},       {"cx", Kind::I32},         {"cy", Kind::I32},
-    {"state", Kind::State}, {"hidden", Kind::Flag},    {"refusePos", Kind::Flag},
+    {"hswitch", Kind::U32},     {"hwnd", Kind::U32},        {"client", Kind::U32},
+    {"pid", Kind::U16},         {"visibility", Kind::U32},  {"jump", Kind::U32},
+    {"title", Kind::Text},      {"progType", Kind::U32},    {"x", Kind::I32},
+    {"y", Kind::I32},           {"cx", Kind::I32},          {"cy", Kind::I32},
+    {"state", Kind::State},     {"hidden", Kind::Flag},     {"refusePos", Kind::Flag},
     {"onClose", Kind::OnClose}, {"app", Kind::Text},        {"workspace", Kind::U32},
     {"focused", Kind::Flag},    {"fullscreen", Kind::Flag}, {"above", Kind::Flag}};
 
@@ -80,8 +92,8 @@ bool check_range(const Json& v, std::int64_t lo, std::int64_t hi, std::string* f
     std::int64_t out = 0;
     int rc = json_integer(v, lo, hi, &out);
     if (rc == 0) return true;
-    if (rc == 1) return fail(fault, v.is_number_float() ? "expected a whole number"
-                                                        : "expected a number");
+    if (rc == 1)
+        return fail(fault, v.is_number_float() ? "expected a whole number" : "expected a number");
     char what[80];
     std::snprintf(what, sizeof what, "expected a number from %lld to %lld",
                   static_cast<long long>(lo), static_cast<long long>(hi));
@@ -239,13 +251,11 @@ bool check_all(const Json& doc, std::string* fault) {
            check_list(doc, "switchList", fault,
                       [&](const Json& v) { return model_check_entry(v, fault); }) &&
            check_list(doc, "zOrder", fault, handle) &&
-           (focus == doc.end() || check_value(*focus, Kind::U32, fault) ||
-            nest(fault, "focus")) &&
+           (focus == doc.end() || check_value(*focus, Kind::U32, fault) || nest(fault, "focus")) &&
            check_list(doc, "timeline", fault,
                       [&](const Json& v) { return check_timeline_item(v, fault); }) &&
            check_list(doc, "events", fault, [](const Json&) { return true; }) &&
-           check_list(doc, "queues", fault,
-                      [&](const Json& v) { return check_queue(v, fault); }) &&
+           check_list(doc, "queues", fault, [&](const Json& v) { return check_queue(v, fault); }) &&
            check_list(doc, "copies", fault,
                       [&](const Json& v) { return check_object(v, kCopyRules, fault); });
 }

@@ -45,7 +45,8 @@ bool index_processes(SimModel& m, std::string* fault) {
     m.statusSize = kStatusFrameSize;
     for (std::size_t i = 0; i < processes.size(); ++i) {
         const Json& p = processes[i];
-        m.statusSize += status_process_size(static_cast<std::uint64_t>(json_field(p, "threads", 1)));
+        m.statusSize +=
+            status_process_size(static_cast<std::uint64_t>(json_field(p, "threads", 1)));
         m.processByPid.add(static_cast<PID>(json_field(p, "pid", 0)), i);
         auto module = p.find("module");
         HMODULE h = 0;
@@ -119,12 +120,8 @@ Json& model_section_mut(SimModel& m, const char* name) {
     return section;
 }
 
-std::size_t model_process_index(const SimModel& m, PID pid) {
-    return m.processByPid.find(pid);
-}
-std::size_t model_entry_by_hwnd(const SimModel& m, HWND hwnd) {
-    return m.entryByHwnd.find(hwnd);
-}
+std::size_t model_process_index(const SimModel& m, PID pid) { return m.processByPid.find(pid); }
+std::size_t model_entry_by_hwnd(const SimModel& m, HWND hwnd) { return m.entryByHwnd.find(hwnd); }
 std::size_t model_entry_by_client(const SimModel& m, HWND hwnd) {
     return hwnd == 0 ? kNoIndex : m.entryByClient.find(hwnd);
 }

@@ -41,8 +41,7 @@ struct Apply {
         return true;
     }
     bool operator()(const OpQueue& op) const {
-        op.open ? model_open_queue(m, op.name, op.owner)
-                : model_close_queue(m, op.name, op.owner);
+        op.open ? model_open_queue(m, op.name, op.owner) : model_close_queue(m, op.name, op.owner);
         return true;
     }
     bool operator()(const OpCopy& op) const {

@@ -45,26 +45,26 @@ APIRET sim_free_module(HMODULE hmod);
 void sim_modules_reset();
 
 // The two entry points of the process-status service.
-APIRET sim_query_sys_state(ULONG entityList, ULONG entityLevel, PID pid, TID tid,
-                           PVOID pDataBuf, ULONG cbBuf);
+APIRET sim_query_sys_state(ULONG entityList, ULONG entityLevel, PID pid, TID tid, PVOID pDataBuf,
+                           ULONG cbBuf);
 USHORT sim_qprocstatus16(PVOID pBuf, USHORT cbBuf);
 
 APIRET sim_kill_process(ULONG action, PID pid);
 
-APIRET sim_open(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile,
-                ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2);
+APIRET sim_open(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+                ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2);
 APIRET sim_read(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
 APIRET sim_set_file_ptr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
 APIRET sim_close(HFILE hFile);
 APIRET sim_dev_ioctl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
-                     ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData,
-                     ULONG cbDataLenMax, PULONG pcbDataLen);
+                     ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
+                     PULONG pcbDataLen);
 void sim_files_reset();
 
 APIRET sim_start_session(PSTARTDATA psd, PULONG pidSession, PPID ppid);
 APIRET sim_create_queue(PHQUEUE phq, ULONG priority, PCSZ pszName);
-APIRET sim_read_queue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
-                      ULONG element, BOOL32 wait, PBYTE ppriority, HEV hsem);
+APIRET sim_read_queue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, ULONG element,
+                      BOOL32 wait, PBYTE ppriority, HEV hsem);
 APIRET sim_close_queue(HQUEUE hq);
 // Closes the queues the program left open, so their names do not stay taken.
 void sim_sessions_finish();
@@ -78,8 +78,8 @@ ULONG sim_win_query_switch_list(HAB hab, PSWBLOCK pswblk, ULONG usDataLength);
 ERRORID sim_win_get_last_error(HAB hab);
 HWND sim_win_window_from_id(HWND hwndParent, ULONG id);
 BOOL sim_win_query_window_pos(HWND hwnd, PSWP pswp);
-BOOL sim_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
-                            LONG cy, ULONG fl);
+BOOL sim_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
+                            ULONG fl);
 BOOL sim_win_post_msg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL sim_win_focus_change(HWND hwndDesktop, HWND hwndNewFocus, ULONG flFocusChange);
 ULONG sim_win_change_switch_entry(HSWITCH hswitch, PSWCNTRL pswctl);

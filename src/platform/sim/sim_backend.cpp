@@ -18,8 +18,8 @@ SimSelf self;
 bool copy_identity(const char* text, PID* pid, PID* ppid) {
     unsigned long a = 0, b = 0;
     int used = 0;
-    if (std::sscanf(text, "%lu,%lu%n", &a, &b, &used) != 2 || text[used] != '\0' ||
-        a > 0xFFFF || b > 0xFFFF)
+    if (std::sscanf(text, "%lu,%lu%n", &a, &b, &used) != 2 || text[used] != '\0' || a > 0xFFFF ||
+        b > 0xFFFF)
         return false;
     *pid = static_cast<PID>(a);
     *ppid = static_cast<PID>(b);

@@ -73,8 +73,8 @@ APIRET force_kill(USHORT pid16) {
     return ERROR_INVALID_PROCID;
 }
 
-APIRET ioctl_result(const SimFile* f, ULONG category, ULONG function, bool hasPid,
-                    USHORT pid16, PULONG pcbParmLen) {
+APIRET ioctl_result(const SimFile* f, ULONG category, ULONG function, bool hasPid, USHORT pid16,
+                    PULONG pcbParmLen) {
     if (f == nullptr) return ERROR_INVALID_HANDLE;
     if (!f->device || category != kFastIoCategory || function != kFastIoForceKill)
         return ERROR_INVALID_FUNCTION;

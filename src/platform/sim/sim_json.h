@@ -22,9 +22,9 @@ template <class Key, class T, class IgnoredLess = std::less<Key>,
           class Allocator = std::allocator<std::pair<const Key, T>>>
 struct SortedMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator> {
     using Base = nlohmann::ordered_map<Key, T, IgnoredLess, Allocator>;
+    using Base::Base;
     using typename Base::iterator;
     using typename Base::value_type;
-    using Base::Base;
 
     template <class K>
     std::pair<iterator, bool> emplace(K&& key, T&& value) {

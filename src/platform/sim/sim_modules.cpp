@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/ascii_name.h"
 #include "platform/sim/module_registry.h"
 #include "platform/sim/sim.h"
-#include "platform/common/ascii_name.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ APIRET sim_query_module_handle(PCSZ pszModname, PHMODULE phmod) {
 
 APIRET sim_query_proc_addr(HMODULE hmod, ULONG ordinal, PCSZ, PFN* ppfn) {
     if (ppfn == nullptr) return ERROR_INVALID_PARAMETER;
-    if (hmod != kDosCallsModule) return module_name(hmod) ? ERROR_INVALID_ORDINAL
-                                                          : ERROR_INVALID_HANDLE;
+    if (hmod != kDosCallsModule)
+        return module_name(hmod) ? ERROR_INVALID_ORDINAL : ERROR_INVALID_HANDLE;
     const Json& system = model_section(store_model(), "system");
     std::string service = json_text(system, "sysStateService", "32");
     if (ordinal == ORD_DOSQUERYSYSSTATE && service == "32") {

@@ -33,7 +33,7 @@ Json own_queue() { return {{"owner", getpid()}}; }
 APIRET spawn_copy(const STARTDATA& sd, PID copyPid, pid_t* child) {
     std::string identity = std::to_string(copyPid) + "," + std::to_string(sim_self().pid);
     return session_spawn_copy(sd, kSelfVariable, identity, child) == 0 ? NO_ERROR
-                                                                         : ERROR_SMG_START_FAILED;
+                                                                       : ERROR_SMG_START_FAILED;
 }
 
 void record_start(const STARTDATA& sd, APIRET rc) {

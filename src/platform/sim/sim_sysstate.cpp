@@ -13,12 +13,11 @@ void write_status(const SimModel& m, PID pid, BYTE* buf) {
         const Json& p = processes[i];
         if (pid != 0 && static_cast<PID>(json_field(p, "pid", 0)) != pid) continue;
         // OS/2 process ids are 16 bits wide.
-        at = status_put_process(
-            at, {static_cast<ULONG>(json_field(p, "pid", 0)) & 0xFFFF,
-                 static_cast<ULONG>(json_field(p, "ppid", 0)) & 0xFFFF,
-                 static_cast<ULONG>(json_field(p, "type", PT_WINDOWABLEVIO)),
-                 static_cast<USHORT>(m.processModule[i]),
-                 static_cast<USHORT>(json_field(p, "threads", 1))});
+        at = status_put_process(at, {static_cast<ULONG>(json_field(p, "pid", 0)) & 0xFFFF,
+                                     static_cast<ULONG>(json_field(p, "ppid", 0)) & 0xFFFF,
+                                     static_cast<ULONG>(json_field(p, "type", PT_WINDOWABLEVIO)),
+                                     static_cast<USHORT>(m.processModule[i]),
+                                     static_cast<USHORT>(json_field(p, "threads", 1))});
     }
     status_end(at);
 }

@@ -2,8 +2,8 @@
 // answer letters of "OSO001.MSG".
 #include <cstring>
 
-#include "platform/sim/sim.h"
 #include "platform/common/ascii_name.h"
+#include "platform/sim/sim.h"
 
 APIRET sim_query_sys_info(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf) {
     if (iStart != QSV_BOOT_DRIVE || iLast != QSV_BOOT_DRIVE || pBuf == nullptr)

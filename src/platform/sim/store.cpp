@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -46,7 +46,7 @@ struct Store {
     FileStamp stamp;
     std::chrono::steady_clock::time_point checkedAt{};
     bool lookAgain = true;
-    struct stat file{};  // owner, group and mode, as last seen
+    struct stat file {};  // owner, group and mode, as last seen
     SimModel model;
     std::vector<SimOp> pending;
     bool leftoversSwept = false;  // once per process: only writers killed leave them
@@ -220,7 +220,8 @@ bool may_write() {
 // cannot give the owner, it keeps the group if it may.
 bool keep_owner_and_mode(int fd) {
     const struct stat& old = store.file;
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
         // The caller's own group: as the file would have if written anew.
     }
     return fchmod(fd, old.st_mode & 07777) == 0;
@@ -399,7 +400,8 @@ void write_back() {
     // kept for the lock shares it.
     int held = -1;
     bool ok = out->finish() && keep_owner_and_mode(fd) && fstat(fd, &st) == 0 &&
-              (store.runFd < 0 || (run_lock_new_version(fd) && (held = fcntl(fd, F_DUPFD_CLOEXEC, 0)) >= 0));
+              (store.runFd < 0 ||
+               (run_lock_new_version(fd) && (held = fcntl(fd, F_DUPFD_CLOEXEC, 0)) >= 0));
     std::string fault = ok ? std::string() : os_error();
     if (close(fd) != 0 && ok) {
         fault = os_error();

@@ -86,7 +86,7 @@ void on_alarm(int) {}
 class Deadline {
 public:
     explicit Deadline(long ms) {
-        struct sigaction sa{};
+        struct sigaction sa {};
         sa.sa_handler = on_alarm;
         sigemptyset(&sa.sa_mask);
         sigaction(SIGALRM, &sa, &old_);
@@ -109,7 +109,7 @@ public:
     Deadline& operator=(const Deadline&) = delete;
 
 private:
-    struct sigaction old_{};
+    struct sigaction old_ {};
 };
 
 std::string command_of(const std::string& pid) {
@@ -150,7 +150,7 @@ std::string holders(const struct stat& lock) {
 bool wait_for_lock(int fd, bool ofd, std::string* fault) {
     long ms = wait_bound_ms();
     Deadline deadline(ms);
-    struct flock want{};
+    struct flock want {};
     want.l_type = F_WRLCK;
     want.l_whence = SEEK_SET;
     for (;;) {
@@ -173,8 +173,8 @@ bool wait_for_lock(int fd, bool ofd, std::string* fault) {
 
 bool lock_file_current(int fd, const std::string& path) {
     struct stat held, now;
-    return fstat(fd, &held) == 0 && lstat(path.c_str(), &now) == 0 &&
-           held.st_dev == now.st_dev && held.st_ino == now.st_ino;
+    return fstat(fd, &held) == 0 && lstat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+           held.st_ino == now.st_ino;
 }
 
 int lock_file_take(const std::string& lockPath, const struct stat& file, std::string* fault) {
@@ -216,7 +216,7 @@ bool run_lock_take(const std::string& path, int* fd, std::string* fault) {
 }
 
 bool run_lock_new_version(int fd) {
-    struct flock want{};
+    struct flock want {};
     want.l_type = F_WRLCK;
     want.l_whence = SEEK_SET;
     return fcntl(fd, F_OFD_SETLK, &want) == 0;

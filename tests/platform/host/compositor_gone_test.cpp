@@ -24,11 +24,11 @@ TEST_P(CompositorGone, TheWaitingCommandFailsAndEnds) {
     ASSERT_FALSE(handle.empty()) << tool("/V", GetParam());
     pid_t sway = w.children.front();
     ASSERT_EQ(kill(sway, SIGSTOP), 0);
-    std::string out = w.run("(sleep 0.5; kill -KILL " + std::to_string(sway) +
-                                ") & timeout 20 env LANG=C TASKHERD_LANGUAGE=eng " +
-                                TASKHERD_BINARY + " /MIN /HW:" + handle +
-                                " >/dev/null 2>&1; echo rc=$?",
-                            GetParam());
+    std::string out =
+        w.run("(sleep 0.5; kill -KILL " + std::to_string(sway) +
+                  ") & timeout 20 env LANG=C TASKHERD_LANGUAGE=eng " + TASKHERD_BINARY +
+                  " /MIN /HW:" + handle + " >/dev/null 2>&1; echo rc=$?",
+              GetParam());
     EXPECT_NE(out, "rc=0\n");
     EXPECT_NE(out, "rc=124\n") << "the command hung";
 }

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
             return std::getenv("CI") != nullptr ? 1 : 77;
         }
         setenv("TASKHERD_TEST_ROOT", root.c_str(), 1);
-        std::vector<std::string> all = {std::string(TASKHERD_SOURCE_DIR) + "/scripts/debian13-run.sh",
+        std::vector<std::string> all = {std::string(TASKHERD_SOURCE_DIR) +
+                                            "/scripts/debian13-run.sh",
                                         TASKHERD_SOURCE_DIR, TASKHERD_BUILD_DIR, "--"};
         std::array<char, 4096> self{};
         ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);

@@ -72,8 +72,8 @@ protected:
 // The first instance (the lower pid) has no window; the second has one.
 TEST_F(ProcessDesktop, InstanceWithoutAWindowDoesNotHideALaterOne) {
     pid_t first = x.spawn({client, "-count", "0"});
-    ASSERT_TRUE(eventually([&] { return fs::read_symlink("/proc/" + std::to_string(first) +
-                                                         "/exe") == client; }));
+    ASSERT_TRUE(eventually(
+        [&] { return fs::read_symlink("/proc/" + std::to_string(first) + "/exe") == client; }));
     pid_t second = x.spawn({client, "-title", "second instance"});
     ASSERT_LT(first, second) << "pids wrapped";
     unsigned long w = x.wait_window("second instance");
@@ -125,8 +125,9 @@ TEST_F(ProcessDesktop, ToolInAnotherPidNamespaceTakesNoWindowPid) {
     char own[16];
     std::snprintf(own, sizeof own, "0x%04x", static_cast<unsigned>(owner));
     EXPECT_EQ(listed_pid(tool({"/V"}).output, "ns owner"), own);
-    std::string inside = std::string("env -u TASKHERD_SYSTEM TASKHERD_LANGUAGE=eng unshare --pid "
-                                     "--fork --mount-proc --kill-child sh -c '") +
+    std::string inside = std::string(
+                             "env -u TASKHERD_SYSTEM TASKHERD_LANGUAGE=eng unshare --pid "
+                             "--fork --mount-proc --kill-child sh -c '") +
                          TASKHERD_BINARY + " /V; sleep 30 & " + TASKHERD_BINARY +
                          " /K \"ns owner\"; echo rc=$?; kill $!'";
     std::string out = x.run(inside + " 2>&1");
@@ -178,12 +179,14 @@ protected:
     // The top-level window named `title`, as xwininfo finds it; 0 after a while.
     unsigned long window_named(const std::string& title) {
         unsigned long w = 0;
-        eventually([&] {
-            std::string info = x.run("xwininfo -name " + quoted(title) + " 2>/dev/null");
-            std::size_t at = info.find("Window id: ");
-            if (at != std::string::npos) w = std::stoul(info.substr(at + 11), nullptr, 16);
-            return w != 0;
-        }, 8000);
+        eventually(
+            [&] {
+                std::string info = x.run("xwininfo -name " + quoted(title) + " 2>/dev/null");
+                std::size_t at = info.find("Window id: ");
+                if (at != std::string::npos) w = std::stoul(info.substr(at + 11), nullptr, 16);
+                return w != 0;
+            },
+            8000);
         return w;
     }
 };

@@ -22,8 +22,8 @@ APIRET force_kill(USHORT pid16) {
                         OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, nullptr);
     if (rc != NO_ERROR) return rc;
     ULONG parmLength = sizeof pid16;
-    rc = DosDevIOCtl(device, kFastIoCategory, kFastIoForceKill, &pid16, sizeof pid16,
-                     &parmLength, nullptr, 0, nullptr);
+    rc = DosDevIOCtl(device, kFastIoCategory, kFastIoForceKill, &pid16, sizeof pid16, &parmLength,
+                     nullptr, 0, nullptr);
     DosClose(device);
     return rc;
 }

@@ -58,9 +58,9 @@ protected:
         std::string error;
         ASSERT_TRUE(nested.start_weston(&error)) << error;
         std::string display = nested.runtimeDir + "/" + nested.socket;
-        std::string out = session->run("WAYLAND_DISPLAY=" + display +
-                                       " LANG=C TASKHERD_LANGUAGE=eng " + TASKHERD_BINARY + " " +
-                                       args + " 2>&1; echo rc=$?");
+        std::string out =
+            session->run("WAYLAND_DISPLAY=" + display + " LANG=C TASKHERD_LANGUAGE=eng " +
+                         TASKHERD_BINARY + " " + args + " 2>&1; echo rc=$?");
         EXPECT_TRUE(out.starts_with(std::string("error: the desktop ") + Desktop::desktop().name +
                                     " (pid "))
             << out;
@@ -87,23 +87,25 @@ protected:
     // until one is seen.
     std::vector<std::string> asked_until(const std::string& mark) {
         std::vector<std::string> members;
-        bool marked = eventually([&] {
-            session->run(markCall + mark + " >/dev/null 2>&1");
-            std::ifstream in(callLog);
-            in.seekg(static_cast<std::streamoff>(callSeen));
-            members.clear();
-            for (std::string line; std::getline(in, line);) {
-                std::size_t at = line.find(" member=");
-                if (at == std::string::npos) continue;
-                std::string member = line.substr(at + 8);
-                if (member == mark) {
-                    callSeen = static_cast<std::size_t>(in.tellg());
-                    return true;
+        bool marked = eventually(
+            [&] {
+                session->run(markCall + mark + " >/dev/null 2>&1");
+                std::ifstream in(callLog);
+                in.seekg(static_cast<std::streamoff>(callSeen));
+                members.clear();
+                for (std::string line; std::getline(in, line);) {
+                    std::size_t at = line.find(" member=");
+                    if (at == std::string::npos) continue;
+                    std::string member = line.substr(at + 8);
+                    if (member == mark) {
+                        callSeen = static_cast<std::size_t>(in.tellg());
+                        return true;
+                    }
+                    if (!member.starts_with("Mark")) members.push_back(member);
                 }
-                if (!member.starts_with("Mark")) members.push_back(member);
-            }
-            return false;
-        }, 5000);
+                return false;
+            },
+            5000);
         EXPECT_TRUE(marked) << mark;
         return members;
     }

@@ -38,20 +38,22 @@ TEST_P(ShellGone, TheWaitingCommandFailsAndEnds) {
         },
         10000));
     ASSERT_EQ(kill(s.compositor, SIGSTOP), 0);
-    std::string out = s.run("(sleep 0.5; kill -KILL " + std::to_string(s.compositor) +
-                            ") & timeout 20 " + tool + " /MIN /HW:" + handle +
-                            " >/dev/null 2>&1; echo rc=$?");
+    std::string out =
+        s.run("(sleep 0.5; kill -KILL " + std::to_string(s.compositor) + ") & timeout 20 " + tool +
+              " /MIN /HW:" + handle + " >/dev/null 2>&1; echo rc=$?");
     EXPECT_NE(out, "rc=0\n");
     EXPECT_NE(out, "rc=124\n") << "the command hung";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shells, ShellGone,
-    ::testing::Values(
-        Shell{"kwin", "kwin_wayland",
-              [](ShellSession& s, std::string* e) { return s.start_kwin(false, e); }},
-        Shell{"gnome", "gnome-shell",
-              [](ShellSession& s, std::string* e) { return s.start_gnome(GNOME_EXTENSION, e); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shells, ShellGone,
+                         ::testing::Values(Shell{"kwin", "kwin_wayland",
+                                                 [](ShellSession& s, std::string* e) {
+                                                     return s.start_kwin(false, e);
+                                                 }},
+                                           Shell{"gnome", "gnome-shell",
+                                                 [](ShellSession& s, std::string* e) {
+                                                     return s.start_gnome(GNOME_EXTENSION, e);
+                                                 }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,8 +14,7 @@ inline std::vector<SWENTRY> read_switch_list(const PlatformBackend& api, HAB hab
     ULONG got = api.winQuerySwitchList(hab, block, static_cast<ULONG>(buffer.size()));
     std::vector<SWENTRY> out(got);
     if (got > 0) {
-        std::memcpy(out.data(), buffer.data() + offsetof(SWBLOCK, aswentry),
-                    got * sizeof(SWENTRY));
+        std::memcpy(out.data(), buffer.data() + offsetof(SWBLOCK, aswentry), got * sizeof(SWENTRY));
     }
     return out;
 }

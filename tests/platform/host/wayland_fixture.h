@@ -46,15 +46,17 @@ protected:
     std::vector<SWENTRY> list() { return read_switch_list(api, hab); }
     // The entry titled `title` once it is listed; false after the deadline.
     bool entry(const std::string& title, SWENTRY* out) {
-        return eventually([&] {
-            for (const SWENTRY& e : list()) {
-                if (title == e.swctl.szSwtitle) {
-                    *out = e;
-                    return true;
+        return eventually(
+            [&] {
+                for (const SWENTRY& e : list()) {
+                    if (title == e.swctl.szSwtitle) {
+                        *out = e;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, 8000);
+                return false;
+            },
+            8000);
     }
     // What `call` writes on standard error.
     static std::string stderr_of(const std::function<void()>& call) {

@@ -20,7 +20,8 @@ TEST_F(Weston, WithoutAnyWindowListTheToolSaysSo) {
     EXPECT_EQ(w.run("wayland-info").find("zwlr_foreign_toplevel_manager_v1"), std::string::npos);
     EXPECT_EQ(tool("/V"), "error: the Wayland compositor of " + w.socket +
                               " offers other programs no window list; looked for: sway, kwin, "
-                              "gnome, wlroots (WAYLAND_DISPLAY=" + w.socket +
+                              "gnome, wlroots (WAYLAND_DISPLAY=" +
+                              w.socket +
                               "), x11 (DISPLAY=).\r\n"
                               "error: Presentation Manager  not available\r\nrc=1\n");
 }
@@ -33,10 +34,12 @@ TEST_F(Weston, XProgramsBesideItAreListedWithAWarning) {
     x.spawn({"xlogo"});
     std::string display = "DISPLAY=" + x.display;
     std::string listing;
-    bool listed = eventually([&] {
-        listing = tool("/L", true, display);
-        return listing.find("xlogo") != std::string::npos;
-    }, 8000);
+    bool listed = eventually(
+        [&] {
+            listing = tool("/L", true, display);
+            return listing.find("xlogo") != std::string::npos;
+        },
+        8000);
     // A command that reads no window list has nothing to warn about.
     std::string lookup = tool("/Q /E:no-such-program", true, display);
     x.stop();
@@ -68,10 +71,12 @@ TEST_F(Weston, ABusNameWithoutScriptingFallsBackToXWithTheWarning) {
     x.spawn({"xlogo"});
     std::string vars = "DISPLAY=" + x.display + " DBUS_SESSION_BUS_ADDRESS=" + bus;
     std::string listing;
-    bool listed = eventually([&] {
-        listing = tool("/L", true, vars);
-        return listing.find("xlogo") != std::string::npos;
-    }, 8000);
+    bool listed = eventually(
+        [&] {
+            listing = tool("/L", true, vars);
+            return listing.find("xlogo") != std::string::npos;
+        },
+        8000);
     x.stop();
     EXPECT_TRUE(listed) << listing;
     EXPECT_NE(listing.find("warning: no Wayland window list found; only X programs are "

@@ -19,9 +19,9 @@ constexpr int DESKTOP_UNSUPPORTED = 3;  // this desktop has no means for the act
 // One window as the desktop shows it. Geometry is the frame rectangle with
 // the origin at the top left of the screen.
 struct DesktopWindow {
-    ULONG handle = 0;    // the same for as long as the window exists
-    std::string title;   // UTF-8, as long as the desktop gives it
-    PID pid = 0;         // the process that owns the window; 0 when unknown
+    ULONG handle = 0;        // the same for as long as the window exists
+    std::string title;       // UTF-8, as long as the desktop gives it
+    PID pid = 0;             // the process that owns the window; 0 when unknown
     bool inTaskList = true;  // false: the desktop keeps it off its task bar
     bool hasGeometry = false;
     LONG left = 0, top = 0, width = 0, height = 0;

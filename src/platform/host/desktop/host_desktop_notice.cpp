@@ -24,8 +24,8 @@ void desktop_notice(ULONG number, std::initializer_list<const char*> inserts) {
     ULONG length = 0;
     std::vector<PCHAR> table;
     for (const char* insert : inserts) table.push_back(const_cast<PCHAR>(insert));
-    DosGetMessage(table.data(), static_cast<ULONG>(table.size()), text.data(), text.size(),
-                  number, file, &length);
+    DosGetMessage(table.data(), static_cast<ULONG>(table.size()), text.data(), text.size(), number,
+                  file, &length);
     ULONG written = 0;
     DosWrite(HF_STDERR, text.data(), length, &written);
 }

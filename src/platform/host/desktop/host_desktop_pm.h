@@ -11,8 +11,8 @@ ULONG host_win_query_switch_title(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle
 
 HWND host_win_window_from_id(HWND hwndParent, ULONG id);
 BOOL host_win_query_window_pos(HWND hwnd, PSWP pswp);
-BOOL host_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
-                             LONG cy, ULONG fl);
+BOOL host_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
+                             ULONG fl);
 
 BOOL host_win_post_msg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL host_win_focus_change(HWND hwndDesktop, HWND hwndNewFocus, ULONG flFocusChange);

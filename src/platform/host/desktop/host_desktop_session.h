@@ -14,7 +14,7 @@ struct ShellChild {
     unsigned long windowId = 0;  // its WINDOWID, 0 when it has none
     bool leadsPty = false;       // a session leader on a pseudo-terminal
     bool windowIdRead = false;
-    bool statRead = false;       // leadsPty is known
+    bool statRead = false;  // leadsPty is known
 };
 
 // The children of one owner as far as they have been read.

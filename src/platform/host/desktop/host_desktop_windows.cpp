@@ -62,8 +62,8 @@ std::string changes_text(unsigned changes) {
 // A change the desktop did not carry out in time is said in one line on
 // standard error, naming the action and the window.
 void say_not_taken(const std::string& action, HWND hwnd) {
-    std::fprintf(stderr, "error: the desktop did not %s window 0x%08lx in time.\n",
-                 action.c_str(), static_cast<unsigned long>(hwnd));
+    std::fprintf(stderr, "error: the desktop did not %s window 0x%08lx in time.\n", action.c_str(),
+                 static_cast<unsigned long>(hwnd));
     std::fflush(stderr);
 }
 
@@ -132,8 +132,8 @@ BOOL host_win_query_window_pos(HWND hwnd, PSWP pswp) {
     return TRUE;
 }
 
-BOOL host_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
-                             LONG cy, ULONG fl) {
+BOOL host_win_set_window_pos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
+                             ULONG fl) {
     DesktopWindow before;
     if (!look_up(hwnd, &before)) return FALSE;
     DesktopRequest r;

@@ -59,8 +59,13 @@ int host_start(int argc, char** argv) {
     self.command += '\0';
     self.command += join_arguments(argc, argv);
     self.command += '\0';
-    self.pib = PIB{static_cast<ULONG>(getpid()), session_parent(), kHostSelfModule,
-                   self.command.data(), nullptr, 0, own_type()};
+    self.pib = PIB{static_cast<ULONG>(getpid()),
+                   session_parent(),
+                   kHostSelfModule,
+                   self.command.data(),
+                   nullptr,
+                   0,
+                   own_type()};
     self.tib = TIB{1, 1};
     return 0;
 }

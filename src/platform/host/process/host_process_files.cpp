@@ -68,9 +68,7 @@ APIRET host_set_file_ptr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
     return memory_file_seek(f->content, ib, method, ibActual);
 }
 
-APIRET host_close(HFILE hFile) {
-    return files.erase(hFile) == 1 ? NO_ERROR : ERROR_INVALID_HANDLE;
-}
+APIRET host_close(HFILE hFile) { return files.erase(hFile) == 1 ? NO_ERROR : ERROR_INVALID_HANDLE; }
 
 APIRET host_dev_ioctl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
                       ULONG cbParmLenMax, PULONG pcbParmLen, PVOID, ULONG, PULONG) {

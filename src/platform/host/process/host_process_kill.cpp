@@ -82,7 +82,8 @@ APIRET send(pid_t pid, int signal) {
 }
 
 APIRET send_term(pid_t pid) {
-    if (host_proc_signal_pending(static_cast<PID>(pid), SIGTERM) || term_sent_before(pid)) return ERROR_SIGNAL_PENDING;
+    if (host_proc_signal_pending(static_cast<PID>(pid), SIGTERM) || term_sent_before(pid))
+        return ERROR_SIGNAL_PENDING;
     APIRET rc = send(pid, SIGTERM);
     unsigned long long startTime = 0;
     if (rc == NO_ERROR && host_proc_start_time(static_cast<PID>(pid), &startTime))

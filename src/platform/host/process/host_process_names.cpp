@@ -30,8 +30,8 @@ constexpr std::size_t kShebangLine = 256;
 // Programs that run the file named by their first operand that is not an
 // option; a version after the name (python3.11, lua5.4) is the same program.
 constexpr auto kInterpreters = std::to_array<std::string_view>(
-    {"sh", "bash", "dash", "zsh", "ksh", "mksh", "ash", "fish", "csh", "tcsh", "python",
-     "pypy", "perl", "ruby", "node", "nodejs", "php", "lua", "luajit", "tclsh", "wish"});
+    {"sh",   "bash", "dash", "zsh",  "ksh",    "mksh", "ash", "fish",   "csh",   "tcsh", "python",
+     "pypy", "perl", "ruby", "node", "nodejs", "php",  "lua", "luajit", "tclsh", "wish"});
 
 // Options after which the operands are data, not a script to run.
 constexpr auto kCodeOptions = std::to_array<std::string_view>({"-c", "-e", "-m", "-E", "--eval"});
@@ -43,8 +43,8 @@ std::string_view base_name(std::string_view path) {
 
 bool is_interpreter(std::string_view exe) {
     std::string_view name = base_name(exe);
-    while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) != 0 ||
-                             name.back() == '.')) {
+    while (!name.empty() &&
+           (std::isdigit(static_cast<unsigned char>(name.back())) != 0 || name.back() == '.')) {
         name.remove_suffix(1);
     }
     return std::find(kInterpreters.begin(), kInterpreters.end(), name) != kInterpreters.end();
@@ -77,9 +77,9 @@ std::string absolute_path(PID pid, const std::string& path) {
 // working directory), when it is a #! line.
 bool shebang_of(PID pid, const std::string& path, std::string* line) {
     std::string where = path.starts_with('/') ? path : std::to_string(pid) + "/cwd/" + path;
-    int fd = path.starts_with('/') ? open(where.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
-                                   : openat(proc_dir_fd(), where.c_str(),
-                                            O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = path.starts_with('/')
+                 ? open(where.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+                 : openat(proc_dir_fd(), where.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     char text[kShebangLine];
     ssize_t n = read(fd, text, sizeof text);
@@ -131,8 +131,7 @@ bool runs_shebang_script(PID pid, const std::string& exe, const std::vector<std:
 std::size_t interpreter_operand(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size() && i <= kScriptArguments; ++i) {
         const std::string& a = args[i];
-        if (std::find(kCodeOptions.begin(), kCodeOptions.end(), a) != kCodeOptions.end())
-            return 0;
+        if (std::find(kCodeOptions.begin(), kCodeOptions.end(), a) != kCodeOptions.end()) return 0;
         if (a == "--") return i + 1 < args.size() ? i + 1 : 0;
         if (!a.starts_with('-') || a == "-") return a == "-" ? 0 : i;
     }

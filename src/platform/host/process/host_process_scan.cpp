@@ -150,8 +150,7 @@ void host_process_executable(HostProcess* p) {
     // the one that was read and what it is called.
     ProcStatText stat;
     ProcStat f;
-    if (!proc_read_stat(p->pid, stat, &f) || f.startTime != p->startTime ||
-        runs_no_executable(f)) {
+    if (!proc_read_stat(p->pid, stat, &f) || f.startTime != p->startTime || runs_no_executable(f)) {
         return;
     }
     p->exe = hidden_exe(p->pid, f.comm);

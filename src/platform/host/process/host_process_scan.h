@@ -14,11 +14,11 @@ struct HostProcess {
     PID pid = 0;
     PID ppid = 0;
     unsigned long long startTime = 0;  // clock ticks after boot: tells a reused pid apart
-    PID session = 0;  // the session id of its stat
-    std::uint32_t exe = 0;      // the executable's path (host_name), 0 when it runs none
-    std::uint32_t exeLink = 0;  // the /proc/PID/exe link as read, 0 when it is hidden
-    std::uint32_t comm = 0;     // the command name of its stat
-    std::uint32_t others = 0;   // its further names, NUL-separated, once looked for
+    PID session = 0;                   // the session id of its stat
+    std::uint32_t exe = 0;             // the executable's path (host_name), 0 when it runs none
+    std::uint32_t exeLink = 0;         // the /proc/PID/exe link as read, 0 when it is hidden
+    std::uint32_t comm = 0;            // the command name of its stat
+    std::uint32_t others = 0;          // its further names, NUL-separated, once looked for
     USHORT threads = 1;
     BYTE type = PT_DETACHED;
     bool exeKnown : 1 = false;  // exe and exeLink read; the reading leaves them to the first ask

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/common/status_records.h"
-#include "platform/host/process/host_process.h"
 #include "platform/host/process/host_proc_reader.h"
+#include "platform/host/process/host_process.h"
 #include "platform/host/process/host_process_scan.h"
 
 namespace {
@@ -74,8 +74,8 @@ void write_status(BYTE* buf) {
     BYTE* at = status_begin(buf);
     for (std::size_t i = 0; i < newest.processes.size(); ++i) {
         const HostProcess& p = newest.processes[i];
-        at = status_put_process(
-            at, {p.pid, p.ppid, p.type, module_handle(i), p.threads, p.session});
+        at =
+            status_put_process(at, {p.pid, p.ppid, p.type, module_handle(i), p.threads, p.session});
     }
     status_end(at);
 }

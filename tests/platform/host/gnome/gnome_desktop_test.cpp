@@ -110,13 +110,14 @@ TEST_F(GnomeTest, MinimizesRestoresMovesAndRestacks) {
     EXPECT_TRUE(eventually_shown("gnome-act", [](auto& w) { return w["minimized"] == true; }));
     EXPECT_EQ(gnome_desktop.change({h, DESKTOP_RESTORE | DESKTOP_SHOW}), DESKTOP_DONE);
     EXPECT_TRUE(eventually_shown("gnome-act", [](auto& w) { return w["minimized"] == false; }));
-    EXPECT_EQ(gnome_desktop.change({h, DESKTOP_MOVE, 50, 70, 0, 0}), DESKTOP_DONE) << shown("gnome-act");
-    EXPECT_TRUE(eventually_shown("gnome-act", [](auto& w) {
-        return w["x"] == 50 && w["y"] == 70;
-    }));
+    EXPECT_EQ(gnome_desktop.change({h, DESKTOP_MOVE, 50, 70, 0, 0}), DESKTOP_DONE)
+        << shown("gnome-act");
+    EXPECT_TRUE(
+        eventually_shown("gnome-act", [](auto& w) { return w["x"] == 50 && w["y"] == 70; }));
     EXPECT_EQ(gnome_desktop.change({below, DESKTOP_RAISE}), DESKTOP_DONE);
     long under = shown("gnome-act")["stacking"];
-    EXPECT_TRUE(eventually_shown("gnome-below", [under](auto& w) { return w["stacking"] > under; }));
+    EXPECT_TRUE(
+        eventually_shown("gnome-below", [under](auto& w) { return w["stacking"] > under; }));
     EXPECT_EQ(gnome_desktop.change({below, DESKTOP_LOWER}), DESKTOP_DONE);
     long over = shown("gnome-act")["stacking"];
     EXPECT_TRUE(eventually_shown("gnome-below", [over](auto& w) { return w["stacking"] < over; }));
@@ -243,7 +244,8 @@ TEST_F(GnomeTest, ASandboxedCallerIsRefused) {
         "for l in bin lib lib64 sbin; do ln -s usr/$l $r/$l; done && "
         "mount --rbind /usr $r/usr && mount --rbind /tmp $r/tmp && "
         "mount --rbind /proc $r/proc && echo [Application] >$r/.flatpak-info && "
-        "exec chroot $r " + list + "' 2>&1");
+        "exec chroot $r " +
+        list + "' 2>&1");
     EXPECT_NE(out.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << out;
     EXPECT_EQ(out.find("gnome-sandbox"), std::string::npos) << out;
     EXPECT_NE(session->run(list).find("gnome-sandbox"), std::string::npos);
@@ -280,7 +282,8 @@ TEST_F(GnomeTest, MinimizeTypedInATerminalMinimizesThatTerminal) {
     client({"weston-terminal"}, {{"SHELL", shell}});
     ASSERT_TRUE(eventually_shown("Wayland Terminal", [](auto& w) { return w["width"] > 0; }));
     std::ofstream(go) << "go" << std::endl;
-    EXPECT_TRUE(eventually_shown("Wayland Terminal", [](auto& w) { return w["minimized"] == true; }));
+    EXPECT_TRUE(
+        eventually_shown("Wayland Terminal", [](auto& w) { return w["minimized"] == true; }));
     std::string listing = session->run(std::string(TASKHERD_BINARY) + " /V");
     EXPECT_NE(listing.find(" OS/2 win Wayland Terminal\n"), std::string::npos) << listing;
 }
@@ -334,11 +337,14 @@ protected:
         }
         // The shell answers before it has loaded its extensions.
         std::ofstream(session->dir + "/home/forged") << "{}";
-        if (!eventually([] {
-                return session->run("gdbus call --session --dest org.gnome.Shell --object-path "
-                                    "/org/taskherd/Windows1 --method "
-                                    "org.taskherd.Windows1.List >/dev/null && echo up") == "up\n";
-            }, 10000)) {
+        if (!eventually(
+                [] {
+                    return session->run(
+                               "gdbus call --session --dest org.gnome.Shell --object-path "
+                               "/org/taskherd/Windows1 --method "
+                               "org.taskherd.Windows1.List >/dev/null && echo up") == "up\n";
+                },
+                10000)) {
             ADD_FAILURE() << "the forged extension did not answer";
         }
     }
@@ -368,8 +374,8 @@ TEST_F(GnomeForgedTest, AMalformedListIsOneLineAndExitCodeOne) {
     for (const std::string& answer : answers) {
         SCOPED_TRACE(answer.substr(0, 80));
         std::ofstream(session->dir + "/home/forged") << answer;
-        std::string out = session->run(std::string("XDG_CURRENT_DESKTOP=GNOME ") +
-                                       TASKHERD_BINARY + " /V 2>&1 >/dev/null; echo \"rc=$?\"");
+        std::string out = session->run(std::string("XDG_CURRENT_DESKTOP=GNOME ") + TASKHERD_BINARY +
+                                       " /V 2>&1 >/dev/null; echo \"rc=$?\"");
         EXPECT_EQ(out, "error: cannot retrieve window list.\r\nrc=1\n") << out.substr(0, 300);
     }
 }
@@ -404,7 +410,8 @@ TEST(GnomeEnablingTest, TheNoticesFollowedInTurnEndWithAListing) {
     EXPECT_EQ(out, "warning: GNOME Shell shows its windows only through the extension " + kUuid +
                        ", which this session has not loaded: log out and in again (GNOME Shell "
                        "sees a newly installed extension only then), then run \"gnome-extensions "
-                       "enable " + kUuid + "\".\r\n" + kNotAvailable);
+                       "enable " +
+                       kUuid + "\".\r\n" + kNotAvailable);
     ASSERT_TRUE(s.restart_gnome(&error)) << error;
     // The shell answers before it has looked at its extensions.
     std::string expected = "warning: GNOME Shell shows its windows only through the extension " +
@@ -434,7 +441,8 @@ TEST(GnomeEnablingTest, AnExtensionOfTheOtherFormIsNamedOutOfDate) {
     std::string expected = "warning: GNOME Shell reports the extension " + kUuid +
                            " as OUT OF DATE: install the form made for this GNOME Shell (see "
                            "the manual, GNOME Shell), log out and in again, then run "
-                           "\"gnome-extensions enable " + kUuid + "\".\r\n" + kNotAvailable;
+                           "\"gnome-extensions enable " +
+                           kUuid + "\".\r\n" + kNotAvailable;
     std::string out;
     EXPECT_TRUE(eventually([&] { return (out = notice_of(s)) == expected; }, 5000)) << out;
 }
@@ -457,7 +465,8 @@ TEST(GnomeEnablingTest, AnExtensionThatFailsToEnableIsNamedError) {
     std::string expected = "warning: GNOME Shell reports the extension " + kUuid +
                            " as ERROR: \"gnome-extensions info " + kUuid +
                            "\" names the fault; reinstall taskherd, log out and in again, then "
-                           "run \"gnome-extensions enable " + kUuid + "\".\r\n" + kNotAvailable;
+                           "run \"gnome-extensions enable " +
+                           kUuid + "\".\r\n" + kNotAvailable;
     std::string out;
     EXPECT_TRUE(eventually([&] { return (out = notice_of(s)) == expected; }, 5000)) << out;
     std::filesystem::remove_all(parent);

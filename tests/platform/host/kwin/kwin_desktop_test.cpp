@@ -10,7 +10,6 @@
 
 #include "shell_fixture.h"
 
-
 namespace {
 
 const DesktopInterface& kwin_desktop = taskherd::kwin::desktop_interface;
@@ -66,9 +65,10 @@ TEST_F(KWinTest, ListsEachWindowWithItsPidGeometryAndAStableHandle) {
     EXPECT_EQ(w->pid, static_cast<PID>(zen));
     EXPECT_NE(w->handle & DESKTOP_WAYLAND_HANDLE, 0u);
     EXPECT_TRUE(w->inTaskList);
-    nlohmann::json g = nlohmann::json::parse(
-        check("kwin-list", "[w.frameGeometry.x, w.frameGeometry.y, w.frameGeometry.width, "
-                           "w.frameGeometry.height]"));
+    nlohmann::json g =
+        nlohmann::json::parse(check("kwin-list",
+                                    "[w.frameGeometry.x, w.frameGeometry.y, w.frameGeometry.width, "
+                                    "w.frameGeometry.height]"));
     EXPECT_EQ(g, nlohmann::json({w->left, w->top, w->width, w->height}));
     // Another connection, as the next command makes, sees the same handle.
     kwin_desktop.disconnect();
@@ -103,14 +103,13 @@ TEST_P(KWinActionTest, CarriesOutTheChange) {
 // resizable weston-terminal in a test of its own.
 INSTANTIATE_TEST_SUITE_P(
     Changes, KWinActionTest,
-    ::testing::Values(
-        ActionCase{"minimize", DESKTOP_MINIMIZE, 0, 0, 0, 0, "w.minimized"},
-        ActionCase{"move", DESKTOP_MOVE, 40, 60, 0, 0,
-                   "w.frameGeometry.x === 40 && w.frameGeometry.y === 60"},
-        ActionCase{"raise", DESKTOP_RAISE, 0, 0, 0, 0,
-                   "w.stackingOrder > find(\"kwin-raise-below\").stackingOrder"},
-        ActionCase{"lower", DESKTOP_LOWER, 0, 0, 0, 0,
-                   "w.stackingOrder < find(\"kwin-lower-below\").stackingOrder"}),
+    ::testing::Values(ActionCase{"minimize", DESKTOP_MINIMIZE, 0, 0, 0, 0, "w.minimized"},
+                      ActionCase{"move", DESKTOP_MOVE, 40, 60, 0, 0,
+                                 "w.frameGeometry.x === 40 && w.frameGeometry.y === 60"},
+                      ActionCase{"raise", DESKTOP_RAISE, 0, 0, 0, 0,
+                                 "w.stackingOrder > find(\"kwin-raise-below\").stackingOrder"},
+                      ActionCase{"lower", DESKTOP_LOWER, 0, 0, 0, 0,
+                                 "w.stackingOrder < find(\"kwin-lower-below\").stackingOrder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KWinTest, MinimizedWindowIsRestored) {
@@ -129,8 +128,8 @@ TEST_F(KWinTest, TerminalIsMaximizedSizedAndRestored) {
     // Maximizing a minimized window shows it maximized.
     ASSERT_EQ(kwin_desktop.change({h, DESKTOP_MINIMIZE}), DESKTOP_DONE);
     EXPECT_EQ(kwin_desktop.change({h, DESKTOP_MAXIMIZE | DESKTOP_SHOW}), DESKTOP_DONE);
-    EXPECT_TRUE(eventually_checks("Wayland Terminal",
-                                  "!w.minimized && w.frameGeometry.width === 1280"));
+    EXPECT_TRUE(
+        eventually_checks("Wayland Terminal", "!w.minimized && w.frameGeometry.width === 1280"));
     DesktopWindow now;
     ASSERT_EQ(kwin_desktop.query(h, &now), DESKTOP_DONE);
     EXPECT_TRUE(now.maximized);
@@ -184,12 +183,14 @@ TEST_F(KWinTest, AppsFocusWorkspaceFullscreenAndAbove) {
     ASSERT_EQ(kwin_desktop.set_state(h, WST_ABOVE, 1), DESKTOP_DONE);
     EXPECT_TRUE(eventually_checks("Wayland Terminal", "w.keepAbove"));
     // KWin 5 counts its desktops, KWin 6 keeps them as objects.
-    session->kwin_eval("if (typeof workspace.desktops === 'number') workspace.desktops = 2;"
-                       "else workspace.createDesktop(1, 'two'); report('1');");
+    session->kwin_eval(
+        "if (typeof workspace.desktops === 'number') workspace.desktops = 2;"
+        "else workspace.createDesktop(1, 'two'); report('1');");
     EXPECT_EQ(kwin_desktop.set_state(h, WST_WORKSPACE, 3), DESKTOP_NO_WORKSPACE);
     ASSERT_EQ(kwin_desktop.set_state(h, WST_WORKSPACE, 2), DESKTOP_DONE);
-    EXPECT_TRUE(eventually_checks("Wayland Terminal", "w.desktops === undefined ? w.desktop === 2 : "
-                                                "w.desktops[0] === workspace.desktops[1]"));
+    EXPECT_TRUE(eventually_checks("Wayland Terminal",
+                                  "w.desktops === undefined ? w.desktop === 2 : "
+                                  "w.desktops[0] === workspace.desktops[1]"));
     ASSERT_EQ(kwin_desktop.query_state(h, &s), DESKTOP_DONE);
     EXPECT_TRUE(s.above);
     EXPECT_EQ(s.workspace, 2);
@@ -383,8 +384,10 @@ protected:
     // "maximizeVertical" as busctl prints them.
     std::string maximize_of(const std::string& caption) {
         std::string id = eval(caption, "w.internalId.toString()");
-        std::string info = session->run("busctl --user call org.kde.KWin /KWin org.kde.KWin "
-                                        "getWindowInfo s " + id);
+        std::string info = session->run(
+            "busctl --user call org.kde.KWin /KWin org.kde.KWin "
+            "getWindowInfo s " +
+            id);
         std::string out;
         for (const char* key : {"\"maximizeHorizontal\" i ", "\"maximizeVertical\" i "}) {
             std::size_t at = info.find(key);
@@ -393,8 +396,8 @@ protected:
         return out;
     }
     std::string tool(const std::string& args) {
-        return session->run("LANG=C TASKHERD_LANGUAGE=eng " + std::string(TASKHERD_BINARY) +
-                            " " + args + " 2>&1; echo rc=$?");
+        return session->run("LANG=C TASKHERD_LANGUAGE=eng " + std::string(TASKHERD_BINARY) + " " +
+                            args + " 2>&1; echo rc=$?");
     }
 };
 
@@ -416,8 +419,8 @@ TEST_F(KWinXwaylandTest, AnXtermIsMaximizedAndRestoredByKWinsOwnState) {
 // are done at once, not waited for in vain.
 TEST_F(KWinXwaylandTest, AWindowSizedToTheScreenIsNotMaximized) {
     client({"weston-terminal"});
-    ASSERT_TRUE(eventually([&] { return eval("Wayland Terminal", "w !== null") == "true"; },
-                           10000));
+    ASSERT_TRUE(
+        eventually([&] { return eval("Wayland Terminal", "w !== null") == "true"; }, 10000));
     EXPECT_EQ(tool("/POs:0,0,1280,800 \"Wayland Terminal\""), "rc=0\n");
     EXPECT_EQ(eval("Wayland Terminal", "w.frameGeometry.width > 1248"), "true");
     EXPECT_EQ(maximize_of("Wayland Terminal"), "00");
@@ -446,9 +449,9 @@ TEST_F(KWinXwaylandTest, ForegroundAndBackgroundMoveTheNamedXWindow) {
 // keeps that to the decoration): both are found by their own title.
 TEST_F(KWinXwaylandTest, WindowsOfTheSameTitleAreFoundByIt) {
     const std::string twins = std::string(kAll) +
-        "report(JSON.stringify(all.filter(function (w) {"
-        "    return /^kwin-twin( <2>\u200e)?$/.test(w.caption);"
-        "}).map(function (w) { return w.minimized; })));";
+                              "report(JSON.stringify(all.filter(function (w) {"
+                              "    return /^kwin-twin( <2>\u200e)?$/.test(w.caption);"
+                              "}).map(function (w) { return w.minimized; })));";
     client({"xterm", "-title", "kwin-twin"});
     client({"xterm", "-title", "kwin-twin"});
     ASSERT_TRUE(eventually([&] { return session->kwin_eval(twins) == "[false,false]"; }, 15000))

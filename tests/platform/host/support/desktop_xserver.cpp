@@ -2,20 +2,20 @@
 // clients as child processes, and readings through xprop and xwininfo.
 #include "desktop_xserver.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -210,8 +210,9 @@ bool XDesktop::start_server() {
     if (pipe(fds) != 0) return false;
     // Without -noreset the server starts over whenever its last client leaves,
     // and a client that connects just then is refused.
-    std::vector<std::string> xvfb = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                     "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> xvfb = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                     "-screen",   "0",          "1024x768x24",
+                                     "-nolisten", "tcp",        "-noreset"};
     children.push_back(start_child(xvfb, {}, fds[1]));
     close(fds[1]);
     bool ok = read_display(fds[0], &display);
@@ -235,9 +236,9 @@ std::map<std::string, std::string> XDesktop::private_environment() const {
 // xfwm4 reads its settings from xfconfd, which only a session bus starts.
 bool XDesktop::start_session_bus(std::map<std::string, std::string>* env) {
     std::string socket = home + "/bus";
-    children.push_back(start_child({"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                    "--address=unix:path=" + socket},
-                                   *env, -1));
+    children.push_back(start_child(
+        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket},
+        *env, -1));
     (*env)["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socket;
     return eventually([&socket] { return access(socket.c_str(), F_OK) == 0; }, 5000);
 }
@@ -358,7 +359,8 @@ XGeometry geometry_of(XDesktop& d, unsigned long w) {
 unsigned long frame_of(XDesktop& d, unsigned long w) {
     for (int depth = 0; depth < 8; ++depth) {
         std::string tree = d.run("xwininfo -tree -id " + std::to_string(w) + " 2>/dev/null");
-        unsigned long root = std::strtoul(field_after(tree, "Root window id:").c_str(), nullptr, 16);
+        unsigned long root =
+            std::strtoul(field_after(tree, "Root window id:").c_str(), nullptr, 16);
         unsigned long parent =
             std::strtoul(field_after(tree, "Parent window id:").c_str(), nullptr, 16);
         if (parent == 0 || parent == root) return w;

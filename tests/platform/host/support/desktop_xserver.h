@@ -12,7 +12,7 @@
 #include <vector>
 
 struct XDesktop {
-    std::string probe;    // a client program that opens a window titled "probe"
+    std::string probe;  // a client program that opens a window titled "probe"
 
     std::string display;  // ":N"
     std::string home;     // private HOME and XDG directories of the desktop's programs
@@ -88,11 +88,11 @@ bool eventually(const std::function<bool()>& check, int ms = 4000);
 // True when `program` is on PATH. Where it is not, a test skips with a
 // message; in CI (CI set) it fails, as CI installs every package.
 bool have_program(const std::string& program);
-#define REQUIRE_PROGRAMS(...)                                                          \
-    do {                                                                               \
-        for (const char* p : {__VA_ARGS__}) {                                          \
-            if (have_program(p)) continue;                                             \
-            if (std::getenv("CI") != nullptr) FAIL() << p << " is not installed";       \
-            GTEST_SKIP() << p << " is not installed (scripts/install-deps.sh)";         \
-        }                                                                              \
+#define REQUIRE_PROGRAMS(...)                                                     \
+    do {                                                                          \
+        for (const char* p : {__VA_ARGS__}) {                                     \
+            if (have_program(p)) continue;                                        \
+            if (std::getenv("CI") != nullptr) FAIL() << p << " is not installed"; \
+            GTEST_SKIP() << p << " is not installed (scripts/install-deps.sh)";   \
+        }                                                                         \
     } while (0)

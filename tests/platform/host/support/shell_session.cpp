@@ -28,8 +28,8 @@ namespace {
 // `tied`, setpriv gives it a death signal, so that a test that dies before
 // its teardown still takes its session with it.
 pid_t start_child(const std::vector<std::string>& argv,
-                  const std::map<std::string, std::string>& env, const std::string& out,
-                  bool tied, int keepFd = -1) {
+                  const std::map<std::string, std::string>& env, const std::string& out, bool tied,
+                  int keepFd = -1) {
     std::vector<std::string> vars;
     for (const auto& [k, v] : env) vars.push_back(k + "=" + v);
     std::vector<char*> envp;
@@ -121,12 +121,12 @@ bool ShellSession::prepare(std::string* error) {
     return start_bus("session", &busAddress, error);
 }
 
-bool ShellSession::start_bus(const std::string& name, std::string* address,
-                             std::string* error) {
+bool ShellSession::start_bus(const std::string& name, std::string* address, std::string* error) {
     std::string path = dir + "/run/" + name + "-bus";
     *address = "unix:path=" + path;
-    children.push_back(start_child({"dbus-daemon", "--session", "--nofork", "--address=" + *address},
-                                   env(), dir + "/" + name + "-bus.log", true));
+    children.push_back(
+        start_child({"dbus-daemon", "--session", "--nofork", "--address=" + *address}, env(),
+                    dir + "/" + name + "-bus.log", true));
     if (eventually([&path] { return access(path.c_str(), F_OK) == 0; }, 5000)) return true;
     *error = "dbus-daemon did not start";
     return false;
@@ -162,10 +162,17 @@ bool ShellSession::start_kwin(bool xwayland, std::string* error) {
         return false;
     }
     waylandDisplay = "kwin-test";
-    std::vector<std::string> argv = {kwin,           "--virtual",      "--no-lockscreen",
-                                     "--no-global-shortcuts",          "--no-kactivities",
-                                     "--socket",     waylandDisplay,   "--width",
-                                     "1280",         "--height",       "800"};
+    std::vector<std::string> argv = {kwin,
+                                     "--virtual",
+                                     "--no-lockscreen",
+                                     "--no-global-shortcuts",
+                                     "--no-kactivities",
+                                     "--socket",
+                                     waylandDisplay,
+                                     "--width",
+                                     "1280",
+                                     "--height",
+                                     "800"};
     int xFd = -1;
     if (xwayland) {
         xLockDisplay = reserve_x_display(&xFd);
@@ -174,7 +181,8 @@ bool ShellSession::start_kwin(bool xwayland, std::string* error) {
             return false;
         }
         xDisplay = ":" + std::to_string(xLockDisplay);
-        argv.insert(argv.end(), {"--xwayland", "--xwayland-fd", "3", "--xwayland-display", xDisplay});
+        argv.insert(argv.end(),
+                    {"--xwayland", "--xwayland-fd", "3", "--xwayland-display", xDisplay});
     }
     std::map<std::string, std::string> e = env();
     e.erase("DISPLAY");
@@ -214,10 +222,10 @@ bool ShellSession::install_gnome(const std::string& extension, std::string* erro
 bool ShellSession::launch_gnome(bool withInterface, std::string* error) {
     std::map<std::string, std::string> e = env();
     e["XDG_CURRENT_DESKTOP"] = "GNOME";
-    compositor = start_child({"gnome-shell", "--headless", "--wayland", "--no-x11",
-                              "--wayland-display=" + waylandDisplay, "--virtual-monitor",
-                              "1280x800"},
-                             e, log, true);
+    compositor =
+        start_child({"gnome-shell", "--headless", "--wayland", "--no-x11",
+                     "--wayland-display=" + waylandDisplay, "--virtual-monitor", "1280x800"},
+                    e, log, true);
     children.push_back(compositor);
     std::string socket = dir + "/run/" + waylandDisplay;
     // The shell owns its name before it has loaded its extensions; the
@@ -295,11 +303,13 @@ void ShellSession::stop() {
     }
     if (!dir.empty()) {
         // A service the session bus started may still write there a moment.
-        eventually([this] {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-            return !fs::exists(dir, ec);
-        }, 2000);
+        eventually(
+            [this] {
+                std::error_code ec;
+                fs::remove_all(dir, ec);
+                return !fs::exists(dir, ec);
+            },
+            2000);
         dir.clear();
     }
 }
@@ -340,8 +350,10 @@ std::string ShellSession::kwin_eval(const std::string& js) {
     std::string path = dir + "/check" + std::to_string(evals) + ".js";
     std::ofstream(path) << "function report(text) { print(\"" << marker << "\" + text); }\n" << js;
     std::string name = "check" + std::to_string(evals);
-    std::string id = run("busctl --user call org.kde.KWin /Scripting org.kde.kwin.Scripting "
-                         "loadScript ss " + path + " " + name + " | cut -d\" \" -f2");
+    std::string id =
+        run("busctl --user call org.kde.KWin /Scripting org.kde.kwin.Scripting "
+            "loadScript ss " +
+            path + " " + name + " | cut -d\" \" -f2");
     id = id.substr(0, id.find('\n'));
     run("busctl --user call org.kde.KWin /Scripting/Script" + id +
         " org.kde.kwin.Script run 2>/dev/null || busctl --user call org.kde.KWin /" + id +

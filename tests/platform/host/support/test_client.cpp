@@ -69,7 +69,8 @@ Options parse(int argc, char** argv) {
         else if (a == "-pid" && more) o.pid = std::atol(argv[++i]);
         else if (a == "-gtk-frame" && more) {
             long* f = o.gtkFrame;
-            o.hasGtkFrame = std::sscanf(argv[++i], "%ld,%ld,%ld,%ld", &f[0], &f[1], &f[2], &f[3]) == 4;
+            o.hasGtkFrame =
+                std::sscanf(argv[++i], "%ld,%ld,%ld,%ld", &f[0], &f[1], &f[2], &f[3]) == 4;
         }
     }
     return o;

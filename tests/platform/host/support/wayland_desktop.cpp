@@ -22,8 +22,8 @@ constexpr uid_t kSwayUser = 65534;
 std::atomic<int> desktopsMade{0};
 
 std::string make_root() {
-    std::string dir = "/tmp/taskherd_wl_" + std::to_string(getpid()) + "_" +
-                      std::to_string(desktopsMade++);
+    std::string dir =
+        "/tmp/taskherd_wl_" + std::to_string(getpid()) + "_" + std::to_string(desktopsMade++);
     std::filesystem::remove_all(dir);
     for (const char* sub : {"", "/run", "/home", "/cache"}) mkdir((dir + sub).c_str(), 0700);
     chmod(dir.c_str(), 0755);
@@ -58,16 +58,16 @@ bool WaylandDesktop::start_sway(std::string* error) {
     std::ofstream(root + "/config") << "xwayland disable\n";
     chmod((root + "/config").c_str(), 0644);
     std::map<std::string, std::string> env = {
-        {"XDG_RUNTIME_DIR", runtimeDir}, {"HOME", root + "/home"},
-        {"XDG_CACHE_HOME", root + "/cache"}, {"WLR_BACKENDS", "headless"},
-        {"WLR_LIBINPUT_NO_DEVICES", "1"}, {"WLR_RENDERER", "pixman"},
+        {"XDG_RUNTIME_DIR", runtimeDir},       {"HOME", root + "/home"},
+        {"XDG_CACHE_HOME", root + "/cache"},   {"WLR_BACKENDS", "headless"},
+        {"WLR_LIBINPUT_NO_DEVICES", "1"},      {"WLR_RENDERER", "pixman"},
         {"MESA_SHADER_CACHE_DISABLE", "true"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
     // sway binds its IPC socket where SWAYSOCK says, when it is set.
     swaySock = runtimeDir + "/sway-ipc.sock";
     env["SWAYSOCK"] = swaySock;
     std::string uid = std::to_string(kSwayUser);
-    children.push_back(start_child({"setpriv", "--reuid=" + uid, "--regid=" + uid,
-                                    "--clear-groups", "sway", "-c", root + "/config"},
+    children.push_back(start_child({"setpriv", "--reuid=" + uid, "--regid=" + uid, "--clear-groups",
+                                    "sway", "-c", root + "/config"},
                                    env, -1, root + "/sway.log"));
     socket = "wayland-1";
     bool up = eventually(
@@ -84,14 +84,15 @@ bool WaylandDesktop::start_weston(std::string* error) {
     root = make_root();
     runtimeDir = root + "/run";
     socket = "taskherd-weston";
-    std::map<std::string, std::string> env = {
-        {"XDG_RUNTIME_DIR", runtimeDir}, {"HOME", root + "/home"},
-        {"XDG_CACHE_HOME", root + "/cache"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
-    children.push_back(start_child({"weston", "--backend=headless-backend.so",
-                                    "--socket=" + socket, "--idle-time=0"},
-                                   env, -1, root + "/weston.log"));
-    bool up = eventually([this] { return run("wayland-info >/dev/null 2>&1 && echo up") == "up\n"; },
-                         10000);
+    std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", runtimeDir},
+                                              {"HOME", root + "/home"},
+                                              {"XDG_CACHE_HOME", root + "/cache"},
+                                              {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    children.push_back(start_child(
+        {"weston", "--backend=headless-backend.so", "--socket=" + socket, "--idle-time=0"}, env, -1,
+        root + "/weston.log"));
+    bool up = eventually(
+        [this] { return run("wayland-info >/dev/null 2>&1 && echo up") == "up\n"; }, 10000);
     if (!up) *error = "weston did not answer:\n" + run("tail -20 " + root + "/weston.log");
     return up;
 }
@@ -99,12 +100,15 @@ bool WaylandDesktop::start_weston(std::string* error) {
 bool WaylandDesktop::start_wlroots(const std::vector<std::string>& argv, std::string* error) {
     root = make_root();
     runtimeDir = root + "/run";
-    std::map<std::string, std::string> env = {
-        {"XDG_RUNTIME_DIR", runtimeDir}, {"HOME", root + "/home"},
-        {"XDG_CACHE_HOME", root + "/cache"}, {"XDG_CONFIG_HOME", root + "/home"},
-        {"WLR_BACKENDS", "headless"}, {"WLR_LIBINPUT_NO_DEVICES", "1"},
-        {"WLR_RENDERER", "pixman"}, {"MESA_SHADER_CACHE_DISABLE", "true"},
-        {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", runtimeDir},
+                                              {"HOME", root + "/home"},
+                                              {"XDG_CACHE_HOME", root + "/cache"},
+                                              {"XDG_CONFIG_HOME", root + "/home"},
+                                              {"WLR_BACKENDS", "headless"},
+                                              {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                              {"WLR_RENDERER", "pixman"},
+                                              {"MESA_SHADER_CACHE_DISABLE", "true"},
+                                              {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
     std::string log = root + "/" + std::filesystem::path(argv[0]).filename().string() + ".log";
     children.push_back(start_child(argv, env, -1, log));
     // The compositor names its socket itself, in its own runtime directory.
@@ -129,9 +133,10 @@ void WaylandDesktop::stop() {
 }
 
 std::map<std::string, std::string> WaylandDesktop::env(bool withIpc) const {
-    std::map<std::string, std::string> out = {
-        {"XDG_RUNTIME_DIR", runtimeDir}, {"WAYLAND_DISPLAY", socket},
-        {"HOME", root + "/home"}, {"XDG_CACHE_HOME", root + "/cache"}};
+    std::map<std::string, std::string> out = {{"XDG_RUNTIME_DIR", runtimeDir},
+                                              {"WAYLAND_DISPLAY", socket},
+                                              {"HOME", root + "/home"},
+                                              {"XDG_CACHE_HOME", root + "/cache"}};
     if (withIpc && !swaySock.empty()) out["SWAYSOCK"] = swaySock;
     return out;
 }
@@ -174,11 +179,13 @@ nlohmann::json WaylandDesktop::wait_view(pid_t pid, int ms) {
     // A new view is laid out once more after it maps: wait until its place
     // holds from one reading to the next.
     nlohmann::json found, last;
-    eventually([&] {
-        last = found;
-        found = view_of(pid);
-        return !found.is_null() && !last.is_null() && found["rect"] == last["rect"];
-    }, ms);
+    eventually(
+        [&] {
+            last = found;
+            found = view_of(pid);
+            return !found.is_null() && !last.is_null() && found["rect"] == last["rect"];
+        },
+        ms);
     return found;
 }
 

@@ -48,7 +48,8 @@ TEST_F(SwayDesktop, QueryGivesTheFrameInPmCoordinates) {
     pid_t foot = start_foot(w, "alpha");
     ASSERT_FALSE(w.wait_view(foot).is_null());
     std::system(("SWAYSOCK=" + w.swaySock + " swaymsg '[app_id=alpha] floating enable, " +
-                 "resize set 400 px 300 px, move position 50 px 60 px' >/dev/null").c_str());
+                 "resize set 400 px 300 px, move position 50 px 60 px' >/dev/null")
+                    .c_str());
     json v;
     ASSERT_TRUE(eventually([&] {
         v = w.view_of(foot);
@@ -81,8 +82,9 @@ TEST_P(SwayActions, ChangeShowsInSwaysTree) {
     json v = w.wait_view(foot);
     ASSERT_FALSE(v.is_null());
     if (*c.before != '\0') {
-        std::system(("SWAYSOCK=" + w.swaySock + " swaymsg '[app_id=alpha] " + c.before +
-                     "' >/dev/null").c_str());
+        std::system(
+            ("SWAYSOCK=" + w.swaySock + " swaymsg '[app_id=alpha] " + c.before + "' >/dev/null")
+                .c_str());
     }
     initialize();
     EXPECT_TRUE(api.winSetWindowPos(handle_of(v), 0, 100, 100, 400, 300, c.fl));
@@ -149,8 +151,7 @@ TEST_F(SwayDesktop, WhatSwayCannotDoIsSaidNotFaked) {
     const Refused refused[] = {
         {"minimize", [&] { return api.winSetWindowPos(h, 0, 0, 0, 0, 0, SWP_MINIMIZE) != 0; }},
         {"raise", [&] { return api.winSetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER) != 0; }},
-        {"lower",
-         [&] { return api.winSetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER) != 0; }},
+        {"lower", [&] { return api.winSetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER) != 0; }},
         {"task list", [&] { return api.winChangeSwitchEntry(h, &off) == 0; }},
     };
     // The line comes once per command, as under /All.
@@ -240,13 +241,15 @@ TEST_F(SwayDesktop, OwnSessionIsTheTerminalItRunsIn) {
     pid_t foot = start_foot(w, "own", {"sh", "-c", script});
     ASSERT_FALSE(w.wait_view(foot).is_null());
     std::string result;
-    ASSERT_TRUE(eventually([&] {
-        std::ifstream in(out);
-        std::stringstream s;
-        s << in.rdbuf();
-        result = s.str();
-        return result.find("ma=") != std::string::npos;
-    }, 8000));
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::ifstream in(out);
+            std::stringstream s;
+            s << in.rdbuf();
+            result = s.str();
+            return result.find("ma=") != std::string::npos;
+        },
+        8000));
     EXPECT_EQ(result, "q=0\nma=0\n");
     EXPECT_EQ(w.view_of(foot)["fullscreen_mode"], 1);
 }
@@ -329,7 +332,8 @@ TEST_F(SwayDesktop, ASizeIsReadBackOnceTheClientHasTakenIt) {
     ASSERT_FALSE(w.wait_view(foot).is_null());
     // weston-terminal keeps a size of at least a few character cells.
     std::string refused = tool("/POs:10,10,90,70 /X:Wayland");
-    EXPECT_TRUE(refused.starts_with("error: the desktop did not move and size window 0x")) << refused;
+    EXPECT_TRUE(refused.starts_with("error: the desktop did not move and size window 0x"))
+        << refused;
     EXPECT_TRUE(refused.ends_with(" in time.\nrc=8\n")) << refused;
     EXPECT_GT(w.view_of(terminal)["rect"]["width"].get<LONG>(), 90 + 32);
     EXPECT_EQ(tool("/POs:10,10,90,70 alpha"), "rc=0\n");
@@ -347,8 +351,9 @@ TEST_F(SwayDesktop, MaximizeUnderAllMakesOneFullScreenPerWorkspace) {
         ASSERT_FALSE(w.wait_view(feet.back()).is_null());
     }
     std::string out = tool("/MAX /A /X:^max-");
-    const std::string line = "error: sway shows one full-screen window per workspace, and this "
-                             "command has made one on workspace 1 already.\r\n";
+    const std::string line =
+        "error: sway shows one full-screen window per workspace, and this "
+        "command has made one on workspace 1 already.\r\n";
     EXPECT_TRUE(out.starts_with(line)) << out;
     EXPECT_EQ(out.find(line, 1), std::string::npos) << out;
     EXPECT_FALSE(out.ends_with("rc=0\n")) << out;

@@ -18,10 +18,33 @@ bool nlohmann_accepts(const std::string& text) {
 
 TEST(SwayJson, AcceptsWhatJsonIs) {
     const char* texts[] = {
-        "{}", "[]", " [1, -2, 3.5, 1e3, -0.0E-2, 0] ", R"({"a": {"b": [true, false, null]}})",
-        R"("\u00e9\ud83d\ude00\n")", "[[[]]]", "{", "[1,]", R"({"a" 1})", R"({"a": 1,})",
-        "01", "1.", ".5", "-", "1e", "+1", "tru", "nul", R"("\x")", "\"a\tb\"",
-        R"("\ud83d")", R"("\ude00")", R"("\u12g4")", "[1] [2]", "\"open", "{1: 2}", "",
+        "{}",
+        "[]",
+        " [1, -2, 3.5, 1e3, -0.0E-2, 0] ",
+        R"({"a": {"b": [true, false, null]}})",
+        R"("\u00e9\ud83d\ude00\n")",
+        "[[[]]]",
+        "{",
+        "[1,]",
+        R"({"a" 1})",
+        R"({"a": 1,})",
+        "01",
+        "1.",
+        ".5",
+        "-",
+        "1e",
+        "+1",
+        "tru",
+        "nul",
+        R"("\x")",
+        "\"a\tb\"",
+        R"("\ud83d")",
+        R"("\ude00")",
+        R"("\u12g4")",
+        "[1] [2]",
+        "\"open",
+        "{1: 2}",
+        "",
     };
     for (const char* text : texts) {
         JsonDocument doc;
@@ -31,8 +54,12 @@ TEST(SwayJson, AcceptsWhatJsonIs) {
 
 TEST(SwayJson, StringsReadAsTheirText) {
     const char* strings[] = {
-        R"("plain")", R"("quote \" and \\ and \/")", R"("\b\f\n\r\t")",
-        R"("\u0041\u00e9\u20ac")", R"("\ud83d\ude00 smile")", R"("")",
+        R"("plain")",
+        R"("quote \" and \\ and \/")",
+        R"("\b\f\n\r\t")",
+        R"("\u0041\u00e9\u20ac")",
+        R"("\ud83d\ude00 smile")",
+        R"("")",
     };
     for (const char* text : strings) {
         JsonDocument doc;
@@ -50,7 +77,8 @@ TEST(SwayJson, BytesOfStringsPassUnchecked) {
 }
 
 TEST(SwayJson, NumbersReadAsWholeNumbers) {
-    for (const char* text : {"0", "42", "-7", "4194311", "3.9", "-3.9", "2e2", "18446744073709551615"}) {
+    for (const char* text :
+         {"0", "42", "-7", "4194311", "3.9", "-3.9", "2e2", "18446744073709551615"}) {
         JsonDocument doc;
         ASSERT_TRUE(doc.parse(text)) << text;
         nlohmann::json expected = nlohmann::json::parse(text);

@@ -20,7 +20,8 @@ TEST_F(SwayState, AppAndFocusedSelect) {
     pid_t beta = start_foot(w, "beta");
     ASSERT_TRUE(eventually([&] { return w.focused(beta); }));
     EXPECT_EQ(tool("/Q /AP:ALPHA"), "rc=0\n");
-    EXPECT_EQ(tool("/Q /AP:alp"), "error: specified program/process could not be found.\r\nrc=255\n");
+    EXPECT_EQ(tool("/Q /AP:alp"),
+              "error: specified program/process could not be found.\r\nrc=255\n");
     std::string focused = tool("/L /FO");
     EXPECT_NE(focused.find("\nbeta\n"), npos) << focused;
     EXPECT_EQ(focused.find("alpha"), npos);

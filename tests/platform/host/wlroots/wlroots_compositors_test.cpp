@@ -1,5 +1,5 @@
-// The generic wlroots desktop on labwc, headless, side by side with wlrctl, a foreign-toplevel client of its own: every window
-// wlrctl lists, we list, and every action wlrctl carries out on a
+// The generic wlroots desktop on labwc, headless, side by side with wlrctl, a foreign-toplevel
+// client of its own: every window wlrctl lists, we list, and every action wlrctl carries out on a
 // compositor, we carry out there too, each read back with wlrctl.
 #include <sys/wait.h>
 
@@ -136,7 +136,8 @@ TEST_F(Cage, WithoutAnyWindowListThePmIsNotAvailable) {
     EXPECT_EQ(w.run("wayland-info").find("zwlr_foreign_toplevel_manager_v1"), std::string::npos);
     EXPECT_EQ(tool("/V", false), "error: the Wayland compositor of " + w.socket +
                                      " offers other programs no window list; looked for: sway, "
-                                     "kwin, gnome, wlroots (WAYLAND_DISPLAY=" + w.socket +
+                                     "kwin, gnome, wlroots (WAYLAND_DISPLAY=" +
+                                     w.socket +
                                      "), x11 (DISPLAY=).\r\n"
                                      "error: Presentation Manager  not available\r\nrc=1\n");
 }

@@ -28,7 +28,8 @@ TEST_F(WlrootsState, AppFocusAndFullscreenWorkTheRestIsRefused) {
     EXPECT_EQ(w.view_of(alpha)["fullscreen_mode"], 1);
     EXPECT_EQ(tool("/FU /AP:alpha", false), "rc=0\n");
     EXPECT_EQ(w.view_of(alpha)["fullscreen_mode"], 0);
-    const std::string refused = "error: the desktop (wlroots) has no means for this action.\r\nrc=50\n";
+    const std::string refused =
+        "error: the desktop (wlroots) has no means for this action.\r\nrc=50\n";
     EXPECT_EQ(tool("/WO:2 /AP:alpha", false), refused);
     EXPECT_EQ(tool("/AB:ON /AP:alpha", false), refused);
     EXPECT_EQ(w.view_of(alpha)["workspace"], "1");

@@ -51,12 +51,14 @@ protected:
     void settle() {
         std::string last;
         int same = 0;
-        eventually([&] {
-            std::string now = root("_NET_ACTIVE_WINDOW") + root("_NET_CLIENT_LIST_STACKING");
-            same = now == last ? same + 1 : 0;
-            last = now;
-            return same >= 4;
-        }, 3000);
+        eventually(
+            [&] {
+                std::string now = root("_NET_ACTIVE_WINDOW") + root("_NET_CLIENT_LIST_STACKING");
+                same = now == last ? same + 1 : 0;
+                last = now;
+                return same >= 4;
+            },
+            3000);
     }
     // A new window once its manager is done with it: framed where the manager
     // announces frames (a window that draws its own gets none), and settled.
@@ -64,8 +66,7 @@ protected:
         if (w == 0) return 0;
         if (root("_NET_SUPPORTED").find("_NET_FRAME_EXTENTS") != npos &&
             x.xprop(w, "_GTK_FRAME_EXTENTS").find(" = ") == npos) {
-            eventually([&] { return x.xprop(w, "_NET_FRAME_EXTENTS").find(" = ") != npos; },
-                       2000);
+            eventually([&] { return x.xprop(w, "_NET_FRAME_EXTENTS").find(" = ") != npos; }, 2000);
         }
         settle();
         return w;
@@ -171,13 +172,25 @@ void DesktopActions::move_and_size_keep_the_bottom_left_corner() {
     };
     const Case cases[] = {
         {{TEST_CLIENT, "-title", "plain"}, "plain", 120, 200, 400, 300, true, false},
-        {{TEST_CLIENT, "-title", "static", "-static-gravity"}, "static", 120, 200, 400, 300,
-         true, false},
+        {{TEST_CLIENT, "-title", "static", "-static-gravity"},
+         "static",
+         120,
+         200,
+         400,
+         300,
+         true,
+         false},
         {{"xterm", "-T", "rows", "-e", "cat"}, "rows", 100, 100, 500, 300, false, false},
         // Qt, with static gravity.
         {{"qterminal", "--title", "qt rows"}, "qt rows", 130, 90, 500, 300, false, false},
-        {{"zenity", "--info", "--text", "fixed", "--title", "fixed"}, "fixed", 150, 80, 500,
-         300, false, true},
+        {{"zenity", "--info", "--text", "fixed", "--title", "fixed"},
+         "fixed",
+         150,
+         80,
+         500,
+         300,
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -224,8 +237,7 @@ void DesktopActions::size_alone_keeps_the_bottom_left_corner() {
 void DesktopActions::client_side_decorations_are_not_part_of_the_frame() {
     if (tiling()) return;
     // As GTK announces its shadow: left, right, top, bottom.
-    unsigned long w =
-        new_client("drawn frame", {"-gtk-frame", "26,26,23,29", "-size", "300x200"});
+    unsigned long w = new_client("drawn frame", {"-gtk-frame", "26,26,23,29", "-size", "300x200"});
     ASSERT_NE(w, 0u);
     SWP pos{};
     ASSERT_TRUE(api.winQueryWindowPos(w, &pos));
@@ -397,8 +409,8 @@ TEST_P(DesktopActions, EveryActionInOneGo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DesktopActions,
-                         ::testing::Values("openbox", "metacity", "icewm", "fluxbox", "xfwm4",
-                                           "i3", "kwin_x11"),
+                         ::testing::Values("openbox", "metacity", "icewm", "fluxbox", "xfwm4", "i3",
+                                           "kwin_x11"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });

@@ -20,10 +20,18 @@ TEST_F(DesktopList, TitlesInEveryEncodingArrayAsUtf8) {
     const Case cases[] = {
         {{}, "Plain \xe2\x82\xac title", "Plain \xe2\x82\xac title"},
         {{"-latin1"}, "Latin \xe9t\xe9", "Latin \xc3\xa9t\xc3\xa9"},
-        {{"-compound"}, "Compound Gr\xc3\xbc\xc3\x9f" "e", "Compound Gr\xc3\xbc\xc3\x9f" "e"},
+        {{"-compound"},
+         "Compound Gr\xc3\xbc\xc3\x9f"
+         "e",
+         "Compound Gr\xc3\xbc\xc3\x9f"
+         "e"},
         // Bytes that are no UTF-8 in a UTF8_STRING: a raw 0x9B is an 8-bit
         // CSI to a terminal, so it never reaches one.
-        {{}, "Raw \x9b" "31m \xe2\x82", "Raw \xef\xbf\xbd" "31m \xef\xbf\xbd"},
+        {{},
+         "Raw \x9b"
+         "31m \xe2\x82",
+         "Raw \xef\xbf\xbd"
+         "31m \xef\xbf\xbd"},
     };
     std::vector<unsigned long> windows;
     for (const Case& c : cases) {
@@ -85,12 +93,12 @@ TEST_F(DesktopList, TerminalWindowsAreTextModeEntriesOfTheTerminal) {
     };
     for (const Case& c : cases) {
         // cat waits on the terminal; no sleep process to confuse other tests' counts.
-        pid_t term = x.spawn({"xterm", "-T", c.title, "-e", "cat"},
-                             {{"LC_ALL", c.locale}});
+        pid_t term = x.spawn({"xterm", "-T", c.title, "-e", "cat"}, {{"LC_ALL", c.locale}});
         unsigned long w = x.wait_window_of(term);
         ASSERT_NE(w, 0u) << c.title;
         SWENTRY e{};
-        ASSERT_TRUE(eventually([&] { return entry(w, &e) && e.swctl.bProgType == PROG_WINDOWABLEVIO; }));
+        ASSERT_TRUE(
+            eventually([&] { return entry(w, &e) && e.swctl.bProgType == PROG_WINDOWABLEVIO; }));
         // The terminal's own pid: /E:xterm finds it, and the program inside
         // reaches it as its parent.
         EXPECT_EQ(e.swctl.idProcess, static_cast<PID>(term));
@@ -127,7 +135,9 @@ TEST_F(DesktopList, ControlCharactersInTitlesBecomeSpaces) {
         {"two\nlines", "two lines"},
         {"\x1b[2Jclear", " [2Jclear"},
         {"tab\there\x7f", "tab here "},
-        {"c1 \xc2\x9b" "31m red", "c1  31m red"},
+        {"c1 \xc2\x9b"
+         "31m red",
+         "c1  31m red"},
         {"kept \xc2\xa0 nbsp \xc3\xa9", "kept \xc2\xa0 nbsp \xc3\xa9"},
     };
     for (const Case& c : cases) x.spawn({TEST_CLIENT, "-title", c.title});
@@ -174,7 +184,10 @@ TEST_F(DesktopList, AVanishedWindowFailsCleanly) {
     unsigned long w = client("vanishing", {}, &pid);
     ASSERT_NE(w, 0u);
     kill(pid, SIGKILL);
-    ASSERT_TRUE(eventually([&] { SWENTRY e; return !entry(w, &e); }));
+    ASSERT_TRUE(eventually([&] {
+        SWENTRY e;
+        return !entry(w, &e);
+    }));
     SWP pos{};
     EXPECT_FALSE(api.winQueryWindowPos(w, &pos));
     EXPECT_EQ(api.winGetLastError(hab) & 0xFFFF, PMERR_INVALID_HWND);

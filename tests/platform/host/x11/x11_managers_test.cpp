@@ -32,9 +32,7 @@ protected:
     std::string root(const std::string& property) {
         return x.run("xprop -root " + property + " 2>/dev/null");
     }
-    bool active(unsigned long w) {
-        return root("_NET_ACTIVE_WINDOW").find("# " + hex(w)) != npos;
-    }
+    bool active(unsigned long w) { return root("_NET_ACTIVE_WINDOW").find("# " + hex(w)) != npos; }
     // The tool's exit code for `action` on the window titled `title`.
     std::string act(const std::string& action, const std::string& title) {
         return x.run(tool_exit_code(action + " \"" + title + "\""));
@@ -49,8 +47,7 @@ protected:
     // The frame as x, y, width and height, from xwininfo and the extents.
     std::vector<long> frame(unsigned long w) {
         XGeometry g = geometry_of(x, w);
-        return {g.x - g.left, g.y - g.top, g.width + g.left + g.right,
-                g.height + g.top + g.bottom};
+        return {g.x - g.left, g.y - g.top, g.width + g.left + g.right, g.height + g.top + g.bottom};
     }
     // True when client `upper`'s frame is stacked above client `lower`'s.
     bool above(unsigned long upper, unsigned long lower) {
@@ -111,8 +108,8 @@ using StickyWindows = Managers;
 TEST_P(StickyWindows, AreOnTheDesktopShownNow) {
     unsigned long w = shown_client("sticky", {"-sticky"});
     ASSERT_NE(w, 0u);
-    ASSERT_TRUE(eventually(
-        [&] { return x.xprop(w, "_NET_WM_DESKTOP").find("= 4294967295") != npos; }));
+    ASSERT_TRUE(
+        eventually([&] { return x.xprop(w, "_NET_WM_DESKTOP").find("= 4294967295") != npos; }));
     minimize(w, "sticky");
     EXPECT_EQ(act("/R", "sticky"), kDone);
     EXPECT_TRUE(normal(w));
@@ -191,8 +188,8 @@ TEST_P(MaximizeWithoutState, IsShownByTheFrame) {
     EXPECT_EQ(act("/MA", "full"), kDone);
     std::string area = root("_NET_WORKAREA");
     std::vector<long> work(4);
-    std::sscanf(area.substr(area.find("= ") + 2).c_str(), "%ld, %ld, %ld, %ld", &work[0],
-                &work[1], &work[2], &work[3]);
+    std::sscanf(area.substr(area.find("= ") + 2).c_str(), "%ld, %ld, %ld, %ld", &work[0], &work[1],
+                &work[2], &work[3]);
     EXPECT_EQ(frame(w), work) << area;
     EXPECT_EQ(act("/R", "full"), kDone);
     EXPECT_TRUE(eventually([&] { return frame(w) == before; }));
@@ -266,8 +263,7 @@ TEST_P(PosOfAClientMove, PutsTheFrameCornerWhereAsked) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(X, PosOfAClientMove, ::testing::Values("awesome", "wmaker"),
-                         manager_name);
+INSTANTIATE_TEST_SUITE_P(X, PosOfAClientMove, ::testing::Values("awesome", "wmaker"), manager_name);
 
 // marco takes no restacking request from a pager: it raises a window when
 // asked to activate it, as wmctrl -a asks.
@@ -304,8 +300,7 @@ TEST_P(LowerThatTheManagerRefuses, IsNoSuccessAndMovesNothingUp) {
     EXPECT_EQ(rc == kDone, lowest) << "exit code " << rc;
 }
 
-INSTANTIATE_TEST_SUITE_P(X, LowerThatTheManagerRefuses, ::testing::Values("compiz"),
-                         manager_name);
+INSTANTIATE_TEST_SUITE_P(X, LowerThatTheManagerRefuses, ::testing::Values("compiz"), manager_name);
 
 // A window that goes away while the tool waits for a change gives the code
 // of a window that is gone, at once: without a manager a minimize is never

@@ -129,10 +129,11 @@ TEST_F(DesktopTool, InsideTmuxOrScreenTheSessionIsTheTerminal) {
     mkdir(screens.c_str(), 0700);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string query = x.home + "/" + c.name + ".query", minimize = x.home + "/" + c.name + ".min";
+        std::string query = x.home + "/" + c.name + ".query",
+                    minimize = x.home + "/" + c.name + ".min";
         // cat keeps the session, and so the window, until the end of the test.
-        std::string script = tool("/Q") + "; echo $? > " + query + "; " +
-                             tool("/MIN /WAIT:10") + "; echo $? > " + minimize + "; exec cat";
+        std::string script = tool("/Q") + "; echo $? > " + query + "; " + tool("/MIN /WAIT:10") +
+                             "; echo $? > " + minimize + "; exec cat";
         std::vector<std::string> argv = {"xterm", "-T", c.name + " session", "-e"};
         argv.insert(argv.end(), c.command.begin(), c.command.end());
         argv.insert(argv.end(), {"sh", "-c", script});
@@ -194,9 +195,9 @@ TEST_F(DesktopTool, TerminalsAreFoundByTheirProgramAndByWhatRunsInside) {
 
 TEST_F(DesktopTool, AWindowFromAnotherMachineIsNeverKilled) {
     pid_t bystander = x.spawn({"sleep", "60"});
-    ASSERT_NE(client("from afar", {"-machine", "elsewhere.example", "-pid",
-                                    std::to_string(bystander)}),
-              0u);
+    ASSERT_NE(
+        client("from afar", {"-machine", "elsewhere.example", "-pid", std::to_string(bystander)}),
+        0u);
     std::string listing = x.run(tool("/V"));
     EXPECT_NE(listing.find(" 0x0000 PM       from afar"), npos) << listing;
     x.run(tool("/K \"from afar\"") + " >/dev/null 2>&1");

@@ -94,8 +94,7 @@ TEST_F(StateOnOpenbox, WorkspaceFullscreenAndAboveAreReadBack) {
     std::string id = "/HW:" + hex(w);
     EXPECT_EQ(tool("/WO:3 " + id), "rc=0\n");
     EXPECT_NE(x.xprop(w, "_NET_WM_DESKTOP").find("= 2"), npos);
-    EXPECT_EQ(tool("/WO:4 " + id),
-              "error: Invalid value for parameter /WORKSPACE\r\nrc=87\n");
+    EXPECT_EQ(tool("/WO:4 " + id), "error: Invalid value for parameter /WORKSPACE\r\nrc=87\n");
     EXPECT_NE(x.xprop(w, "_NET_WM_DESKTOP").find("= 2"), npos);
     EXPECT_EQ(tool("/WO:1 " + id), "rc=0\n");
     EXPECT_NE(x.xprop(w, "_NET_WM_DESKTOP").find("= 0"), npos);

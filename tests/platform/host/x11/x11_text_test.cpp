@@ -19,12 +19,17 @@ TEST(DesktopText, CompoundTextBecomesUtf8) {
     };
     const Case cases[] = {
         // ASCII and the right half of Latin-1 without any escape.
-        {"Gr\xfc\xdf" "e", "Gr\xc3\xbc\xc3\x9f" "e"},
+        {"Gr\xfc\xdf"
+         "e",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e"},
         {"\x1b-A\xe9t\xe9", "\xc3\xa9t\xc3\xa9"},
         {"\x1b-L\xbf\xe0\xd8\xd2\xd5\xe2 x", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 x"},
         // Double-byte sets in the right half (JIS X 0208) and the left (GB 2312).
         {"\x1b$)B\xc6\xfc\xcb\xdc", "\xe6\x97\xa5\xe6\x9c\xac"},
-        {"a\x1b$(AVP\x1b(Bb", "a\xe4\xb8\xad" "b"},
+        {"a\x1b$(AVP\x1b(Bb",
+         "a\xe4\xb8\xad"
+         "b"},
         {"\x1b%G\xe2\x82\xac\x1b%@!", "\xe2\x82\xac!"},
         // A set nobody knows, and a byte its set does not have.
         {"\x1b-Z\xa1.", "\xef\xbf\xbd."},
@@ -42,11 +47,17 @@ TEST(DesktopText, CutStopsOnACharacterBoundary) {
     const Case cases[] = {
         {"short", 63, "short"},
         {"abcdef", 3, "abc"},
-        {"ab\xc3\xa9", 3, "ab"},              // two-byte character across the limit
-        {"ab\xc3\xa9", 4, "ab\xc3\xa9"},      // ends exactly on it
-        {"a\xe2\x82\xac" "b", 3, "a"},        // three-byte euro sign
-        {"a\xe2\x82\xac" "b", 4, "a\xe2\x82\xac"},
-        {"\xf0\x9f\x98\x80" "x", 2, ""},      // four-byte character
+        {"ab\xc3\xa9", 3, "ab"},          // two-byte character across the limit
+        {"ab\xc3\xa9", 4, "ab\xc3\xa9"},  // ends exactly on it
+        {"a\xe2\x82\xac"
+         "b",
+         3, "a"},  // three-byte euro sign
+        {"a\xe2\x82\xac"
+         "b",
+         4, "a\xe2\x82\xac"},
+        {"\xf0\x9f\x98\x80"
+         "x",
+         2, ""},  // four-byte character
         {std::string(70, 'x'), 63, std::string(63, 'x')},
     };
     for (const Case& c : cases) {
@@ -68,7 +79,10 @@ TEST(DesktopText, ControlCharactersBecomeSpaces) {
         {"not c1 \xc2\xa0\xc3\x80", "not c1 \xc2\xa0\xc3\x80"},  // U+00A0, U+00C0 stay
         // Invalid UTF-8 is replaced before control characters are looked
         // for: a raw 0x9B (an 8-bit CSI) never reaches the terminal.
-        {"csi \x9b" "31m", "csi \xef\xbf\xbd" "31m"},
+        {"csi \x9b"
+         "31m",
+         "csi \xef\xbf\xbd"
+         "31m"},
         {"cut \xc2", "cut \xef\xbf\xbd"},
     };
     for (const Case& c : cases) {
@@ -83,16 +97,20 @@ TEST(DesktopText, InvalidUtf8BecomesOneReplacementPerMaximalPart) {
     };
     const Case cases[] = {
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
-        {"a\x80" "b", "a" + r + "b"},                   // stray continuation byte
-        {"a\xe2\x82" "b", "a" + r + "b"},              // truncated: one for the part
-        {"a\xe2\x82", "a" + r},                        // truncated at the end
-        {"\xc0\xaf", r + r},                           // overlong '/'
-        {"\xe0\x80\xaf", r + r + r},                  // overlong, three bytes
-        {"\xed\xa0\x80", r + r + r},                  // a surrogate
-        {"\xf4\x90\x80\x80", r + r + r + r},         // past U+10FFFF
-        {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},      // U+10FFFF itself
+        {"a\x80"
+         "b",
+         "a" + r + "b"},  // stray continuation byte
+        {"a\xe2\x82"
+         "b",
+         "a" + r + "b"},                           // truncated: one for the part
+        {"a\xe2\x82", "a" + r},                    // truncated at the end
+        {"\xc0\xaf", r + r},                       // overlong '/'
+        {"\xe0\x80\xaf", r + r + r},               // overlong, three bytes
+        {"\xed\xa0\x80", r + r + r},               // a surrogate
+        {"\xf4\x90\x80\x80", r + r + r + r},       // past U+10FFFF
+        {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},  // U+10FFFF itself
         {"\xff\xfe", r + r},
-        {"\xc3\xc3\xa9", r + "\xc3\xa9"},               // a lead byte cut short by another
+        {"\xc3\xc3\xa9", r + "\xc3\xa9"},  // a lead byte cut short by another
     };
     for (const Case& c : cases) {
         EXPECT_EQ(valid_utf8(c.text), c.valid) << c.text;

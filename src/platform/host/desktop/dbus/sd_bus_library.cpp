@@ -11,22 +11,30 @@ SdBusLibrary table;
 
 bool open_table() {
     SdBusLibrary& t = table;
-    return library_open(
-        "libsystemd.so.0",
-        {LIBRARY_SYMBOL(t, sd_bus_open_user), LIBRARY_SYMBOL(t, sd_bus_flush_close_unref),
-         LIBRARY_SYMBOL(t, sd_bus_get_unique_name), LIBRARY_SYMBOL(t, sd_bus_get_name_creds),
-         LIBRARY_SYMBOL(t, sd_bus_creds_get_unique_name), LIBRARY_SYMBOL(t, sd_bus_creds_get_pid),
-         LIBRARY_SYMBOL(t, sd_bus_creds_unref),
-         LIBRARY_SYMBOL(t, sd_bus_call), LIBRARY_SYMBOL(t, sd_bus_process),
-         LIBRARY_SYMBOL(t, sd_bus_wait), LIBRARY_SYMBOL(t, sd_bus_error_free),
-         LIBRARY_SYMBOL(t, sd_bus_error_set), LIBRARY_SYMBOL(t, sd_bus_message_new_method_call),
-         LIBRARY_SYMBOL(t, sd_bus_message_append), LIBRARY_SYMBOL(t, sd_bus_message_read),
-         LIBRARY_SYMBOL(t, sd_bus_message_enter_container),
-         LIBRARY_SYMBOL(t, sd_bus_message_exit_container), LIBRARY_SYMBOL(t, sd_bus_message_skip),
-         LIBRARY_SYMBOL(t, sd_bus_message_get_sender), LIBRARY_SYMBOL(t, sd_bus_message_unref),
-         LIBRARY_SYMBOL(t, sd_bus_reply_method_return),
-         LIBRARY_SYMBOL(t, sd_bus_add_object_vtable), LIBRARY_SYMBOL(t, sd_bus_slot_unref),
-         LIBRARY_SYMBOL(t, sd_bus_object_vtable_format)});
+    return library_open("libsystemd.so.0", {LIBRARY_SYMBOL(t, sd_bus_open_user),
+                                            LIBRARY_SYMBOL(t, sd_bus_flush_close_unref),
+                                            LIBRARY_SYMBOL(t, sd_bus_get_unique_name),
+                                            LIBRARY_SYMBOL(t, sd_bus_get_name_creds),
+                                            LIBRARY_SYMBOL(t, sd_bus_creds_get_unique_name),
+                                            LIBRARY_SYMBOL(t, sd_bus_creds_get_pid),
+                                            LIBRARY_SYMBOL(t, sd_bus_creds_unref),
+                                            LIBRARY_SYMBOL(t, sd_bus_call),
+                                            LIBRARY_SYMBOL(t, sd_bus_process),
+                                            LIBRARY_SYMBOL(t, sd_bus_wait),
+                                            LIBRARY_SYMBOL(t, sd_bus_error_free),
+                                            LIBRARY_SYMBOL(t, sd_bus_error_set),
+                                            LIBRARY_SYMBOL(t, sd_bus_message_new_method_call),
+                                            LIBRARY_SYMBOL(t, sd_bus_message_append),
+                                            LIBRARY_SYMBOL(t, sd_bus_message_read),
+                                            LIBRARY_SYMBOL(t, sd_bus_message_enter_container),
+                                            LIBRARY_SYMBOL(t, sd_bus_message_exit_container),
+                                            LIBRARY_SYMBOL(t, sd_bus_message_skip),
+                                            LIBRARY_SYMBOL(t, sd_bus_message_get_sender),
+                                            LIBRARY_SYMBOL(t, sd_bus_message_unref),
+                                            LIBRARY_SYMBOL(t, sd_bus_reply_method_return),
+                                            LIBRARY_SYMBOL(t, sd_bus_add_object_vtable),
+                                            LIBRARY_SYMBOL(t, sd_bus_slot_unref),
+                                            LIBRARY_SYMBOL(t, sd_bus_object_vtable_format)});
 }
 
 }  // namespace

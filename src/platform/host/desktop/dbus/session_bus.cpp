@@ -20,7 +20,8 @@ void close_spare() {
 std::string bus_named_here() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return std::string(address != nullptr ? address : "") + '\n' + (runtime != nullptr ? runtime : "");
+    return std::string(address != nullptr ? address : "") + '\n' +
+           (runtime != nullptr ? runtime : "");
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "platform/host/desktop/dbus/session_bus.h"
-#include "platform/host/desktop/shell/shell_desktop.h"
 #include "platform/host/desktop/host_desktop_notice.h"
 #include "platform/host/desktop/host_desktop_owner.h"
+#include "platform/host/desktop/shell/shell_desktop.h"
 
 namespace taskherd::gnome {
 
@@ -34,11 +34,11 @@ std::unique_ptr<SessionBus> bus;
 // Calls `method` of the extension with `args` of the D-Bus signature `types`
 // (none when null); the reply in `reply`, the D-Bus error name in `errorName`.
 template <typename... Args>
-int call(const char* method, sd_bus_message** reply, std::string* errorName,
-         const char* types, Args... args) {
+int call(const char* method, sd_bus_message** reply, std::string* errorName, const char* types,
+         Args... args) {
     if (bus == nullptr) return -1;
-    return session_bus_method(bus->bus, kShell, kPath, kInterface, method, reply, errorName,
-                              types, args...);
+    return session_bus_method(bus->bus, kShell, kPath, kInterface, method, reply, errorName, types,
+                              args...);
 }
 
 bool gnome_list_json(std::string* json) {
@@ -72,8 +72,8 @@ constexpr int kOlderExtension = -1;
 // extension answers with its list once it has acted, or with "" when the
 // window is gone.
 template <typename... Args>
-int act_listed(const char* method, const std::string& id, std::string* after,
-               const char* types, Args... args) {
+int act_listed(const char* method, const std::string& id, std::string* after, const char* types,
+               Args... args) {
     BusMessage reply;
     std::string errorName;
     const char* text = nullptr;
@@ -133,9 +133,9 @@ int gnome_set_state_window(const std::string& id, ULONG what, LONG value, std::s
 }
 
 // GNOME keeps its task-bar flag to the window's own hints.
-const ShellTransport kTransport = {gnome_list_json,      gnome_change_window,
-                                   gnome_activate_window, gnome_close_window,
-                                   nullptr,               gnome_set_state_window};
+const ShellTransport kTransport = {
+    gnome_list_json, gnome_change_window,   gnome_activate_window, gnome_close_window,
+    nullptr,         gnome_set_state_window};
 
 bool unknown_to_shell(const std::string& errorName) {
     return errorName == "org.freedesktop.DBus.Error.UnknownMethod" ||
@@ -175,11 +175,11 @@ int extension_state() {
 // enabled at once; one it refused is named with its state.
 void extension_notice() {
     switch (extension_state()) {
-    case 2:
-    case 6: desktop_notice(MSG_GNOME_EXTENSION_DISABLED, kExtensionUuid); break;
-    case 3: desktop_notice(MSG_GNOME_EXTENSION_ERROR, kExtensionUuid); break;
-    case 4: desktop_notice(MSG_GNOME_EXTENSION_OUT_OF_DATE, kExtensionUuid); break;
-    default: desktop_notice(MSG_GNOME_EXTENSION_NOT_LOADED, kExtensionUuid); break;
+        case 2:
+        case 6: desktop_notice(MSG_GNOME_EXTENSION_DISABLED, kExtensionUuid); break;
+        case 3: desktop_notice(MSG_GNOME_EXTENSION_ERROR, kExtensionUuid); break;
+        case 4: desktop_notice(MSG_GNOME_EXTENSION_OUT_OF_DATE, kExtensionUuid); break;
+        default: desktop_notice(MSG_GNOME_EXTENSION_NOT_LOADED, kExtensionUuid); break;
     }
 }
 

@@ -83,8 +83,8 @@ struct ScriptFile {
     }
     bool write(const std::string& text) {
         const char* dir = std::getenv("XDG_RUNTIME_DIR");
-        std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
-                           "/taskherd-kwin-XXXXXX";
+        std::string name =
+            std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/taskherd-kwin-XXXXXX";
         int fd = mkstemp(name.data());
         if (fd < 0) return false;
         path = name;
@@ -120,8 +120,8 @@ bool run_script(sd_bus* bus, int id) {
 
 void unload_script(sd_bus* bus, const std::string& name) {
     BusMessage reply;
-    session_bus_method(bus, kKWin, "/Scripting", kScripting, "unloadScript", &reply.m, nullptr,
-                       "s", name.c_str());
+    session_bus_method(bus, kKWin, "/Scripting", kScripting, "unloadScript", &reply.m, nullptr, "s",
+                       name.c_str());
 }
 
 bool wait_for_answer(Connection& c) {
@@ -133,7 +133,8 @@ bool wait_for_answer(Connection& c) {
         if (r > 0) continue;
         auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
-        if (libsystemd().sd_bus_wait(c.bus.bus, static_cast<uint64_t>(left.count())) < 0) return false;
+        if (libsystemd().sd_bus_wait(c.bus.bus, static_cast<uint64_t>(left.count())) < 0)
+            return false;
     }
     return true;
 }
@@ -162,8 +163,8 @@ bool kwin_bus_open() {
         return false;
     }
     if (!has_scripting(c->bus.bus)) return false;
-    if (libsystemd().sd_bus_add_object_vtable(c->bus.bus, &c->slot, kAnswerPath,
-                                              kAnswerInterface, answer_vtable(), c.get()) < 0) {
+    if (libsystemd().sd_bus_add_object_vtable(c->bus.bus, &c->slot, kAnswerPath, kAnswerInterface,
+                                              answer_vtable(), c.get()) < 0) {
         return false;
     }
     current = c.release();
@@ -185,7 +186,8 @@ bool read_maximize(sd_bus_message* m, int* horizontal, int* vertical) {
                    : name == "maximizeVertical" ? vertical
                                                 : nullptr;
         int32_t value = 0;
-        int r = out != nullptr ? libsystemd().sd_bus_message_read(m, "v", "i", &value) : libsystemd().sd_bus_message_skip(m, "v");
+        int r = out != nullptr ? libsystemd().sd_bus_message_read(m, "v", "i", &value)
+                               : libsystemd().sd_bus_message_skip(m, "v");
         if (r < 0 || libsystemd().sd_bus_message_exit_container(m) < 0) return false;
         if (out != nullptr) *out = value;
     }
@@ -219,7 +221,8 @@ bool kwin_bus_request(nlohmann::json request, std::string* answer) {
     if (current == nullptr) return false;
     Connection& c = *current;
     const char* unique = nullptr;
-    if (libsystemd().sd_bus_get_unique_name(c.bus.bus, &unique) < 0 || unique == nullptr) return false;
+    if (libsystemd().sd_bus_get_unique_name(c.bus.bus, &unique) < 0 || unique == nullptr)
+        return false;
     request["bus"] = unique;
     request["path"] = kAnswerPath;
     request["iface"] = kAnswerInterface;

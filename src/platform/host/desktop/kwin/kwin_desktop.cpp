@@ -2,8 +2,8 @@
 // Xwayland): the desktop interface over KWin's scripting.
 #include <nlohmann/json.hpp>
 
-#include "platform/host/desktop/shell/shell_desktop.h"
 #include "platform/host/desktop/kwin/kwin_bus.h"
+#include "platform/host/desktop/shell/shell_desktop.h"
 
 namespace taskherd::kwin {
 
@@ -82,9 +82,9 @@ int kwin_set_state_window(const std::string& id, ULONG what, LONG value, std::st
     return kwin_act({{"action", action}, {"value", value}}, id, after);
 }
 
-const ShellTransport kTransport = {kwin_list_json,      kwin_change_window,
-                                   kwin_activate_window, kwin_close_window,
-                                   kwin_set_task_list_window, kwin_set_state_window};
+const ShellTransport kTransport = {
+    kwin_list_json,    kwin_change_window,        kwin_activate_window,
+    kwin_close_window, kwin_set_task_list_window, kwin_set_state_window};
 
 }  // namespace
 

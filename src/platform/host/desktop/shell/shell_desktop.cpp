@@ -139,7 +139,8 @@ int shell_activate(const ShellTransport& t, ULONG handle) {
     forget_recent();
     std::string after;
     if (int rc = t.activate(id, &after); rc != DESKTOP_DONE) return rc;
-    return wait_until(t, handle, after, [](const ShellList&, const ShellWindow& w) { return w.active; });
+    return wait_until(t, handle, after,
+                      [](const ShellList&, const ShellWindow& w) { return w.active; });
 }
 
 int shell_close(const ShellTransport& t, ULONG handle) {
@@ -207,7 +208,8 @@ int shell_set_state(const ShellTransport& t, ULONG handle, ULONG what, LONG valu
     // An answer without workspaces is one from a script or extension that
     // knows none of these states.
     if (list.workspaces == 0) return DESKTOP_UNSUPPORTED;
-    if (what == WST_WORKSPACE && (value < 1 || value > list.workspaces)) return DESKTOP_NO_WORKSPACE;
+    if (what == WST_WORKSPACE && (value < 1 || value > list.workspaces))
+        return DESKTOP_NO_WORKSPACE;
     forget_recent();
     std::string after;
     if (int rc = t.set_state(id, what, value, &after); rc != DESKTOP_DONE) return rc;

@@ -65,7 +65,9 @@ constexpr DesktopInterface shell_desktop_interface(const char* name, bool (*conn
         [](LONG* width, LONG* height) { return shell_screen_size(T, width, height); },
         [](ULONG handle, std::vector<std::string>* out) { return shell_app_names(T, handle, out); },
         [](ULONG handle, DesktopState* out) { return shell_query_state(T, handle, out); },
-        [](ULONG handle, ULONG what, LONG value) { return shell_set_state(T, handle, what, value); },
+        [](ULONG handle, ULONG what, LONG value) {
+            return shell_set_state(T, handle, what, value);
+        },
     };
 }
 

@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t kLongestTitle = 65536;
 
 bool all_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 template <typename T>
@@ -66,9 +66,9 @@ bool near(LONG now, LONG wanted, LONG slack) { return std::labs(now - wanted) <=
 
 ULONG shell_handle(unsigned long xid, std::string_view id) {
     if (xid != 0) return static_cast<ULONG>(xid);
-    ULONG low = all_digits(id) ? static_cast<ULONG>(std::strtoull(std::string(id).c_str(),
-                                                                  nullptr, 10))
-                               : desktop_text_hash(id);
+    ULONG low = all_digits(id)
+                    ? static_cast<ULONG>(std::strtoull(std::string(id).c_str(), nullptr, 10))
+                    : desktop_text_hash(id);
     return desktop_handle(kShellHandles, low);
 }
 

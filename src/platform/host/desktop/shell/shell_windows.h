@@ -14,9 +14,9 @@ namespace taskherd::shell {
 // One listed window with what the desktop interface does not carry.
 struct ShellWindow {
     DesktopWindow window;
-    std::string id;         // the compositor's own id of the window
-    long stacking = 0;      // higher is nearer the top
-    bool active = false;    // it has the focus
+    std::string id;                 // the compositor's own id of the window
+    long stacking = 0;              // higher is nearer the top
+    bool active = false;            // it has the focus
     std::vector<std::string> apps;  // its application names, the first shown first
     LONG workspace = WKS_NONE;      // 1 = the first; WKS_ALL on every one
     bool fullscreen = false, above = false;

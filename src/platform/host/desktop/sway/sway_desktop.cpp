@@ -152,8 +152,8 @@ bool applied(const DesktopRequest& r) {
     if ((r.changes & DESKTOP_RESTORE) && !(r.changes & DESKTOP_MAXIMIZE) && w.maximized) {
         return false;
     }
-    if ((r.changes & DESKTOP_SIZE) &&
-        (std::labs(w.width - r.width) > kSizeSlack || std::labs(w.height - r.height) > kSizeSlack)) {
+    if ((r.changes & DESKTOP_SIZE) && (std::labs(w.width - r.width) > kSizeSlack ||
+                                       std::labs(w.height - r.height) > kSizeSlack)) {
         return false;
     }
     if ((r.changes & DESKTOP_MOVE) && (w.left != r.left || w.top != r.top)) return false;
@@ -197,8 +197,8 @@ bool applied_and_settled(const DesktopRequest& r) {
 const SwayView* fullscreen_made_beside(const SwayTree& tree, const SwayView& v) {
     for (const SwayView& other : tree.views) {
         if (other.window.handle == v.window.handle || other.workspace != v.workspace) continue;
-        bool ours = std::find(madeFullscreen.begin(), madeFullscreen.end(),
-                              other.window.handle) != madeFullscreen.end();
+        bool ours = std::find(madeFullscreen.begin(), madeFullscreen.end(), other.window.handle) !=
+                    madeFullscreen.end();
         if (ours && other.window.maximized) return &other;
     }
     return nullptr;

@@ -247,8 +247,7 @@ long JsonValue::integer() const {
 }
 
 bool JsonValue::is_unsigned() const {
-    return is(JsonToken::kNumber) &&
-           token().text.find_first_of("-.eE") == std::string_view::npos;
+    return is(JsonToken::kNumber) && token().text.find_first_of("-.eE") == std::string_view::npos;
 }
 
 std::string JsonValue::text() const {

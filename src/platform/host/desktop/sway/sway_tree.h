@@ -11,13 +11,13 @@ namespace taskherd::sway {
 
 struct SwayView {
     DesktopWindow window;
-    long conId = 0;         // what [con_id=...] criteria name
+    long conId = 0;  // what [con_id=...] criteria name
     bool floating = false;
     bool focused = false;
-    std::string workspace;           // its name; "__i3_scratch" while hidden
-    LONG workspaceNumber = WKS_NONE; // its number; WKS_NONE for a named one or the scratchpad
-    std::vector<std::string> apps;   // app_id, or the X class and instance
-    std::vector<std::string> marks;  // sway's marks on the container
+    std::string workspace;            // its name; "__i3_scratch" while hidden
+    LONG workspaceNumber = WKS_NONE;  // its number; WKS_NONE for a named one or the scratchpad
+    std::vector<std::string> apps;    // app_id, or the X class and instance
+    std::vector<std::string> marks;   // sway's marks on the container
 };
 
 struct SwayTree {

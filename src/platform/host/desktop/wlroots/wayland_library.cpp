@@ -57,9 +57,8 @@ void* wayland_bind(wl_registry* registry, uint32_t name, const wl_interface* int
 }
 
 void wayland_add_listener(void* object, const void* listener, void* data) {
-    table.wl_proxy_add_listener(proxy(object), reinterpret_cast<void (**)(void)>(
-                                                   const_cast<void*>(listener)),
-                                data);
+    table.wl_proxy_add_listener(
+        proxy(object), reinterpret_cast<void (**)(void)>(const_cast<void*>(listener)), data);
 }
 
 void wayland_request(void* object, uint32_t opcode, void* argument) {

@@ -116,7 +116,8 @@ void on_global(void*, wl_registry* registry, uint32_t name, const char* interfac
     } else if (i == wl_seat_interface.name && state.seat == nullptr) {
         state.seat = static_cast<wl_seat*>(wayland_bind(registry, name, &wl_seat_interface, 1));
     } else if (i == wl_output_interface.name && state.output == nullptr) {
-        auto* o = wayland_bind(registry, name, &wl_output_interface, std::min<uint32_t>(version, 2));
+        auto* o =
+            wayland_bind(registry, name, &wl_output_interface, std::min<uint32_t>(version, 2));
         state.output = static_cast<wl_output*>(o);
         wayland_add_listener(state.output, &kOutputListener, nullptr);
     }

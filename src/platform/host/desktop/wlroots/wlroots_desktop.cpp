@@ -112,8 +112,7 @@ int wlroots_activate(ULONG handle) {
     Found f;
     if (!find(handle, &f)) return DESKTOP_NO_WINDOW;
     if (wlroots_seat() == nullptr) return DESKTOP_UNSUPPORTED;
-    wayland_request(f.toplevel->handle, ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_ACTIVATE,
-                    wlroots_seat());
+    wayland_request(f.toplevel->handle, ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_ACTIVATE, wlroots_seat());
     return wait_until(f.toplevel, [](const Toplevel& t) { return t.activated; });
 }
 

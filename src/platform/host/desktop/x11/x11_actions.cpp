@@ -119,8 +119,8 @@ int x11_activate(ULONG hwndNewFocus) {
         xcb_set_input_focus(d.connection, XCB_INPUT_FOCUS_PARENT, w, server_time());
         xcb_flush(d.connection);
         done = x11_wait_for([&d, w] {
-            xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(
-                d.connection, xcb_get_input_focus(d.connection), nullptr);
+            xcb_get_input_focus_reply_t* r =
+                xcb_get_input_focus_reply(d.connection, xcb_get_input_focus(d.connection), nullptr);
             bool focused = r != nullptr && r->focus == w;
             std::free(r);
             return focused;

@@ -48,19 +48,46 @@ void record_error(int code) {
 
 // Every atom asked for at once: one round trip.
 DesktopAtoms intern_atoms(xcb_connection_t* c) {
-    const char* names[] = {
-        "_NET_CLIENT_LIST", "_NET_SUPPORTED",
-        "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW", "_NET_WM_NAME", "_NET_WM_PID",
-        "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_SKIP_TASKBAR",
-        "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_FRAME_EXTENTS",
-        "_NET_MOVERESIZE_WINDOW", "_NET_RESTACK_WINDOW", "_NET_CLOSE_WINDOW", "WM_STATE",
-        "WM_PROTOCOLS", "WM_DELETE_WINDOW", "UTF8_STRING", "_TASKHERD_HIDDEN",
-        "_TASKHERD_STAMP", "_NET_CURRENT_DESKTOP", "_NET_WM_DESKTOP", "_NET_WM_ALLOWED_ACTIONS",
-        "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
-        "_NET_WM_ACTION_MOVE", "_GTK_FRAME_EXTENTS", "_NET_WM_WINDOW_TYPE",
-        "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_STATE_ABOVE",
-        "_NET_WM_STATE_BELOW", "_NET_WM_STRUT", "_NET_WORKAREA", "WM_CHANGE_STATE",
-        "COMPOUND_TEXT", "_NET_NUMBER_OF_DESKTOPS", "_NET_WM_STATE_FULLSCREEN"};
+    const char* names[] = {"_NET_CLIENT_LIST",
+                           "_NET_SUPPORTED",
+                           "_NET_SUPPORTING_WM_CHECK",
+                           "_NET_ACTIVE_WINDOW",
+                           "_NET_WM_NAME",
+                           "_NET_WM_PID",
+                           "_NET_WM_STATE",
+                           "_NET_WM_STATE_HIDDEN",
+                           "_NET_WM_STATE_SKIP_TASKBAR",
+                           "_NET_WM_STATE_MAXIMIZED_VERT",
+                           "_NET_WM_STATE_MAXIMIZED_HORZ",
+                           "_NET_FRAME_EXTENTS",
+                           "_NET_MOVERESIZE_WINDOW",
+                           "_NET_RESTACK_WINDOW",
+                           "_NET_CLOSE_WINDOW",
+                           "WM_STATE",
+                           "WM_PROTOCOLS",
+                           "WM_DELETE_WINDOW",
+                           "UTF8_STRING",
+                           "_TASKHERD_HIDDEN",
+                           "_TASKHERD_STAMP",
+                           "_NET_CURRENT_DESKTOP",
+                           "_NET_WM_DESKTOP",
+                           "_NET_WM_ALLOWED_ACTIONS",
+                           "_NET_WM_ACTION_MINIMIZE",
+                           "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                           "_NET_WM_ACTION_MAXIMIZE_VERT",
+                           "_NET_WM_ACTION_MOVE",
+                           "_GTK_FRAME_EXTENTS",
+                           "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_DESKTOP",
+                           "_NET_WM_WINDOW_TYPE_DOCK",
+                           "_NET_WM_STATE_ABOVE",
+                           "_NET_WM_STATE_BELOW",
+                           "_NET_WM_STRUT",
+                           "_NET_WORKAREA",
+                           "WM_CHANGE_STATE",
+                           "COMPOUND_TEXT",
+                           "_NET_NUMBER_OF_DESKTOPS",
+                           "_NET_WM_STATE_FULLSCREEN"};
     constexpr int n = std::size(names);
     xcb_intern_atom_cookie_t cookies[n];
     for (int i = 0; i < n; ++i) {
@@ -142,9 +169,8 @@ bool desktop_open() {
     current.root = screens.data->root;
     current.stampWindow = xcb_generate_id(c);
     uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, current.stampWindow, current.root, -10, -10, 1, 1,
-                      0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                      &mask);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, current.stampWindow, current.root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
     // The extension's number comes back with the atoms.
     xcb_prefetch_extension_data(c, &xcb_res_id);
     current.atoms = intern_atoms(c);
@@ -258,8 +284,7 @@ bool take_has_atom(const PropertyAsk& ask, Atom value) {
     return std::find(atoms.begin(), atoms.end(), value) != atoms.end();
 }
 
-bool read_longs(Window w, Atom property, Atom type, std::vector<unsigned long>* out,
-                uint32_t max) {
+bool read_longs(Window w, Atom property, Atom type, std::vector<unsigned long>* out, uint32_t max) {
     return take_longs(ask_property(w, property, type, max), out);
 }
 
@@ -303,7 +328,8 @@ bool wm_running() { return announcement().running; }
 
 bool wm_supports(Atom atom) {
     const Announcement& a = announcement();
-    return a.running && std::find(a.supported.begin(), a.supported.end(), atom) != a.supported.end();
+    return a.running &&
+           std::find(a.supported.begin(), a.supported.end(), atom) != a.supported.end();
 }
 
 void send_to_root(Window w, Atom type, long l0, long l1, long l2, long l3, long l4) {
@@ -384,9 +410,7 @@ Window client_within(Window w, int depth) {
     return 0;
 }
 
-int wait_budget_ms() {
-    return wm_supports(current.atoms.allowedActions) ? 2000 : 400;
-}
+int wait_budget_ms() { return wm_supports(current.atoms.allowedActions) ? 2000 : 400; }
 
 void change_net_state(Window w, bool add, Atom a1, Atom a2) {
     const DesktopAtoms& a = current.atoms;
@@ -405,8 +429,8 @@ void change_net_state(Window w, bool add, Atom a1, Atom a2) {
         if (add) state.push_back(atom);
     }
     std::vector<uint32_t> items(state.begin(), state.end());
-    xcb_change_property(current.connection, XCB_PROP_MODE_REPLACE, w, a.wmState, XCB_ATOM_ATOM,
-                        32, static_cast<uint32_t>(items.size()), items.data());
+    xcb_change_property(current.connection, XCB_PROP_MODE_REPLACE, w, a.wmState, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(items.size()), items.data());
     xcb_flush(current.connection);
 }
 

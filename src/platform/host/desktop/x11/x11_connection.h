@@ -118,8 +118,7 @@ Window client_within(Window w, int depth);
 // The source of our EWMH requests: a pager, which managers obey as a user.
 constexpr long kSourcePager = 2;
 // Sends a client message about `w` to the root, as EWMH requests are sent.
-void send_to_root(Window w, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0,
-                  long l4 = 0);
+void send_to_root(Window w, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0, long l4 = 0);
 // Asks for a server timestamp: a property change on our own window, whose
 // event carries it.
 void ask_server_time();

@@ -29,7 +29,7 @@ struct WindowState {
     bool hasDesktop = false, hasShown = false, marked = false;
     unsigned long desktop = 0, shown = 0;  // _NET_WM_DESKTOP, the root's current one
     bool hasHints = false, hasAllowed = false;
-    xcb_size_hints_t hints{};             // WM_NORMAL_HINTS
+    xcb_size_hints_t hints{};            // WM_NORMAL_HINTS
     std::vector<unsigned long> allowed;  // _NET_WM_ALLOWED_ACTIONS
 };
 // The state of `w`; false when the window is gone.

@@ -45,8 +45,8 @@ std::vector<Window> take_hidden_windows(const PropertyAsk& index) {
     for (unsigned long w : listed) {
         if (std::find(candidates.begin(), candidates.end(), w) != candidates.end()) continue;
         candidates.push_back(static_cast<Window>(w));
-        marks.push_back(ask_property(candidates.back(), desktop()->atoms.ourHidden,
-                                     XCB_ATOM_CARDINAL, 1));
+        marks.push_back(
+            ask_property(candidates.back(), desktop()->atoms.ourHidden, XCB_ATOM_CARDINAL, 1));
     }
     std::vector<Window> out;
     std::vector<unsigned long> mark;

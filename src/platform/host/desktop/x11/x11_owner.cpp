@@ -38,7 +38,8 @@ const std::string& qualified_name() {
         hints.ai_flags = AI_CANONNAME;
         addrinfo* found = nullptr;
         std::string out;
-        if (!host_name().empty() && getaddrinfo(host_name().c_str(), nullptr, &hints, &found) == 0) {
+        if (!host_name().empty() &&
+            getaddrinfo(host_name().c_str(), nullptr, &hints, &found) == 0) {
             if (found->ai_canonname != nullptr) out = found->ai_canonname;
             freeaddrinfo(found);
         }

@@ -54,5 +54,4 @@ bool size_settled(const DesktopRequest& r, const DesktopWindow& now, const Frame
     return changed && t - watch->since >= kSizeHoldsStill;
 }
 
-
 }  // namespace taskherd::x11

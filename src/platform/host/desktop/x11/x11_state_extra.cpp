@@ -41,9 +41,9 @@ int move_to_workspace(Window w, LONG n) {
     auto target = static_cast<unsigned long>(n - 1);
     send_to_root(w, d.atoms.wmDesktop, static_cast<long>(target), kSourcePager);
     return x11_wait_for([w, target] {
-               unsigned long now = 0;
-               return window_desktop(w, &now) && now == target;
-           })
+        unsigned long now = 0;
+        return window_desktop(w, &now) && now == target;
+    })
                ? DESKTOP_DONE
                : DESKTOP_NOT_TAKEN;
 }
@@ -84,7 +84,9 @@ int x11_query_state(ULONG handle, DesktopState* out) {
     out->workspace = workspace_of(root.hasCount, root.count, facts.hasDesktop, facts.desktop);
     out->focused = root.hasActive && root.active == handle;
     const std::vector<unsigned long>& atoms = facts.netState;
-    auto holds = [&atoms](Atom x) { return std::find(atoms.begin(), atoms.end(), x) != atoms.end(); };
+    auto holds = [&atoms](Atom x) {
+        return std::find(atoms.begin(), atoms.end(), x) != atoms.end();
+    };
     out->fullscreen = holds(a.stateFullscreen);
     out->above = holds(a.stateAbove);
     return DESKTOP_DONE;
