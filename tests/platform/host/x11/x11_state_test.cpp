@@ -71,6 +71,14 @@ int reply_waits(XDesktop& x, const std::string& args) {
     return n;
 }
 
+// The fewest waits of a few runs: a loaded machine splits replies that come
+// together into more waits, never fewer than the round trips made.
+int fewest_reply_waits(XDesktop& x, const std::string& args) {
+    int fewest = reply_waits(x, args);
+    for (int i = 0; i < 2; ++i) fewest = std::min(fewest, reply_waits(x, args));
+    return fewest;
+}
+
 // Naming the application or the focused window reads what it needs of every
 // window with the listing: no more round trips than the listing alone (the
 // count varies by a few with how the replies come in), where one round trip
@@ -79,10 +87,10 @@ TEST_F(StateOnOpenbox, SelectingByAppOrFocusTakesTheListingsRoundTrips) {
     REQUIRE_PROGRAMS("strace");
     x.spawn({TEST_CLIENT, "-title", "many", "-count", "40"});
     ASSERT_NE(x.wait_window("many 40"), 0u);
-    int listing = reply_waits(x, "/L");
+    int listing = fewest_reply_waits(x, "/L");
     ASSERT_GT(listing, 0);
     for (const char* args : {"/L /AP:testclient", "/L /FO"}) {
-        EXPECT_LE(reply_waits(x, args), listing + 10) << args;
+        EXPECT_LE(fewest_reply_waits(x, args), listing + 10) << args;
     }
 }
 
