@@ -64,8 +64,10 @@ std::vector<PID> take_server_pids(xcb_res_query_client_ids_cookie_t cookie) {
     if (r == nullptr) return out;
     for (auto it = xcb_res_query_client_ids_ids_iterator(r); it.rem > 0;
          xcb_res_client_id_value_next(&it)) {
-        bool isPid = (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0;
-        if (!isPid || xcb_res_client_id_value_value_length(it.data) != 1) continue;
+        // The client's id and the byte length of its value: one pid.
+        const auto& [client, bytes] = *it.data;
+        bool isPid = (client.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0;
+        if (!isPid || bytes != sizeof(uint32_t)) continue;
         auto p = static_cast<int32_t>(*xcb_res_client_id_value_value(it.data));
         if (p > 0) out.push_back(static_cast<PID>(p));
     }
