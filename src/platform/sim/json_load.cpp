@@ -269,11 +269,10 @@ std::size_t key_at(const std::string& text, std::size_t n) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '"') continue;
         std::size_t start = i;
-        for (++i; i < text.size() && text[i] != '"'; ++i) {
-            if (text[i] == '\\') ++i;
-        }
-        std::size_t next = text.find_first_not_of(" \t\r\n", i + 1);
+        std::size_t end = skip_string(text, i);
+        std::size_t next = text.find_first_not_of(" \t\r\n", end);
         if (next != std::string::npos && text[next] == ':' && --n == 0) return start;
+        i = end - 1;
     }
     return text.size();
 }

@@ -5,13 +5,12 @@
 
 namespace {
 
-// Every process, or the one of `pid` when it is not 0.
-void write_status(const SimModel& m, PID pid, BYTE* buf) {
+// The processes at positions `first` up to `last` of the list.
+void write_status(const SimModel& m, std::size_t first, std::size_t last, BYTE* buf) {
     BYTE* at = status_begin(buf);
     const Json& processes = model_list(m, "processes");
-    for (std::size_t i = 0; i < processes.size(); ++i) {
+    for (std::size_t i = first; i < last; ++i) {
         const Json& p = processes[i];
-        if (pid != 0 && static_cast<PID>(json_field(p, "pid", 0)) != pid) continue;
         // OS/2 process ids are 16 bits wide.
         at = status_put_process(at, {static_cast<ULONG>(json_field(p, "pid", 0)) & 0xFFFF,
                                      static_cast<ULONG>(json_field(p, "ppid", 0)) & 0xFFFF,
@@ -27,15 +26,21 @@ APIRET status_into(PID pid, PVOID buf, ULONG cbBuf) {
     const Json& system = model_section(m, "system");
     if (ULONG error = static_cast<ULONG>(json_field(system, "sysStateError", 0))) return error;
     if (buf == nullptr) return ERROR_INVALID_PARAMETER;
-    if (m.statusSize > cbBuf && pid == 0) return ERROR_BUFFER_OVERFLOW;
-    if (pid != 0) {
-        std::size_t i = model_process_index(m, pid);
-        std::uint64_t threads =
-            i == kNoIndex ? 0 : json_field(model_list(m, "processes")[i], "threads", 1);
-        if (kStatusFrameSize + (i == kNoIndex ? 0 : status_process_size(threads)) > cbBuf)
-            return ERROR_BUFFER_OVERFLOW;
+    BYTE* out = static_cast<BYTE*>(buf);
+    if (pid == 0) {
+        if (m.statusSize > cbBuf) return ERROR_BUFFER_OVERFLOW;
+        write_status(m, 0, model_list(m, "processes").size(), out);
+        return NO_ERROR;
     }
-    write_status(m, pid, static_cast<BYTE*>(buf));
+    std::size_t i = model_process_index(m, pid);
+    if (i == kNoIndex) {
+        if (kStatusFrameSize > cbBuf) return ERROR_BUFFER_OVERFLOW;
+        write_status(m, 0, 0, out);
+        return NO_ERROR;
+    }
+    std::uint64_t threads = json_field(model_list(m, "processes")[i], "threads", 1);
+    if (kStatusFrameSize + status_process_size(threads) > cbBuf) return ERROR_BUFFER_OVERFLOW;
+    write_status(m, i, i + 1, out);
     return NO_ERROR;
 }
 

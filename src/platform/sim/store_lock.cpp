@@ -169,13 +169,14 @@ bool wait_for_lock(int fd, bool ofd, std::string* fault) {
     return false;
 }
 
-}  // namespace
-
+// Whether `fd` is still the file at `path` (not removed or replaced).
 bool lock_file_current(int fd, const std::string& path) {
     struct stat held, now;
     return fstat(fd, &held) == 0 && lstat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
            held.st_ino == now.st_ino;
 }
+
+}  // namespace
 
 int lock_file_take(const std::string& lockPath, const struct stat& file, std::string* fault) {
     for (;;) {

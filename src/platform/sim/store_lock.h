@@ -13,8 +13,6 @@
 // Takes PATH.lock for the system file `file` (its stat): the descriptor, or
 // -1 with `fault` ("cannot lock: ...").
 int lock_file_take(const std::string& lockPath, const struct stat& file, std::string* fault);
-// Whether `fd` is still the file at `path` (not removed or replaced).
-bool lock_file_current(int fd, const std::string& path);
 
 // Takes the lock on the system file at `path`: true with *fd, or with *fd -1
 // when the caller may not write the file; false with `fault` ("cannot lock: ...").
