@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,14 @@ void kill_target(Driver& d, ULONG pid) {
 
 // The first instance of the executable; under /WAIT the wait covers its
 // start as it covers its window's appearance.
+// Refreshes the snapshot for the next pass when the executable is looked up
+// in it; 0, or the code after MSG_NO_PROCESS_LIST.
+APIRET refresh_for_exe(Driver& d) {
+    if (d.o.idKind != ProgramIdKind::ExeName) return NO_ERROR;
+    APIRET rc = proc_snapshot_refresh(d.snapshot);
+    return rc == NO_ERROR ? NO_ERROR : msg_print(MSG_NO_PROCESS_LIST, rc);
+}
+
 APIRET wait_for_executable(Driver& d) {
     for (;;) {
         const QSPREC* first = nullptr;
@@ -109,8 +118,7 @@ APIRET wait_for_executable(Driver& d) {
             return d.o.action == Query ? kNotFound : rc;
         }
         wait_step(d);
-        rc = proc_snapshot_refresh(d.snapshot);
-        if (rc != NO_ERROR) return msg_print(MSG_NO_PROCESS_LIST, rc);
+        if (APIRET refreshed = refresh_for_exe(d); refreshed != NO_ERROR) return refreshed;
     }
 }
 
@@ -162,13 +170,10 @@ bool passes_visibility(const Driver& d, const SWCNTRL& c) {
 
 // Any of the frame's application names is `app`, without regard to case.
 bool has_app_name(HWND hwnd, const char* app) {
-    std::string name;
     for (ULONG index = 0;; ++index) {
-        ULONG length = WinQueryWindowApp(hwnd, index, 0, nullptr);
-        if (length == 0) return false;
-        name.assign(length + 1, '\0');
-        WinQueryWindowApp(hwnd, index, length + 1, name.data());
-        if (strcasecmp(name.c_str(), app) == 0) return true;
+        std::optional<std::string> name = window_app(hwnd, index);
+        if (!name) return false;
+        if (strcasecmp(name->c_str(), app) == 0) return true;
     }
 }
 
@@ -294,19 +299,9 @@ APIRET run_passes(Driver& d) {
     while (run_pass(d, &rc) && waits_again(d)) {
         wait_step(d);
         // An instance that starts meanwhile is seen by the next pass.
-        if (d.o.idKind != ProgramIdKind::ExeName) continue;
-        APIRET refreshed = proc_snapshot_refresh(d.snapshot);
-        if (refreshed != NO_ERROR) return msg_print(MSG_NO_PROCESS_LIST, refreshed);
+        if (APIRET refreshed = refresh_for_exe(d); refreshed != NO_ERROR) return refreshed;
     }
     return rc;
-}
-
-// Refreshes the snapshot for the next pass when the executable is looked up
-// in it; 0, or the code after MSG_NO_PROCESS_LIST.
-APIRET refresh_for_exe(Driver& d) {
-    if (d.o.idKind != ProgramIdKind::ExeName) return NO_ERROR;
-    APIRET rc = proc_snapshot_refresh(d.snapshot);
-    return rc == NO_ERROR ? NO_ERROR : msg_print(MSG_NO_PROCESS_LIST, rc);
 }
 
 // Query /GOne: 0 once nothing is selected; with /WAIT the passes go on

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -20,11 +21,9 @@ constexpr ULONG kModuleNameSize = 260;
 
 // The desktop's application name of the frame, null when it has none.
 Ordered app_of(HWND hwnd) {
-    ULONG length = WinQueryWindowApp(hwnd, 0, 0, nullptr);
-    if (length == 0) return nullptr;
-    std::string app(length + 1, '\0');
-    app.resize(WinQueryWindowApp(hwnd, 0, length + 1, app.data()) == length ? length : 0);
-    return app;
+    std::optional<std::string> app = window_app(hwnd, 0);
+    if (!app) return nullptr;
+    return *app;
 }
 
 }  // namespace

@@ -41,3 +41,11 @@ std::string entry_title(const SWENTRY& entry) {
     title.resize(now < length ? now : length);
     return title;
 }
+
+std::optional<std::string> window_app(HWND hwnd, ULONG index) {
+    ULONG length = WinQueryWindowApp(hwnd, index, 0, nullptr);
+    if (length == 0) return std::nullopt;
+    std::string app(length + 1, '\0');
+    app.resize(WinQueryWindowApp(hwnd, index, length + 1, app.data()) == length ? length : 0);
+    return app;
+}

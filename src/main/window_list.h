@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/os2.h"
@@ -22,3 +23,7 @@ SWENTRY* switch_entries(SWBLOCK* block);
 
 // The entry's title, whole where the system keeps more than the entry holds.
 std::string entry_title(const SWENTRY& entry);
+
+// The frame's application name at `index`: none past the last, empty when
+// the desktop's answer changed between asking its length and reading it.
+std::optional<std::string> window_app(HWND hwnd, ULONG index);

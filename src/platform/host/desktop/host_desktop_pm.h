@@ -5,6 +5,9 @@
 
 // The error the next WinGetLastError reports.
 void desktop_set_error(ERRORID e);
+// What the connected desktop has no means for is said in one line and fails
+// with its own error, never passed off as done: DESKTOP_UNSUPPORTED.
+int desktop_unsupported();
 
 ULONG host_win_query_switch_list(HAB hab, PSWBLOCK pswblk, ULONG usDataLength);
 ULONG host_win_query_switch_title(HSWITCH hswitch, ULONG cbTitle, PCHAR pszTitle);

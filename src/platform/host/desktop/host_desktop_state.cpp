@@ -6,19 +6,7 @@
 
 #include "platform/common/text_out.h"
 #include "platform/host/desktop/desktop_interface.h"
-#include "platform/host/desktop/host_desktop_notice.h"
 #include "platform/host/desktop/host_desktop_pm.h"
-
-namespace {
-
-// A desktop without the means says so once and fails with its own code.
-int say_unsupported() {
-    desktop_notice(MSG_DESKTOP_UNSUPPORTED, desktop_current()->name);
-    desktop_set_error(ERROR_NOT_SUPPORTED);
-    return DESKTOP_UNSUPPORTED;
-}
-
-}  // namespace
 
 // The names of the window asked for last: a caller asks for a name's length,
 // then for the name, then for the next one, all of the same window.
@@ -44,7 +32,7 @@ BOOL host_win_query_window_state(HWND hwnd, PWINSTATE pws) {
     const DesktopInterface* d = desktop_current();
     if (pws == nullptr || d == nullptr) return FALSE;
     if (d->query_state == nullptr) {
-        say_unsupported();
+        desktop_unsupported();
         return FALSE;
     }
     DesktopState s;
@@ -68,7 +56,7 @@ APIRET host_win_set_window_state(HWND hwnd, ULONG what, LONG value) {
         case DESKTOP_DONE: return NO_ERROR;
         case DESKTOP_NO_WINDOW: return PMERR_INVALID_HWND;
         case DESKTOP_NO_WORKSPACE: return ERROR_INVALID_PARAMETER;
-        case DESKTOP_UNSUPPORTED: say_unsupported(); return ERROR_NOT_SUPPORTED;
+        case DESKTOP_UNSUPPORTED: desktop_unsupported(); return ERROR_NOT_SUPPORTED;
         default: return PMERR_INVALID_PARAMETER;
     }
 }

@@ -25,20 +25,12 @@ bool known(HWND hwnd) {
     return look_up(hwnd, &w);
 }
 
-// What the desktop has no means for is said in one line and fails with its
-// own error; it is never passed off as done.
-int unsupported() {
-    desktop_notice(MSG_DESKTOP_UNSUPPORTED, desktop_current()->name);
-    desktop_set_error(ERROR_NOT_SUPPORTED);
-    return DESKTOP_UNSUPPORTED;
-}
-
 // Calls an entry of the connected desktop; a null entry is an action it has
 // no means for.
 template <typename Entry, typename... Args>
 int call(Entry entry, Args... args) {
     int rc = entry != nullptr ? entry(args...) : DESKTOP_UNSUPPORTED;
-    return rc == DESKTOP_UNSUPPORTED ? unsupported() : rc;
+    return rc == DESKTOP_UNSUPPORTED ? desktop_unsupported() : rc;
 }
 
 // The words of a request's changes, for the line that says it was not
@@ -104,6 +96,12 @@ unsigned changes_of(ULONG fl, HWND behind) {
 }
 
 }  // namespace
+
+int desktop_unsupported() {
+    desktop_notice(MSG_DESKTOP_UNSUPPORTED, desktop_current()->name);
+    desktop_set_error(ERROR_NOT_SUPPORTED);
+    return DESKTOP_UNSUPPORTED;
+}
 
 // Our switch-list handle already is the client window, so the frame's
 // client is the window itself.

@@ -1,9 +1,9 @@
 // The session-bus connection of the D-Bus desktops (KWin, GNOME Shell).
 #include "platform/host/desktop/dbus/session_bus.h"
 
-namespace taskherd::dbus {
+#include "platform/host/host_environment.h"
 
-#include <cstdlib>
+namespace taskherd::dbus {
 
 namespace {
 
@@ -18,10 +18,7 @@ void close_spare() {
 }
 
 std::string bus_named_here() {
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return std::string(address != nullptr ? address : "") + '\n' +
-           (runtime != nullptr ? runtime : "");
+    return std::string(host_env("DBUS_SESSION_BUS_ADDRESS")) + '\n' + host_env("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

@@ -191,14 +191,13 @@ bool maximized_either_way(const WindowState& s) {
     return manager_state(s.netState, a.maxVert) || manager_state(s.netState, a.maxHorz);
 }
 
-bool fills_work_area(Window w, const DesktopWindow& frame) {
+bool fills_work_area(const WindowState& s, const DesktopWindow& frame) {
     if (!wm_running()) return false;
     std::array<long, 4> area = work_area();
-    xcb_size_hints_t h{};
     long stepW = 1, stepH = 1;
-    if (read_size_hints(w, &h) && (h.flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC)) {
-        stepW = std::max(1, h.width_inc);
-        stepH = std::max(1, h.height_inc);
+    if (s.hasHints && (s.hints.flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC)) {
+        stepW = std::max(1, s.hints.width_inc);
+        stepH = std::max(1, s.hints.height_inc);
     }
     // The top left corner exactly; the other edges within a resize step (a
     // terminal's rows and columns).

@@ -64,10 +64,10 @@ bool window_withdrawn(const WindowState& s);
 // manager that takes both back one after the other shows the first alone
 // for a moment. Only a state the manager announces counts.
 bool maximized_either_way(const WindowState& s);
-// True when `frame` (of client `w`) fills the work area of the desktop shown
+// True when `frame` (of the window read as `s`) fills the work area shown
 // now, under a window manager: how a manager that sets no maximized state
 // (fvwm) shows a maximize.
-bool fills_work_area(Window w, const DesktopWindow& frame);
+bool fills_work_area(const WindowState& s, const DesktopWindow& frame);
 LONG screen_height();
 // WM_NORMAL_HINTS of `w`; false when it has none.
 bool read_size_hints(Window w, xcb_size_hints_t* out);

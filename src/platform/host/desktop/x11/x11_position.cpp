@@ -212,7 +212,7 @@ bool settled(Change& c) {
     if ((fl & DESKTOP_SHOW) && !(fl & DESKTOP_HIDE) && now->hidden) return false;
     if ((fl & DESKTOP_MINIMIZE) && !now->minimized) return false;
     if ((fl & DESKTOP_MAXIMIZE) &&
-        (now->minimized || !(now->maximized || fills_work_area(r.handle, *now)))) {
+        (now->minimized || !(now->maximized || fills_work_area(s, *now)))) {
         return false;
     }
     bool restores = (fl & DESKTOP_RESTORE) && !(fl & (DESKTOP_MINIMIZE | DESKTOP_MAXIMIZE));
