@@ -84,8 +84,10 @@ protected:
     }
     // The methods asked since the last mark, once a call of `mark` shows:
     // marks are methods the interface does not have, named Mark..., asked
-    // until one is seen.
-    std::vector<std::string> asked_until(const std::string& mark) {
+    // until one is seen. Each mark is numbered, so that a mark asked again
+    // while the log lagged is not taken for the next one.
+    std::vector<std::string> asked_until(const std::string& name) {
+        const std::string mark = name + std::to_string(++marksAsked);
         std::vector<std::string> members;
         bool marked = eventually(
             [&] {
@@ -111,6 +113,7 @@ protected:
     }
     std::string callLog, markCall;
     std::size_t callSeen = 0;
+    int marksAsked = 0;
 
     // The handle the interface lists for the window `title`; 0 when none.
     ULONG handle_of(const std::string& title) {
