@@ -1,9 +1,9 @@
 // The host's language from its locale, presented as an OS/2 system presents
 // its own: the national-version letter of the system level file and the
 // answer letters of message 0 of "OSO001.MSG".
-#include <cstdlib>
 #include <string_view>
 
+#include "platform/host/host_environment.h"
 #include "platform/host/process/host_process.h"
 
 namespace {
@@ -22,8 +22,7 @@ bool has_word(std::string_view words, std::string_view word) {
 // then LANG, the first that is set and not empty.
 std::string_view messages_locale() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return value;
+        if (host_env_set(name)) return host_env(name);
     }
     return "C";
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/ascii_name.h"
 #include "platform/common/status_records.h"
 #include "platform/host/process/host_proc_reader.h"
 #include "platform/host/process/host_process.h"
@@ -188,9 +189,7 @@ HostProcess* running_process(HMODULE hmod) {
 
 // Upper-cased, as OS/2 reports module names.
 std::string module_spelling(std::string name) {
-    for (char& c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
+    for (char& c : name) c = ascii_upper(c);
     return name;
 }
 

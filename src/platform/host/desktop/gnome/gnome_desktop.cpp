@@ -41,16 +41,19 @@ int call(const char* method, sd_bus_message** reply, std::string* errorName, con
                               args...);
 }
 
-bool gnome_list_json(std::string* json) {
+// The extension's List; `errorName` (may be null) names a failed call.
+bool list_json(std::string* json, std::string* errorName) {
     BusMessage reply;
     const char* text = nullptr;
-    if (call("List", &reply.m, nullptr, nullptr) < 0 ||
+    if (call("List", &reply.m, errorName, nullptr) < 0 ||
         libsystemd().sd_bus_message_read(reply.m, "s", &text) < 0) {
         return false;
     }
     *json = text;
     return true;
 }
+
+bool gnome_list_json(std::string* json) { return list_json(json, nullptr); }
 
 // Asks for one action on the window `id`: what the extension found.
 template <typename... Args>
@@ -190,17 +193,14 @@ bool gnome_connect() {
         gnome_disconnect();
         return false;
     }
-    BusMessage reply;
-    std::string errorName;
-    const char* text = nullptr;
-    if (call("List", &reply.m, &errorName, nullptr) < 0 ||
-        libsystemd().sd_bus_message_read(reply.m, "s", &text) < 0) {
+    std::string json, errorName;
+    if (!list_json(&json, &errorName)) {
         if (unknown_to_shell(errorName)) extension_notice();
         gnome_disconnect();
         return false;
     }
     // The command's first look at the windows takes this list.
-    shell_list_read(kTransport, text);
+    shell_list_read(kTransport, json);
     return true;
 }
 

@@ -13,21 +13,23 @@ using taskherd::shell::ShellTransport;
 namespace {
 
 // Gives the windows of the script's `list` KWin's own maximize state where
-// the script could not see it (KWin 5).
-void fill_maximized(nlohmann::json& list) {
-    if (!list.is_object() || !list.contains("windows") || !list["windows"].is_array()) return;
+// the script could not see it (KWin 5); whether it gave any.
+bool fill_maximized(nlohmann::json& list) {
+    if (!list.is_object() || !list.contains("windows") || !list["windows"].is_array()) return false;
+    bool filled = false;
     for (nlohmann::json& w : list["windows"]) {
         if (!w.is_object() || !w.contains("maximized") || !w["maximized"].is_null()) continue;
         w["maximized"] = kwin_bus_maximized(w.value("id", "")) == 1;
+        filled = true;
     }
+    return filled;
 }
 
+// The script's list as it wrote it, unless KWin's maximize state was filled in.
 bool kwin_list_json(std::string* json) {
     if (!kwin_bus_request({{"action", "list"}}, json)) return false;
     nlohmann::json list = nlohmann::json::parse(*json, nullptr, false);
-    if (!list.is_object()) return true;
-    fill_maximized(list);
-    *json = list.dump();
+    if (fill_maximized(list)) *json = list.dump();
     return true;
 }
 

@@ -267,6 +267,13 @@ bool take_longs(const PropertyAsk& ask, std::vector<unsigned long>* out) {
     return true;
 }
 
+bool take_first_long(const PropertyAsk& ask, unsigned long* out) {
+    std::vector<unsigned long> items;
+    if (!take_longs(ask, &items) || items.empty()) return false;
+    *out = items[0];
+    return true;
+}
+
 bool take_bytes(const PropertyAsk& ask, std::string* out, Atom* type) {
     out->clear();
     xcb_get_property_reply_t* r = take_property(ask, 8);

@@ -84,6 +84,8 @@ PropertyAsk ask_property(Window w, Atom property, Atom type, uint32_t max);
 // The 32-bit items of an asked property; false when it is missing, of
 // another type or format, or the window is gone.
 bool take_longs(const PropertyAsk& ask, std::vector<unsigned long>* out);
+// The first 32-bit item of an asked property; false when there is none.
+bool take_first_long(const PropertyAsk& ask, unsigned long* out);
 // The 8-bit items of an asked property, with its type.
 bool take_bytes(const PropertyAsk& ask, std::string* out, Atom* type);
 bool take_has_atom(const PropertyAsk& ask, Atom value);

@@ -3,18 +3,6 @@
 
 namespace taskherd::x11 {
 
-namespace {
-
-// The first 32-bit item of an asked property; false when there is none.
-bool take_first(const PropertyAsk& ask, unsigned long* out) {
-    std::vector<unsigned long> items;
-    if (!take_longs(ask, &items) || items.empty()) return false;
-    *out = items[0];
-    return true;
-}
-
-}  // namespace
-
 FactsAsk ask_facts(Window w) {
     const DesktopAtoms& a = desktop()->atoms;
     return {ask_property(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 1024),
@@ -26,7 +14,7 @@ WindowFacts take_facts(const FactsAsk& ask) {
     WindowFacts out;
     Atom type = 0;
     take_bytes(ask.klass, &out.klass, &type);
-    out.hasDesktop = take_first(ask.desktop, &out.desktop);
+    out.hasDesktop = take_first_long(ask.desktop, &out.desktop);
     take_longs(ask.state, &out.netState);
     return out;
 }
@@ -39,8 +27,8 @@ RootFactsAsk ask_root_facts() {
 
 RootFacts take_root_facts(const RootFactsAsk& ask) {
     RootFacts out;
-    out.hasActive = take_first(ask.active, &out.active);
-    out.hasCount = take_first(ask.count, &out.count);
+    out.hasActive = take_first_long(ask.active, &out.active);
+    out.hasCount = take_first_long(ask.count, &out.count);
     return out;
 }
 

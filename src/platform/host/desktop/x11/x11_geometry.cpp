@@ -30,14 +30,6 @@ PropertyAsk ask_cardinal(Window w, Atom property) {
     return ask_property(w, property, XCB_ATOM_CARDINAL, 1);
 }
 
-// A 32-bit CARDINAL asked for; false when there is none.
-bool take_cardinal(const PropertyAsk& ask, unsigned long* out) {
-    std::vector<unsigned long> v;
-    if (!take_longs(ask, &v) || v.empty()) return false;
-    *out = v[0];
-    return true;
-}
-
 bool has(const std::vector<unsigned long>& atoms, Atom atom) {
     return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
 }
@@ -86,8 +78,8 @@ bool read_window_state(Window w, WindowState* out) {
     take_longs(net, &out->netState);
     std::vector<unsigned long> state;
     if (take_longs(icccm, &state) && !state.empty()) out->icccm = static_cast<long>(state[0]);
-    out->hasDesktop = take_cardinal(own, &out->desktop);
-    out->hasShown = take_cardinal(shown, &out->shown);
+    out->hasDesktop = take_first_long(own, &out->desktop);
+    out->hasShown = take_first_long(shown, &out->shown);
     std::vector<unsigned long> marked;
     out->marked = take_longs(mark, &marked);
     out->hasHints = xcb_icccm_get_wm_normal_hints_reply(c, hints, &out->hints, nullptr) != 0;
@@ -120,7 +112,7 @@ FrameExtents frame_extents(Window w, FrameExtents* margin) {
 }
 
 bool window_desktop(Window w, unsigned long* out) {
-    return take_cardinal(ask_cardinal(w, desktop()->atoms.wmDesktop), out);
+    return take_first_long(ask_cardinal(w, desktop()->atoms.wmDesktop), out);
 }
 
 bool on_other_desktop(const WindowState& s) {
@@ -173,7 +165,7 @@ std::array<long, 4> work_area() {
     PropertyAsk listed = ask_property(d.root, d.atoms.workArea, XCB_ATOM_CARDINAL, 4096);
     std::vector<unsigned long> areas;
     unsigned long shown = 0;
-    take_cardinal(current, &shown);
+    take_first_long(current, &shown);
     if (take_longs(listed, &areas) && areas.size() >= 4 * (shown + 1)) {
         const unsigned long* a = &areas[4 * shown];
         return {static_cast<long>(a[0]), static_cast<long>(a[1]), static_cast<long>(a[2]),

@@ -6,7 +6,6 @@
 #include "platform/host/desktop/x11/x11_owner.h"
 
 #include <netdb.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/ascii_name.h"
+
 namespace taskherd::x11 {
 
 namespace {
 
 bool same_name(std::string_view a, const std::string& b) {
-    return !b.empty() && a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return !b.empty() && ascii_iequal(a, b);
 }
 
 const std::string& host_name() {
